@@ -1,0 +1,83 @@
+#pragma once
+// Image decoding and encoding shared by the engine and the application's on-device reader.
+// Decodes JPEG (libjpeg-turbo), PNG (libpng), WebP (libwebp), TIFF (libtiff) and BMP (stb) straight
+// into cv::Mat without opencv_imgcodecs, applies the EXIF orientation, and writes JPEG/PNG.
+// No Qt here: the engine links this without Qt.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace imageio {
+
+enum class ImageFormat { unknown, jpeg, png, webp, tiff, bmp, gif, pdf };
+
+// The format named by a file's first bytes (at least 12 are needed to tell WebP).
+ImageFormat sniffFormat(std::span<const std::uint8_t> head);
+const char* formatName(ImageFormat format);
+
+enum class DecodeError {
+    none,
+    unreadable,    // the file cannot be opened or read
+    unsupported,   // not a format we decode (GIF, PDF, unknown bytes)
+    corrupt,       // the codec gave up (truncated or damaged data)
+    tooLarge,      // the header claims more pixels than DecodeOptions::maxPixels
+};
+
+struct DecodeOptions {
+    // Decode to one grey channel instead of BGR.
+    bool grey = false;
+    // JPEG only: the decoder may scale down by 2, 4 or 8 (DCT scaling, much faster) as long as the
+    // upright long side stays at least minLongSide. 1 = always full size.
+    int maxScaleDenominator = 1;
+    int minLongSide = 0;
+    // Turn the pixels upright according to the EXIF orientation tag (JPEG, and TIFF's own tag).
+    bool applyExifOrientation = true;
+    // Images whose header claims more pixels than this are refused before any pixel buffer exists.
+    std::int64_t maxPixels = 200'000'000;
+};
+
+struct DecodedImage {
+    cv::Mat pixels;            // CV_8UC1 (grey) or CV_8UC3 (BGR), upright when orientation applied
+    int sourceWidth = 0;       // full-resolution size of the stored image, upright
+    int sourceHeight = 0;
+    int scaleDenominator = 1;  // 1, 2, 4 or 8: pixels = source / scaleDenominator (rounded up)
+    int exifOrientation = 1;   // 1..8 as stored in the file (1 when absent)
+    ImageFormat format = ImageFormat::unknown;
+};
+
+struct DecodeResult {
+    std::optional<DecodedImage> image;
+    DecodeError error = DecodeError::none;
+    std::string message;  // English detail for logs; callers map `error` to user texts
+    explicit operator bool() const { return image.has_value(); }
+};
+
+DecodeResult decodeFile(const std::string& path, const DecodeOptions& options = {});
+DecodeResult decodeMemory(std::span<const std::uint8_t> bytes, const DecodeOptions& options = {});
+
+struct ImageInfo {
+    ImageFormat format = ImageFormat::unknown;
+    int width = 0;   // as stored (before EXIF orientation)
+    int height = 0;
+    int exifOrientation = 1;
+};
+// Header-only look at a file: format, stored size and orientation, without decoding pixels.
+// The size is known for JPEG, PNG, WebP, TIFF, BMP and GIF; std::nullopt when unreadable.
+std::optional<ImageInfo> probeFile(const std::string& path);
+std::optional<ImageInfo> probeMemory(std::span<const std::uint8_t> bytes);
+
+// Rotates/flips `pixels` so that an image stored with EXIF orientation `orientation` is upright.
+cv::Mat applyOrientation(const cv::Mat& pixels, int orientation);
+
+// Encoders: CV_8UC1 or CV_8UC3 (BGR). Return false (and fill *error) on failure, never throw.
+bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& out, std::string* error = nullptr);
+bool writeJpeg(const std::string& path, const cv::Mat& pixels, int quality, std::string* error = nullptr);
+bool encodePng(const cv::Mat& pixels, std::vector<std::uint8_t>& out, std::string* error = nullptr);
+bool writePng(const std::string& path, const cv::Mat& pixels, std::string* error = nullptr);
+
+}  // namespace imageio
