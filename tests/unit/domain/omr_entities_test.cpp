@@ -1,6 +1,8 @@
 #include "omr_domain/entities/omr_entities.h"
 #include "qt_test_printers.h"
 
+#include <QMetaProperty>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 namespace {
@@ -444,6 +446,31 @@ TEST(OmrSheetResultCopyWith, NoneCannotClearButEmptyTextIsStored) {
     expected.booklet = QStringLiteral("B");
     expected.synced = false;
     expectSameFields(partial, expected);
+}
+
+// QML reads the values through their gadget properties; a misdeclared property would read as invalid.
+TEST(GadgetProperties, DerivedValuesAreReadable) {
+    const OmrSheetResult r{.studentNumber = QStringLiteral("?"),
+                           .booklet = QStringLiteral("A"),
+                           .detectedChoices = {0, std::nullopt},
+                           .cornersSource = QStringLiteral("manual")};
+    const QMetaObject& meta = OmrSheetResult::staticMetaObject;
+    const auto read = [&](const char* name) {
+        const int index = meta.indexOfProperty(name);
+        EXPECT_GE(index, 0) << name;
+        return index < 0 ? QVariant() : meta.property(index).readOnGadget(&r);
+    };
+    EXPECT_EQ(read("answersString").toString(), QStringLiteral("A-"));
+    EXPECT_EQ(read("markedCount").toInt(), 1);
+    EXPECT_EQ(read("hasSuspects").toBool(), true);
+    EXPECT_EQ(read("hasManualCorners").toBool(), true);
+    EXPECT_EQ(read("studentNumber").toString(), QStringLiteral("?"));
+
+    const SuspectStrip strip{.kind = SuspectKind::doubleMark};
+    const QMetaObject& stripMeta = SuspectStrip::staticMetaObject;
+    EXPECT_EQ(stripMeta.property(stripMeta.indexOfProperty("kindLabel")).readOnGadget(&strip).toString(),
+              QStringLiteral("Çift İşaret"));
+    EXPECT_TRUE(stripMeta.property(stripMeta.indexOfProperty("isOpen")).readOnGadget(&strip).toBool());
 }
 
 } // namespace
