@@ -251,6 +251,12 @@ TEST(OmrSheetResult, HasSuspectsCountsOnlyOpenStrips) {
             .studentNumber = QStringLiteral("1"), .booklet = c.booklet, .suspectStrips = c.strips};
         EXPECT_EQ(r.hasSuspects(), c.hasSuspects);
     }
+    const OmrSheetResult mixed{.suspectStrips = {open, resolvedBlank, pickedNotFlagged, open.copyWith(none),
+                                                 SuspectStrip{.questionIndex = 9}}};
+    const QList<SuspectStrip> stillOpen = mixed.openSuspectStrips();
+    ASSERT_EQ(stillOpen.size(), 2);
+    EXPECT_EQ(stillOpen[0].questionIndex, 1);
+    EXPECT_EQ(stillOpen[1].questionIndex, 9);
     EXPECT_TRUE(open.isOpen());
     EXPECT_FALSE(resolvedBlank.isOpen());
     EXPECT_FALSE(pickedNotFlagged.isOpen());
