@@ -116,6 +116,9 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
     } else if (!partial.empty()) {
         out.suspect = SuspectKind::ambiguous;
         out.choices = partial;
+        if (partial.size() == 1 && levels[static_cast<std::size_t>(partial.front())] >= tuning.likelyLevel) {
+            out.choice = partial.front();
+        }
     }
     return out;
 }

@@ -44,7 +44,8 @@ struct QuestionDecision {
 };
 
 // One clear mark: that choice. Two or more: a double. A clear mark with a partial one beside it: the
-// clear one, flagged. Only partial marks: no answer, flagged ambiguous. Nothing: blank.
+// clear one, flagged. Only partial marks: flagged ambiguous, with the answer kept only when a single
+// one is strong enough to be a faint fill. Nothing: blank.
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning);
 
 } // namespace bubblescope
