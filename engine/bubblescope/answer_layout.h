@@ -10,6 +10,7 @@ namespace bubblescope {
 struct QuestionSlot {
     int grid = -1; // index into the grids; -1: the question was not found on the sheet
     int row = 0;
+    bool operator==(const QuestionSlot&) const = default;
 };
 
 struct AnswerLayout {

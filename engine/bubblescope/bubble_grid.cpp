@@ -123,7 +123,8 @@ struct GridBuild {
     std::vector<std::vector<char>> observed;
     std::vector<float> rowY;
     float colPitch = 0, d = 0;
-    float x0 = 0, x1 = 0; // of the last row
+    float x0 = 0, x1 = 0;     // of the last row
+    std::vector<int> members; // candidate indices taken into the grid
 
     float rowPitch() const {
         std::vector<float> diffs;
@@ -288,22 +289,33 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
                 bestDy = dy;
             }
         }
-        if (bestGrid >= 0) {
-            appendRow(builds[bestGrid], centresOf(b, s), bestK);
-        } else {
+        if (bestGrid < 0) {
             GridBuild g;
             g.colPitch = s.pitch;
             g.d = s.d;
-            appendRow(g, centresOf(b, s), 1);
             builds.push_back(std::move(g));
+            bestGrid = static_cast<int>(builds.size() - 1);
+            bestK = 1;
         }
-        for (int m : s.members) {
-            used[m] = 1;
+        appendRow(builds[bestGrid], centresOf(b, s), bestK);
+        builds[bestGrid].members.insert(builds[bestGrid].members.end(), s.members.begin(), s.members.end());
+    }
+    // Pieces of a broken row form one-row grids of their own; taller grids may claim them back when
+    // they sit exactly where the lattice expects its next row.
+    for (const auto& g : builds) {
+        if (g.rows.size() >= 2) {
+            for (int m : g.members) {
+                used[m] = 1;
+            }
         }
     }
     for (auto& g : builds) {
         extendWithLoose(g, b, used, t);
     }
+    std::erase_if(builds, [&](const GridBuild& g) {
+        return g.rows.size() == 1 &&
+               std::any_of(g.members.begin(), g.members.end(), [&](int m) { return used[m] != 0; });
+    });
 
     std::vector<BubbleGrid> grids;
     for (const auto& g : builds) {

@@ -72,6 +72,19 @@ Quad refineBySideLines(const Quad& rough, const std::vector<cv::Point>& contour,
             lines[i] = {a, dir};
         }
     }
+    // The outline runs through the centres of the outermost paper pixels, half a pixel inside the edge.
+    cv::Point2f centre(0, 0);
+    for (const auto& p : rough) {
+        centre += p * 0.25f;
+    }
+    for (auto& line : lines) {
+        cv::Point2f normal(line.dir.y, -line.dir.x);
+        const cv::Point2f toLine = line.point - centre;
+        if (normal.x * toLine.x + normal.y * toLine.y < 0) {
+            normal = -normal;
+        }
+        line.point += normal * 0.5f;
+    }
     Quad out = rough;
     for (int i = 0; i < 4; ++i) {
         // Corner i is where side i-1 (ending in it) meets side i (starting from it).
