@@ -1,0 +1,85 @@
+#include "bubblescope/answer_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bubblescope {
+namespace {
+
+// Two blocks belong to one band when their vertical extents overlap by half of the shorter one.
+bool sameBand(const cv::Rect2f& a, const cv::Rect2f& b) {
+    const float overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return overlap >= 0.5f * std::min(a.height, b.height);
+}
+
+std::vector<int> readingOrder(const std::vector<BubbleGrid>& grids, std::vector<int> blocks) {
+    std::sort(blocks.begin(), blocks.end(),
+              [&](int a, int b) { return grids[a].bounds().y < grids[b].bounds().y; });
+    std::vector<std::vector<int>> bands;
+    std::vector<cv::Rect2f> bandBounds;
+    for (int g : blocks) {
+        const cv::Rect2f r = grids[g].bounds();
+        bool placed = false;
+        for (std::size_t i = 0; i < bands.size() && !placed; ++i) {
+            if (sameBand(bandBounds[i], r)) {
+                bands[i].push_back(g);
+                bandBounds[i] |= r;
+                placed = true;
+            }
+        }
+        if (!placed) {
+            bands.push_back({g});
+            bandBounds.push_back(r);
+        }
+    }
+    std::vector<int> order;
+    for (auto& band : bands) {
+        std::sort(band.begin(), band.end(),
+                  [&](int a, int b) { return grids[a].bounds().x < grids[b].bounds().x; });
+        order.insert(order.end(), band.begin(), band.end());
+    }
+    return order;
+}
+
+} // namespace
+
+AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount) {
+    AnswerLayout layout;
+    std::vector<int> tall, single;
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        if (grids[i].cols == choiceCount) {
+            (grids[i].rows >= 2 ? tall : single).push_back(static_cast<int>(i));
+        }
+    }
+    std::vector<int> blocks = tall.empty() ? single : tall;
+    if (blocks.size() > 1) {
+        // Weight by rows so that one stray block does not set the typical bubble size.
+        std::vector<float> sizes;
+        for (int g : blocks) {
+            sizes.insert(sizes.end(), static_cast<std::size_t>(grids[g].rows), grids[g].diameter);
+        }
+        std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2),
+                         sizes.end());
+        const float typical = sizes[sizes.size() / 2];
+        std::erase_if(blocks, [&](int g) {
+            return std::max(grids[g].diameter, typical) > 1.35f * std::min(grids[g].diameter, typical);
+        });
+    }
+    int remaining = std::max(0, questionCount);
+    for (int g : readingOrder(grids, blocks)) {
+        if (remaining == 0) {
+            break;
+        }
+        const int take = std::min(remaining, grids[g].rows);
+        layout.blocks.push_back(g);
+        layout.blockQuestionCounts.push_back(take);
+        for (int r = 0; r < take; ++r) {
+            layout.questions.push_back({g, r});
+        }
+        remaining -= take;
+    }
+    layout.questions.resize(static_cast<std::size_t>(std::max(0, questionCount)), QuestionSlot{});
+    return layout;
+}
+
+} // namespace bubblescope

@@ -1,0 +1,158 @@
+#include "bubblescope/paper_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <optional>
+#include <vector>
+
+namespace bubblescope {
+namespace {
+
+struct Line {
+    cv::Point2f point;
+    cv::Point2f dir; // unit
+};
+
+std::optional<cv::Point2f> intersect(const Line& a, const Line& b) {
+    const float det = a.dir.x * b.dir.y - a.dir.y * b.dir.x;
+    if (std::abs(det) < 1e-6f) {
+        return std::nullopt;
+    }
+    const cv::Point2f d = b.point - a.point;
+    const float t = (d.x * b.dir.y - d.y * b.dir.x) / det;
+    return a.point + a.dir * t;
+}
+
+// A rough quadrilateral from the outline's convex hull: the coarsest polygon approximation that still has
+// four vertices, or the minimum-area rectangle when the outline is no quadrilateral at all.
+std::array<cv::Point2f, 4> roughQuad(const std::vector<cv::Point>& contour) {
+    std::vector<cv::Point> hull;
+    cv::convexHull(contour, hull);
+    const double perimeter = cv::arcLength(hull, true);
+    for (double eps = 0.01; eps <= 0.12; eps += 0.005) {
+        std::vector<cv::Point> approx;
+        cv::approxPolyDP(hull, approx, eps * perimeter, true);
+        if (approx.size() == 4) {
+            return {cv::Point2f(approx[0]), cv::Point2f(approx[1]), cv::Point2f(approx[2]),
+                    cv::Point2f(approx[3])};
+        }
+        if (approx.size() < 4) {
+            break;
+        }
+    }
+    cv::Point2f box[4];
+    cv::minAreaRect(hull).points(box);
+    return {box[0], box[1], box[2], box[3]};
+}
+
+// Refits each side on the outline points near it (ignoring the rounded or torn corner zones) and
+// intersects neighbouring sides: sub-pixel corners that do not depend on one contour vertex.
+Quad refineBySideLines(const Quad& rough, const std::vector<cv::Point>& contour, float tolerance) {
+    std::array<Line, 4> lines;
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point2f a = rough[i], b = rough[(i + 1) % 4];
+        const cv::Point2f ab = b - a;
+        const float len = std::max(1.0f, static_cast<float>(cv::norm(ab)));
+        const cv::Point2f dir = ab / len;
+        std::vector<cv::Point2f> near;
+        for (const auto& p : contour) {
+            const cv::Point2f ap = cv::Point2f(p) - a;
+            const float t = (ap.x * dir.x + ap.y * dir.y) / len;
+            const float dist = std::abs(ap.x * dir.y - ap.y * dir.x);
+            if (t > 0.1f && t < 0.9f && dist <= tolerance) {
+                near.push_back(cv::Point2f(p));
+            }
+        }
+        if (near.size() >= 8) {
+            cv::Vec4f fit;
+            cv::fitLine(near, fit, cv::DIST_HUBER, 0, 0.01, 0.01);
+            lines[i] = {cv::Point2f(fit[2], fit[3]), cv::Point2f(fit[0], fit[1])};
+        } else {
+            lines[i] = {a, dir};
+        }
+    }
+    // The outline runs through the centres of the outermost paper pixels, half a pixel inside the edge.
+    cv::Point2f centre(0, 0);
+    for (const auto& p : rough) {
+        centre += p * 0.25f;
+    }
+    for (auto& line : lines) {
+        cv::Point2f normal(line.dir.y, -line.dir.x);
+        const cv::Point2f toLine = line.point - centre;
+        if (normal.x * toLine.x + normal.y * toLine.y < 0) {
+            normal = -normal;
+        }
+        line.point += normal * 0.5f;
+    }
+    Quad out = rough;
+    for (int i = 0; i < 4; ++i) {
+        // Corner i is where side i-1 (ending in it) meets side i (starting from it).
+        if (const auto p = intersect(lines[(i + 3) % 4], lines[i])) {
+            if (cv::norm(*p - rough[i]) <= tolerance * 4) {
+                out[i] = *p;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
+    PaperResult result{fullFrameQuad(grey.cols, grey.rows), false};
+    if (grey.empty()) {
+        return result;
+    }
+    const int longSide = std::max(grey.cols, grey.rows);
+    const double scale = std::min(1.0, static_cast<double>(tuning.workLongSide) / longSide);
+    cv::Mat small;
+    if (scale < 1.0) {
+        cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    } else {
+        small = grey;
+    }
+    cv::Mat blurred, mask;
+    cv::GaussianBlur(small, blurred, cv::Size(5, 5), 0);
+    cv::threshold(blurred, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    // Opening cuts thin bright bridges to other bright objects (a neighbouring page, a window reflection).
+    cv::morphologyEx(mask, mask, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    const std::vector<cv::Point>* best = nullptr;
+    double bestArea = 0;
+    for (const auto& c : contours) {
+        const double a = cv::contourArea(c);
+        if (a > bestArea) {
+            bestArea = a;
+            best = &c;
+        }
+    }
+    const double frameArea = static_cast<double>(small.cols) * small.rows;
+    if (best == nullptr || bestArea < tuning.minAreaFraction * frameArea) {
+        return result;
+    }
+    const Quad rough = orderCorners(roughQuad(*best));
+    const float tolerance = std::max(2.0f, 0.01f * static_cast<float>(std::max(small.cols, small.rows)));
+    Quad corners = orderCorners(refineBySideLines(rough, *best, tolerance));
+    if (!isConvex(corners) || quadArea(corners) < tuning.minAreaFraction * frameArea) {
+        return result;
+    }
+    const float snap = static_cast<float>(tuning.frameSnapFraction * longSide);
+    const auto w = static_cast<float>(grey.cols), h = static_cast<float>(grey.rows);
+    for (auto& p : corners) {
+        // Back to full resolution: pixel centres scale about their centres.
+        p = cv::Point2f((p.x + 0.5f) / static_cast<float>(scale) - 0.5f,
+                        (p.y + 0.5f) / static_cast<float>(scale) - 0.5f);
+        // The mask's outermost pixels lie half a pixel inside the frame; page-filling scans snap to it.
+        const float edge = snap + 1.0f / static_cast<float>(scale);
+        p.x = p.x < edge ? 0.0f : (p.x > w - edge ? w : p.x);
+        p.y = p.y < edge ? 0.0f : (p.y > h - edge ? h : p.y);
+    }
+    result.corners = corners;
+    result.found = true;
+    return result;
+}
+
+} // namespace bubblescope
