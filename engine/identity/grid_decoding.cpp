@@ -1,0 +1,160 @@
+#include "identity/grid_decoding.h"
+
+#include "identity/identity_alphabets.h"
+
+#include <algorithm>
+
+namespace bubblescope::identity {
+
+ColumnRead readColumn(const GridReading& grid, int col) {
+    std::vector<int> clear;
+    std::vector<int> faint;
+    for (int r = 0; r < grid.rows; ++r) {
+        const CellMark mark = grid.markAt(r, col);
+        if (mark == CellMark::marked) {
+            clear.push_back(r);
+        } else if (mark == CellMark::partial) {
+            faint.push_back(r);
+        }
+    }
+    ColumnRead read;
+    if (clear.size() == 1) {
+        read.state = ColumnRead::State::single;
+        read.symbol = clear.front();
+        read.doubtful = !faint.empty();
+    } else if (clear.size() > 1 || faint.size() > 1) {
+        read.state = ColumnRead::State::multiple;
+    } else if (faint.size() == 1) {
+        read.state = ColumnRead::State::single;
+        read.symbol = faint.front();
+        read.doubtful = true;
+    }
+    return read;
+}
+
+std::vector<ColumnRead> readColumns(const GridReading& grid) {
+    std::vector<ColumnRead> reads;
+    if (!grid.valid()) {
+        return reads;
+    }
+    for (int c = 0; c < grid.cols; ++c) {
+        reads.push_back(readColumn(grid, c));
+    }
+    return reads;
+}
+
+namespace {
+
+IdentityField emptyField(IdentityKind kind, int columns, int rows) {
+    IdentityField field;
+    field.kind = kind;
+    field.label = kindLabel(kind);
+    field.columns = columns;
+    field.rows = rows;
+    return field;
+}
+
+std::string trimSpaces(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The symbol a column contributes: its letter or digit, "?" for several marks, " " for none.
+std::string symbolOf(const ColumnRead& read, const std::vector<std::string>& symbols) {
+    switch (read.state) {
+    case ColumnRead::State::single:
+        return read.symbol >= 0 && read.symbol < static_cast<int>(symbols.size()) ? symbols[read.symbol]
+                                                                                  : "?";
+    case ColumnRead::State::multiple:
+        return "?";
+    case ColumnRead::State::blank:
+        break;
+    }
+    return " ";
+}
+
+} // namespace
+
+IdentityField decodeNumber(const GridReading& grid, IdentityKind kind) {
+    IdentityField field = emptyField(kind, grid.cols, grid.rows);
+    const auto reads = readColumns(grid);
+    std::string value;
+    for (std::size_t c = 0; c < reads.size(); ++c) {
+        value += symbolOf(reads[c], digitSymbols());
+        if (reads[c].state != ColumnRead::State::blank) {
+            ++field.markedCount;
+        }
+        if (reads[c].state == ColumnRead::State::blank || reads[c].suspect()) {
+            field.suspectColumns.push_back(static_cast<int>(c));
+        }
+    }
+    field.value = trimSpaces(value);
+    return field;
+}
+
+IdentityField decodeName(const GridReading& grid, const std::vector<std::string>& letters) {
+    IdentityField field = emptyField(IdentityKind::studentName, grid.cols, grid.rows);
+    const auto reads = readColumns(grid);
+    std::vector<int> suspects;
+
+    // Words as runs of non-blank columns.
+    struct Word {
+        int first;
+        int last;
+    };
+    std::vector<Word> words;
+    for (int c = 0; c < static_cast<int>(reads.size()); ++c) {
+        const bool blank = reads[c].state == ColumnRead::State::blank;
+        if (!blank) {
+            ++field.markedCount;
+            if (words.empty() || words.back().last != c - 1) {
+                words.push_back({c, c});
+            } else {
+                words.back().last = c;
+            }
+        }
+        if (reads[c].suspect()) {
+            suspects.push_back(c);
+        }
+    }
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        if (w > 0) {
+            field.value += " ";
+        }
+        for (int c = words[w].first; c <= words[w].last; ++c) {
+            field.value += symbolOf(reads[c], letters);
+        }
+        if (words.size() > 1 && words[w].first == words[w].last) {
+            if (w > 0) {
+                suspects.push_back(words[w].first - 1);
+            }
+            if (w + 1 < words.size()) {
+                suspects.push_back(words[w].last + 1);
+            }
+        }
+    }
+    std::sort(suspects.begin(), suspects.end());
+    suspects.erase(std::unique(suspects.begin(), suspects.end()), suspects.end());
+    field.suspectColumns = std::move(suspects);
+    return field;
+}
+
+IdentityField decodeBooklet(const GridReading& grid) {
+    const GridReading column = grid.rows == 1 ? transposed(grid) : grid;
+    IdentityField field = emptyField(IdentityKind::booklet, 1, column.rows);
+    if (!column.valid() || column.cols != 1) {
+        return field;
+    }
+    const ColumnRead read = readColumn(column, 0);
+    field.value = trimSpaces(symbolOf(read, bookletLetters()));
+    field.markedCount = read.state == ColumnRead::State::blank ? 0 : 1;
+    if (read.state == ColumnRead::State::blank || read.suspect()) {
+        field.suspectColumns.push_back(0);
+    }
+    return field;
+}
+
+} // namespace bubblescope::identity

@@ -1,0 +1,35 @@
+#pragma once
+// The identity of one sheet: every identity grid classified and decoded, the T.C. number checked,
+// and the result written into the engine's output object.
+
+#include "identity/grid_classification.h"
+#include "identity/identity_field.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bubblescope::identity {
+
+struct IdentityReading {
+    std::vector<IdentityField> fields; // number, name grid(s), booklet, T.C. number, in that order
+    std::vector<int> fieldGrids;       // the grid each field was read from
+    std::optional<std::string> studentNumber;
+    std::optional<std::string> studentName; // the name grids' values joined by a space
+    std::optional<std::string> booklet;
+    std::optional<std::string> tcKimlikNo;
+    std::optional<std::string> qrCode;
+};
+
+// Decodes one grid as the role says (the T.C. check included).
+IdentityField decodeGrid(const GridReading& grid, const GridRole& role);
+
+// Classifies and decodes. Top-level values are set only where a field was read and is not empty;
+// qrCode is left for the caller (see qr_reading.h).
+IdentityReading readIdentity(const ClassifyInput& input);
+
+// Adds "studentNumber", "studentName", "booklet", "tcKimlikNo", "qrCode" (each only when set) and
+// "detectedFields" (only when there are fields), in that order, to the engine's output object.
+void writeIdentityKeys(Json& out, const IdentityReading& reading);
+
+} // namespace bubblescope::identity

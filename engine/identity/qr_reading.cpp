@@ -1,0 +1,68 @@
+#define ZX_USE_UTF8 1
+#include "identity/qr_reading.h"
+
+#include <ZXing/ReadBarcode.h>
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+
+namespace bubblescope::identity {
+
+cv::Point2f QrReading::centre() const {
+    return (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+}
+
+namespace {
+
+std::optional<QrReading> decode(const cv::Mat& grey, bool tryHarder, float scaleBack) {
+    // zxing reads rows by stride; a continuous copy keeps its view simple.
+    const cv::Mat dense = grey.isContinuous() ? grey : grey.clone();
+    const ZXing::ImageView view(dense.data, dense.cols, dense.rows, ZXing::ImageFormat::Lum,
+                                static_cast<int>(dense.step));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(tryHarder);
+    hints.setTryRotate(tryHarder);
+    hints.setTryDownscale(tryHarder);
+    hints.setMaxNumberOfSymbols(1);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid()) {
+        return std::nullopt;
+    }
+    QrReading reading;
+    reading.text = result.text();
+    const auto& p = result.position();
+    const ZXing::PointI points[4] = {p.topLeft(), p.topRight(), p.bottomRight(), p.bottomLeft()};
+    for (int i = 0; i < 4; ++i) {
+        reading.corners[static_cast<std::size_t>(i)] =
+            cv::Point2f(static_cast<float>(points[i].x), static_cast<float>(points[i].y)) * scaleBack;
+    }
+    return reading;
+}
+
+} // namespace
+
+std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning) {
+    if (image.empty() || image.depth() != CV_8U) {
+        return std::nullopt;
+    }
+    cv::Mat grey;
+    if (image.channels() == 3) {
+        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    } else if (image.channels() == 4) {
+        cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
+    } else {
+        grey = image;
+    }
+    const int longSide = std::max(grey.cols, grey.rows);
+    if (tuning.reducedLongSide > 0 && longSide > tuning.reducedLongSide) {
+        const double f = static_cast<double>(tuning.reducedLongSide) / longSide;
+        cv::Mat reduced;
+        cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
+        if (auto found = decode(reduced, false, static_cast<float>(1.0 / f))) {
+            return found;
+        }
+    }
+    return decode(grey, true, 1.0f);
+}
+
+} // namespace bubblescope::identity

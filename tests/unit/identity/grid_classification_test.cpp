@@ -1,0 +1,90 @@
+#include "grid_fixture.h"
+#include "identity/grid_classification.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace bubblescope::identity;
+using identity_test::blankGrid;
+
+// Boxes of our A4 form at 10 px per mm.
+const cv::Size kSheet(2100, 2970);
+const cv::Rect2f kName(130, 270, 900, 1240);
+const cv::Rect2f kNumber(1120, 270, 450, 430);
+const cv::Rect2f kTc(1120, 810, 495, 430);
+const cv::Rect2f kBooklet(1660, 345, 275, 70);
+const cv::Rect2f kAnswers(300, 1550, 300, 1270);
+
+std::vector<GridRole> classify(const std::vector<GridReading>& grids, std::vector<cv::Rect2f> answers = {},
+                               std::vector<LayoutHint> hints = {}) {
+    return classifyGrids({&grids, kSheet, std::move(answers), std::move(hints)});
+}
+
+TEST(IdentityClassification, OurFormByShape) {
+    const std::vector<GridReading> grids = {
+        blankGrid(30, 5, kAnswers), // an answer block
+        blankGrid(10, 11, kTc),     blankGrid(1, 5, kBooklet),
+        blankGrid(29, 20, kName),   blankGrid(10, 10, kNumber),
+    };
+    const std::vector<GridRole> expected = {
+        {3, IdentityKind::studentName, Alphabet::turkish},
+        {4, IdentityKind::studentNumber, Alphabet::digits},
+        {1, IdentityKind::tcKimlikNo, Alphabet::digits}, // in the band of the name, under the number
+        {2, IdentityKind::booklet, Alphabet::booklet},
+    };
+    EXPECT_EQ(classify(grids, {kAnswers}), expected);
+}
+
+TEST(IdentityClassification, ShapesThatAreNotIdentity) {
+    const cv::Rect2f below(300, 2850, 300, 60);
+    const std::vector<GridReading> grids = {
+        blankGrid(10, 5, kAnswers),               // a 10-question block, not a 5-digit number
+        blankGrid(1, 5, below),                   // an answer row broken off its block
+        blankGrid(29, 2, {1700, 500, 90, 1240}),  // a class-section column
+        blankGrid(9, 10, {1120, 1300, 450, 380}), // nine rows: not a digit column
+        blankGrid(10, 2, {1700, 1300, 90, 430}),  // two digits: too short for a number
+    };
+    EXPECT_TRUE(classify(grids, {kAnswers}).empty());
+}
+
+TEST(IdentityClassification, SeveralDigitAndLetterGrids) {
+    const std::vector<GridReading> grids = {
+        blankGrid(10, 6, {1120, 900, 270, 430}),   // a second number lower down: left alone
+        blankGrid(26, 12, {130, 1000, 540, 1000}), // surname, Latin, below the first name
+        blankGrid(10, 8, kNumber), blankGrid(26, 12, {130, 270, 540, 1000}), // first name
+    };
+    const std::vector<GridRole> expected = {
+        {3, IdentityKind::studentName, Alphabet::latin},
+        {2, IdentityKind::studentNumber, Alphabet::digits},
+        {1, IdentityKind::studentName, Alphabet::latin},
+    };
+    EXPECT_EQ(classify(grids), expected);
+}
+
+TEST(IdentityClassification, LayoutHintsDecideBetweenDigitGrids) {
+    // Two ten-column digit grids: without a hint the upper one is the number; the layout says the
+    // lower one is, and the other is a different field.
+    const cv::Rect2f upper(1120, 270, 450, 430), lower(1120, 810, 450, 430);
+    const std::vector<GridReading> grids = {blankGrid(10, 10, upper), blankGrid(10, 10, lower)};
+    EXPECT_EQ(classify(grids), (std::vector<GridRole>{{0, IdentityKind::studentNumber, Alphabet::digits}}));
+
+    // The hint is a few millimetres off, as after flattening a photo.
+    const LayoutHint hint{IdentityKind::studentNumber,
+                          {1140.0f / 2100, 830.0f / 2970, 450.0f / 2100, 430.0f / 2970}};
+    EXPECT_EQ(classify(grids, {}, {hint}),
+              (std::vector<GridRole>{{1, IdentityKind::studentNumber, Alphabet::digits}}));
+
+    // A hint never forces a grid of the wrong shape.
+    const LayoutHint nameHint{IdentityKind::studentName, hint.box};
+    EXPECT_EQ(classify(grids, {}, {nameHint}),
+              (std::vector<GridRole>{{0, IdentityKind::studentNumber, Alphabet::digits}}));
+}
+
+TEST(IdentityClassification, ReadingOrderRunsInBands) {
+    // Two boxes side by side with slightly different tops, then one below.
+    const std::vector<cv::Rect2f> boxes = {{500, 1000, 100, 100}, {800, 105, 100, 100}, {100, 100, 100, 100}};
+    EXPECT_EQ(readingOrder(boxes), (std::vector<int>{2, 1, 0}));
+}
+
+} // namespace

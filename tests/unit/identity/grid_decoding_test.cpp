@@ -1,0 +1,118 @@
+#include "grid_fixture.h"
+#include "identity/grid_decoding.h"
+#include "identity/identity_alphabets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace bubblescope::identity;
+using identity_test::Column;
+using identity_test::columnsFor;
+using identity_test::gridOf;
+
+struct NumberCase {
+    const char* what;
+    std::vector<Column> columns;
+    std::string value;
+    std::vector<int> suspects;
+    int marked;
+};
+
+TEST(IdentityDecoding, NumbersFlagEveryBlankAndDoubleColumn) {
+    const std::vector<NumberCase> cases = {
+        {"all ten digits", columnsFor("0123456789", digitSymbols()), "0123456789", {}, 10},
+        {"a skipped column inside", columnsFor("12 456", digitSymbols()), "12 456", {2}, 5},
+        {"a short number leaves trailing blanks", columnsFor("4711  ", digitSymbols()), "4711", {4, 5}, 4},
+        {"leading blanks", columnsFor("  93", digitSymbols()), "93", {0, 1}, 2},
+        {"a double mark", {{{1}, {}}, {{3, 7}, {}}, {{5}, {}}}, "1?5", {1}, 3},
+        {"a lone faint mark is kept but flagged", {{{2}, {}}, {{}, {8}}}, "28", {1}, 2},
+        {"a clear mark beside an erasure", {{{6}, {0}}, {{9}, {}}}, "69", {0}, 2},
+        {"several faint marks and no clear one", {{{}, {1, 4}}, {{0}, {}}}, "?0", {0}, 2},
+        {"nothing marked", columnsFor("   ", digitSymbols()), "", {0, 1, 2}, 0},
+    };
+    for (const auto& c : cases) {
+        const IdentityField f = decodeNumber(gridOf(10, c.columns), IdentityKind::studentNumber);
+        EXPECT_EQ(f.value, c.value) << c.what;
+        EXPECT_EQ(f.suspectColumns, c.suspects) << c.what;
+        EXPECT_EQ(f.markedCount, c.marked) << c.what;
+        EXPECT_EQ(f.columns, static_cast<int>(c.columns.size())) << c.what;
+        EXPECT_EQ(f.rows, 10) << c.what;
+        EXPECT_EQ(f.kind, IdentityKind::studentNumber) << c.what;
+        EXPECT_EQ(f.label, "Öğrenci No") << c.what;
+    }
+}
+
+struct NameCase {
+    const char* what;
+    std::vector<Column> columns;
+    std::string value;
+    std::vector<int> suspects;
+};
+
+TEST(IdentityDecoding, TurkishNamesKeepTheirLettersAndFoldBlanks) {
+    const auto& tr = turkishLetters();
+    auto doubled = columnsFor("ALİ", tr);
+    doubled[1].clear.push_back(0); // L and A in one column
+    const std::vector<NameCase> cases = {
+        {"every Turkish letter", columnsFor("ÇAĞLA ÖZTÜRK", tr), "ÇAĞLA ÖZTÜRK", {}},
+        {"İ, I, Ş and Ü", columnsFor("IŞIL GÜNEŞ İNCE", tr), "IŞIL GÜNEŞ İNCE", {}},
+        {"several blanks fold to one", columnsFor("AYŞE   YILMAZ", tr), "AYŞE YILMAZ", {}},
+        {"blanks before and after are dropped", columnsFor("  EMRE KOÇ     ", tr), "EMRE KOÇ", {}},
+        {"the last letter of the alphabet", columnsFor("ZÜMRÜT YAZ", tr), "ZÜMRÜT YAZ", {}},
+        {"two-letter fragments pass as short words", columnsFor("AY ŞE KAYA", tr), "AY ŞE KAYA", {}},
+        {"a lone letter between words", columnsFor("MEHMET A KARA", tr), "MEHMET A KARA", {6, 8}},
+        {"a double mark is a question mark", doubled, "A?İ", {1}},
+        {"an empty name grid", columnsFor("     ", tr), "", {}},
+    };
+    for (const auto& c : cases) {
+        const IdentityField f = decodeName(gridOf(29, c.columns), tr);
+        EXPECT_EQ(f.value, c.value) << c.what;
+        EXPECT_EQ(f.suspectColumns, c.suspects) << c.what;
+        EXPECT_EQ(f.kind, IdentityKind::studentName) << c.what;
+        EXPECT_EQ(f.label, "Ad Soyad") << c.what;
+        EXPECT_EQ(f.rows, 29) << c.what;
+    }
+}
+
+TEST(IdentityDecoding, LatinNamesUseTheirOwnRows) {
+    // J is row 9 of A-Z but row 12 of the Turkish alphabet: the wrong table would give "M".
+    const IdentityField f = decodeName(gridOf(26, columnsFor("JOHN  SMITH", latinLetters())), latinLetters());
+    EXPECT_EQ(f.value, "JOHN SMITH");
+    EXPECT_TRUE(f.suspectColumns.empty());
+    EXPECT_EQ(f.markedCount, 9);
+    EXPECT_EQ(f.rows, 26);
+}
+
+TEST(IdentityDecoding, BookletAsRowOrColumn) {
+    struct Case {
+        const char* what;
+        std::vector<int> clear;
+        std::string value;
+        std::vector<int> suspects;
+    } cases[] = {
+        {"B", {1}, "B", {}},
+        {"E", {4}, "E", {}},
+        {"empty", {}, "", {0}},
+        {"double", {0, 2}, "?", {0}},
+    };
+    for (const auto& c : cases) {
+        // A row of five: one "column" per bubble in the fixture; a column of five: one column.
+        std::vector<Column> row(5);
+        for (int r : c.clear) {
+            row[static_cast<std::size_t>(r)].clear.push_back(0);
+        }
+        const IdentityField asRow = decodeBooklet(gridOf(1, row));
+        const IdentityField asColumn = decodeBooklet(gridOf(5, {{c.clear, {}}}));
+        for (const IdentityField& f : {asRow, asColumn}) {
+            EXPECT_EQ(f.value, c.value) << c.what;
+            EXPECT_EQ(f.suspectColumns, c.suspects) << c.what;
+            EXPECT_EQ(f.columns, 1) << c.what;
+            EXPECT_EQ(f.rows, 5) << c.what;
+            EXPECT_EQ(f.markedCount, c.clear.empty() ? 0 : 1) << c.what;
+            EXPECT_EQ(f.label, "Kitapçık") << c.what;
+        }
+    }
+}
+
+} // namespace
