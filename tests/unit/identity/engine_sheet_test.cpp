@@ -1,0 +1,88 @@
+// The engine's own grids on a drawn sheet, through the identity module: the grids the engine finds
+// have the shapes the classification expects, and the marks read back as the student wrote them.
+#include "drawn_sheet.h"
+#include "engine_grids.h"
+#include "identity/identity_alphabets.h"
+#include "identity/identity_reading.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace bubblescope::identity;
+
+struct Block {
+    drawn::BlockSpec spec;
+    std::vector<std::vector<double>> fills; // [row][col]
+};
+
+// One clear mark per column at the row of each character ("" columns stay empty).
+Block columnsBlock(cv::Point origin, int rows, int cols, const std::vector<int>& rowPerColumn) {
+    Block b{{origin, rows, cols, 34, 36},
+            std::vector<std::vector<double>>(rows, std::vector<double>(cols, 0.0))};
+    for (std::size_t c = 0; c < rowPerColumn.size(); ++c) {
+        if (rowPerColumn[c] >= 0) {
+            b.fills[static_cast<std::size_t>(rowPerColumn[c])][c] = 1.0;
+        }
+    }
+    return b;
+}
+
+std::vector<int> rowsOf(const std::string& text, const std::vector<std::string>& symbols) {
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            rows.push_back(-1);
+            ++i;
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        rows.push_back(
+            static_cast<int>(std::find(symbols.begin(), symbols.end(), text.substr(i, n)) - symbols.begin()));
+        i += n;
+    }
+    return rows;
+}
+
+TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
+    std::vector<Block> blocks;
+    Block answers = columnsBlock({320, 1330}, 20, 5, {});
+    for (int q = 0; q < 20; ++q) {
+        answers.fills[static_cast<std::size_t>(q)][static_cast<std::size_t>(q % 5)] = 1.0;
+    }
+    blocks.push_back(answers);
+    auto number = rowsOf("2024001234", digitSymbols());
+    number[6] = -1; // a skipped column
+    blocks.push_back(columnsBlock({900, 160}, 10, 10, number));
+    blocks.push_back(columnsBlock({900, 620}, 10, 11, rowsOf("10000000147", digitSymbols())));
+    blocks.push_back(columnsBlock({160, 160}, 29, 12, rowsOf("ÇAĞLA IŞIK", turkishLetters())));
+    Block booklet = columnsBlock({1330, 160}, 1, 5, {});
+    booklet.fills[0][3] = 1.0;
+    blocks.push_back(booklet);
+
+    std::vector<drawn::BlockSpec> specs;
+    drawn::Fills fills;
+    for (const auto& b : blocks) {
+        specs.push_back(b.spec);
+        fills.insert(fills.end(), b.fills.begin(), b.fills.end());
+    }
+    const drawn::Sheet sheet = drawn::drawSheet({1600, 2200}, specs, fills);
+    const bubblescope::EngineOptions options;
+    const auto reading = bubblescope::readAnswers(sheet.grey, 20, 5, options);
+    const auto engine = identity_test::identityGridsOf(sheet.grey, reading, options);
+    const IdentityReading r = readIdentity({&engine.grids, sheet.grey.size(), engine.answerBoxes, {}});
+
+    EXPECT_EQ(r.studentNumber, "202400 234");
+    EXPECT_EQ(r.tcKimlikNo, "10000000147");
+    EXPECT_EQ(r.studentName, "ÇAĞLA IŞIK");
+    EXPECT_EQ(r.booklet, "D");
+    ASSERT_EQ(r.fields.size(), 4u);
+    EXPECT_EQ(r.fields[0].suspectColumns, std::vector<int>{6});
+    EXPECT_EQ(r.fields[3].suspectColumns, std::vector<int>{10});
+    // The answers are still the engine's: the identity grids did not disturb the layout.
+    ASSERT_EQ(reading.detectedChoices.size(), 20u);
+    EXPECT_EQ(reading.detectedChoices[7], 2);
+}
+
+} // namespace
