@@ -100,9 +100,14 @@ std::vector<int> readingOrder(const std::vector<cv::Rect2f>& boxes) {
     std::size_t start = 0;
     while (start < byTop.size()) {
         const cv::Rect2f& first = boxes[byTop[start]];
-        const float middle = first.y + first.height / 2;
         std::size_t end = start + 1;
-        while (end < byTop.size() && boxes[byTop[end]].y < middle) {
+        // Measured against the smaller of the two boxes, so that a tall name grid does not pull the
+        // small booklet row beside it into its band.
+        while (end < byTop.size()) {
+            const cv::Rect2f& next = boxes[byTop[end]];
+            if (next.y >= first.y + std::min(first.height, next.height) / 2) {
+                break;
+            }
             ++end;
         }
         std::stable_sort(byTop.begin() + static_cast<long>(start), byTop.begin() + static_cast<long>(end),
@@ -184,11 +189,30 @@ std::vector<GridRole> classifyGrids(const ClassifyInput& input) {
             }
             break;
         case Alphabet::booklet:
-            if (!claimed[static_cast<int>(IdentityKind::booklet)] &&
-                !besideAnswers(grids[gi], input.answerBoxes)) {
-                assign(g, IdentityKind::booklet);
+            break; // chosen below, among all candidates
+        }
+    }
+    if (!claimed[static_cast<int>(IdentityKind::booklet)]) {
+        // Rows of five also turn up among the write-in boxes above the grids (handwriting inside reads
+        // as faint marks). The booklet is the candidate with one clear mark, else any candidate with
+        // a clear mark, else the first.
+        int best = -1;
+        int bestScore = -1;
+        for (int g : order) {
+            const auto gi = static_cast<std::size_t>(g);
+            if (taken[gi] || alphabets[gi] != Alphabet::booklet ||
+                besideAnswers(grids[gi], input.answerBoxes)) {
+                continue;
             }
-            break;
+            const auto clear = std::count(grids[gi].marks.begin(), grids[gi].marks.end(), CellMark::marked);
+            const int score = clear == 1 ? 2 : clear > 1 ? 1 : 0;
+            if (score > bestScore) {
+                best = g;
+                bestScore = score;
+            }
+        }
+        if (best >= 0) {
+            assign(best, IdentityKind::booklet);
         }
     }
 

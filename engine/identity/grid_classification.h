@@ -38,12 +38,13 @@ struct ClassifyInput {
 // a row or a column. Hints first claim the grid that best covers their box. Then, by shape:
 // 11 digit columns is the T.C. number, the first remaining digit grid in reading order the student
 // number; every letter grid is part of the name (separate first-name and surname grids are joined in
-// reading order); the first booklet row or column away from the answer blocks is the booklet.
+// reading order); among the booklet rows and columns away from the answer blocks, the one with a
+// single clear mark (else one with any clear mark, else the first) is the booklet.
 // Roles come back in reading order (bands top to bottom, left to right within a band).
 std::vector<GridRole> classifyGrids(const ClassifyInput& input);
 
-// Reading order of boxes: a box joins a band while its top lies above the middle of the band's first
-// box; bands run top to bottom and boxes within a band left to right.
+// Reading order of boxes: a box joins a band while its top lies less than half the smaller height
+// below the top of the band's first box; bands run top to bottom and boxes within a band left to right.
 std::vector<int> readingOrder(const std::vector<cv::Rect2f>& boxes);
 
 } // namespace bubblescope::identity

@@ -30,8 +30,8 @@ TEST(IdentityClassification, OurFormByShape) {
     const std::vector<GridRole> expected = {
         {3, IdentityKind::studentName, Alphabet::turkish},
         {4, IdentityKind::studentNumber, Alphabet::digits},
-        {1, IdentityKind::tcKimlikNo, Alphabet::digits}, // in the band of the name, under the number
         {2, IdentityKind::booklet, Alphabet::booklet},
+        {1, IdentityKind::tcKimlikNo, Alphabet::digits},
     };
     EXPECT_EQ(classify(grids, {kAnswers}), expected);
 }
@@ -62,6 +62,28 @@ TEST(IdentityClassification, SeveralDigitAndLetterGrids) {
     EXPECT_EQ(classify(grids), expected);
 }
 
+TEST(IdentityClassification, TheBookletAmongWriteInBoxRows) {
+    // Rows of write-in boxes break into runs of five squares: one blank above the name, one with
+    // handwriting (faint everywhere) above the T.C. grid; the real booklet has one clear mark.
+    using identity_test::Column;
+    const std::vector<Column> written(5, Column{{}, {0}});
+    std::vector<Column> marked(5);
+    marked[3].clear = {0};
+    const std::vector<GridReading> grids = {
+        blankGrid(1, 5, {130, 230, 220, 40}),
+        identity_test::gridOf(1, written, {1120, 760, 220, 40}),
+        identity_test::gridOf(1, marked, kBooklet),
+        blankGrid(29, 20, kName),
+    };
+    const auto roles = classify(grids);
+    ASSERT_EQ(roles.size(), 2u);
+    EXPECT_EQ(roles[1], (GridRole{2, IdentityKind::booklet, Alphabet::booklet}));
+
+    // With the booklet left blank, the first candidate is taken: its value is empty either way.
+    const std::vector<GridReading> blank = {blankGrid(1, 5, {130, 230, 220, 40}), blankGrid(1, 5, kBooklet)};
+    EXPECT_EQ(classify(blank), (std::vector<GridRole>{{0, IdentityKind::booklet, Alphabet::booklet}}));
+}
+
 TEST(IdentityClassification, LayoutHintsDecideBetweenDigitGrids) {
     // Two ten-column digit grids: without a hint the upper one is the number; the layout says the
     // lower one is, and the other is a different field.
@@ -85,6 +107,11 @@ TEST(IdentityClassification, ReadingOrderRunsInBands) {
     // Two boxes side by side with slightly different tops, then one below.
     const std::vector<cv::Rect2f> boxes = {{500, 1000, 100, 100}, {800, 105, 100, 100}, {100, 100, 100, 100}};
     EXPECT_EQ(readingOrder(boxes), (std::vector<int>{2, 1, 0}));
+    // A small row beside a tall grid, lower than the grid's top by more than its own height, comes
+    // after the grid's band, before what lies to the left of it lower down.
+    const std::vector<cv::Rect2f> mixed = {
+        {1660, 345, 275, 70}, {130, 270, 900, 1240}, {1120, 272, 450, 430}};
+    EXPECT_EQ(readingOrder(mixed), (std::vector<int>{1, 2, 0}));
 }
 
 } // namespace
