@@ -53,7 +53,10 @@ GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind ki
     const BlankForm& form = forms[pickRng.next() % forms.size()];
     const double pxPerMm = kMasterDpi / 25.4;
 
-    const SheetPlan plan = planSheet(form.layout, planRng);
+    // Now and then the exam uses only the first part of a long form.
+    const int printed = form.layout.spec.questionCount;
+    const int exam = printed >= 60 && pickRng.chance(0.15) ? pickRng.integer(printed / 4, printed * 3 / 4) : -1;
+    const SheetPlan plan = planSheet(form.layout, planRng, {}, exam);
     cv::Mat page = form.page.clone();
     paintMarks(page, plan, pxPerMm);
     Capture capture = kind == CaptureKind::scan ? makeScan(page, pxPerMm, captureRng)

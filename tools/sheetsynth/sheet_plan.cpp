@@ -98,7 +98,7 @@ struct Planner {
         f.kind = g.kind;
         f.label = g.label;
         f.columns = g.columns;
-        f.rows = g.rows;
+        f.rows = int(g.symbols.size()); // symbols per reading unit (5 for the booklet row)
         f.marked.resize(g.kind == GridKind::booklet ? 1 : g.columns);
         std::string meant;
         for (size_t c = 0; c < intended.size() && c < f.marked.size(); ++c) {
@@ -121,7 +121,7 @@ struct Planner {
                 filled.push_back(c);
         if (filled.empty())
             return;
-        const int rowCount = f.kind == GridKind::booklet ? 5 : f.rows;
+        const int rowCount = f.rows;
         if (rng.chance(doubleRate)) {
             auto& col = f.marked[rng.pick(filled)];
             col.push_back((col[0] + rng.integer(1, rowCount - 1)) % rowCount);
@@ -190,7 +190,7 @@ const char* situationName(Situation s) {
     return "single";
 }
 
-SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRates& rates) {
+SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRates& rates, int examQuestions) {
     SheetPlan plan;
     plan.instrument = rng.chance(0.8) ? Instrument::pencil : Instrument::pen;
     plan.blueInk = plan.instrument == Instrument::pen && rng.chance(0.6);
@@ -199,6 +199,8 @@ SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRate
     Planner p{layout, rng, plan};
 
     for (const auto& q : layout.questions) {
+        if (examQuestions >= 0 && q.index >= examQuestions)
+            break;
         auto qp = p.question(q, rates);
         std::vector<int> inked;
         for (const auto& m : plan.marks)

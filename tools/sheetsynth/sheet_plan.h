@@ -96,6 +96,8 @@ struct MarkRates {
     double tick = 0.008;
 };
 
-SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRates& rates = {});
+// `examQuestions` < the printed count: an exam that uses only the first questions of the form
+// (a 40-question exam on a 120-question sheet); the rest stay empty and are not in the plan.
+SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRates& rates = {}, int examQuestions = -1);
 
 } // namespace sheetsynth

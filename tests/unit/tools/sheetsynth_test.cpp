@@ -291,3 +291,15 @@ TEST(SynthRandom, StreamIsPinnedAndDrawsStayInRange) {
     EXPECT_NEAR(sum / n, 1.0, 0.06);
     EXPECT_NEAR(std::sqrt(sq / n), 2.0, 0.06);
 }
+
+TEST(SheetPlan, AShortExamOnALongFormLeavesTheRestEmpty) {
+    const forms::FormSpec spec{"long", "x", forms::FormFamily::kttFiducial, 120, 5, {}};
+    const auto layout = *forms::computeFormLayout(spec).layout;
+    Random rng(77);
+    const auto plan = planSheet(layout, rng, {}, 40);
+    ASSERT_EQ(plan.questions.size(), 40u);
+    for (const auto& m : plan.marks)
+        for (size_t q = 40; q < layout.questions.size(); ++q)
+            for (const auto& b : layout.questions[q].bubbles)
+                ASSERT_FALSE(m.bubble.x == b.x && m.bubble.y == b.y) << "mark on unused question " << q + 1;
+}
