@@ -75,6 +75,40 @@ cv::Mat lightField(cv::Size size, const std::array<cv::Point2d, 4>& quad, Random
     return full;
 }
 
+// Paper seldom lies flat: a gentle bow across one page axis. Every point moves along the other
+// axis by bendPx·sin(π·t), t running 0..1 across the page, so the corners stay where they are
+// and the edges between them curve. Done in strips to keep the coordinate maps small.
+void bend(cv::Mat& image, const cv::Mat& pageToFrame, cv::Size page, const std::array<cv::Point2d, 4>& quad,
+          double bendPx, bool acrossX) {
+    const cv::Mat inv = pageToFrame.inv();
+    const double* m = inv.ptr<double>();
+    const cv::Point2d axis = acrossX ? quad[3] - quad[0] : quad[1] - quad[0];
+    const cv::Point2d dir = axis * (1.0 / std::max(1e-9, std::hypot(axis.x, axis.y)));
+    cv::Mat out(image.size(), image.type());
+    const int strip = 128;
+    for (int y0 = 0; y0 < image.rows; y0 += strip) {
+        const int rows = std::min(strip, image.rows - y0);
+        cv::Mat mapX(rows, image.cols, CV_32F), mapY(rows, image.cols, CV_32F);
+        for (int r = 0; r < rows; ++r) {
+            float* mx = mapX.ptr<float>(r);
+            float* my = mapY.ptr<float>(r);
+            const double y = y0 + r;
+            for (int x = 0; x < image.cols; ++x) {
+                const double w = m[6] * x + m[7] * y + m[8];
+                const double u = (m[0] * x + m[1] * y + m[2]) / w / page.width;
+                const double v = (m[3] * x + m[4] * y + m[5]) / w / page.height;
+                const double t = std::clamp(acrossX ? u : v, 0.0, 1.0);
+                const double d = bendPx * std::sin(CV_PI * t);
+                mx[x] = float(x + d * dir.x);
+                my[x] = float(y + d * dir.y);
+            }
+        }
+        cv::Mat rowsOut = out.rowRange(y0, y0 + rows);
+        cv::remap(image, rowsOut, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    }
+    image = out;
+}
+
 void applyLight(cv::Mat& image, const cv::Mat& field, const cv::Vec3f& cast) {
     for (int y = 0; y < image.rows; ++y) {
         auto* row = image.ptr<cv::Vec3b>(y);
@@ -161,6 +195,12 @@ Capture makePhoto(const cv::Mat& page, double pxPerMm, Random& rng) {
         to[i] = cv::Point2f(float(quad[i].x), float(quad[i].y));
     const cv::Mat h = cv::getPerspectiveTransform(from.data(), to.data());
     cv::warpPerspective(source, image, h, frame, cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    double bendMm = 0;
+    if (rng.chance(0.4)) {
+        bendMm = rng.uniform(-0.6, 0.6);
+        const double framePxPerMm = std::sqrt(area / (210.0 * 297.0));
+        bend(image, h, source.size(), quad, bendMm * framePxPerMm, rng.chance(0.5));
+    }
 
     const cv::Vec3f cast(float(rng.uniform(0.88, 1.02)), float(rng.uniform(0.95, 1.02)),
                          float(rng.uniform(0.95, 1.06)));
@@ -195,6 +235,7 @@ Capture makePhoto(const cv::Mat& page, double pxPerMm, Random& rng) {
     c["fill"] = round3(fill);
     c["touchesEdge"] = touches;
     c["background"] = backgroundKind;
+    c["bendMm"] = round3(bendMm);
     c["colourCast"] = {round3(cast[2]), round3(cast[1]), round3(cast[0])};
     c["blurSigmaPx"] = round3(sigma);
     c["motionBlurPx"] = motion;

@@ -55,7 +55,8 @@ GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind ki
 
     // Now and then the exam uses only the first part of a long form.
     const int printed = form.layout.spec.questionCount;
-    const int exam = printed >= 60 && pickRng.chance(0.15) ? pickRng.integer(printed / 4, printed * 3 / 4) : -1;
+    const int exam =
+        printed >= 60 && pickRng.chance(0.15) ? pickRng.integer(printed / 4, printed * 3 / 4) : -1;
     const SheetPlan plan = planSheet(form.layout, planRng, {}, exam);
     cv::Mat page = form.page.clone();
     paintMarks(page, plan, pxPerMm);
