@@ -261,17 +261,21 @@ LayoutResult computeFormLayout(const FormSpec& specIn) {
         }
     }
 
-    layout.qr = {176.0, 5.0, 20.0, 20.0};
+    // 24 mm keeps a module above 0.7 mm, so a small phone photo still resolves it; the 6 mm gap
+    // to the corner square is the four-module quiet zone a QR decoder needs.
+    layout.qr = {168.0, 5.0, 24.0, 24.0};
     layout.titleAt = {24.0, 11.0};
-    layout.instructionsAt = {24.0, 17.0};
+    layout.instructionsAt = {24.0, 16.0};
+    layout.instructionLineMm = 3.6;
     layout.instructions = {"Yalnızca kurşun kalem kullanınız; yuvarlağı taşırmadan tam doldurunuz.",
-                           "Değiştirmek istediğiniz işareti iz bırakmadan siliniz."};
+                           "Değiştirmek istediğiniz işareti iz bırakmadan siliniz.",
+                           "Şablon: " + spec.templateId + " · Form v" + std::to_string(layout.layoutVersion)};
 
     layout.grids.push_back(
         columnGrid(GridKind::studentName, "ADI SOYADI", turkishAlphabet(), kNameColumns, kContentLeft, 28.0));
     layout.grids.push_back(columnGrid(GridKind::studentNumber, "ÖĞRENCİ NO", digits(), 10, 112.0, 28.0));
     layout.grids.push_back(columnGrid(GridKind::tcKimlikNo, "T.C. KİMLİK NO", digits(), 11, 112.0, 82.0));
-    layout.grids.push_back(bookletGrid(166.0, 28.0));
+    layout.grids.push_back(bookletGrid(166.0, 36.0));
 
     const double bw = blockWidth(spec.choiceCount);
     const double groupWidth = blockCount * bw + (blockCount - 1) * kBlockGap;

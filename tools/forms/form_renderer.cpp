@@ -109,18 +109,17 @@ void paintForm(QPainter& painter, const FormLayout& layout, double pxPerMm) {
 
     painter.setPen(ink);
     m.setFont(4.2, true);
-    m.text(layout.titleAt.x, layout.titleAt.y, QString::fromStdString(layout.spec.title));
+    // A long title is cut short rather than run into the QR code's quiet zone.
+    const double titleRoom = (layout.qr.x - 4.0 - layout.titleAt.x) * pxPerMm;
+    m.text(layout.titleAt.x, layout.titleAt.y,
+           painter.fontMetrics().elidedText(QString::fromStdString(layout.spec.title), Qt::ElideRight,
+                                            int(titleRoom)));
     m.setFont(2.3, false);
     double y = layout.instructionsAt.y;
     for (const auto& line : layout.instructions) {
         m.text(layout.instructionsAt.x, y, QString::fromStdString(line));
         y += layout.instructionLineMm;
     }
-    m.setFont(2.0, false);
-    m.text(layout.qr.x - 48.0, layout.qr.y + layout.qr.h - 0.5,
-           QString("Şablon: %1 · Form v%2")
-               .arg(QString::fromStdString(layout.spec.templateId))
-               .arg(layout.layoutVersion));
 
     for (const auto& grid : layout.grids)
         paintGrid(m, grid, ink);

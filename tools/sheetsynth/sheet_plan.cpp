@@ -263,7 +263,7 @@ SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRate
     }
 
     // Doodles and slips of the pencil, only where nothing is printed.
-    const std::vector<forms::RectMm> free = {{165, 50, 30, 95}, {104.5, 40, 6, 100}, {18, 287.5, 170, 4.5}};
+    const std::vector<forms::RectMm> free = {{165, 54, 30, 91}, {104.5, 40, 6, 100}, {18, 287.5, 170, 4.5}};
     if (rng.chance(0.4)) {
         const int n = rng.integer(1, 3);
         for (int i = 0; i < n; ++i) {
