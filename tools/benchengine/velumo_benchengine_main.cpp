@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,12 +28,23 @@ void say(const std::string& line) {
     std::fflush(stderr);
 }
 
-// Generates <corpus>/<kind>-seed<S>-n<N> once; a finished corpus carries a stamp and is reused.
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (f.open(QIODevice::ReadOnly))
+        hash.addData(&f);
+    return hash.result().toHex();
+}
+
+// Generates <corpus>/<kind>-seed<S>-n<N> once. A finished corpus carries a stamp with the hash of
+// the generator that made it, so a rebuilt synthesiser regenerates instead of reusing stale sheets.
 QString ensureCorpus(const QString& sheetsynth, const QString& corpus, const QString& kind, int count,
                      qulonglong seed) {
     const QString dir = QDir(corpus).filePath(QString("%1-seed%2-n%3").arg(kind).arg(seed).arg(count));
     const QString stamp = dir + "/.complete";
-    if (QFile::exists(stamp))
+    const QByteArray generator = fileHash(sheetsynth);
+    QFile old(stamp);
+    if (old.open(QIODevice::ReadOnly) && old.readAll().trimmed() == generator)
         return dir;
     say("generating " + std::to_string(count) + " " + kind.toStdString() + " sheets into " +
         dir.toStdString());
@@ -45,7 +57,7 @@ QString ensureCorpus(const QString& sheetsynth, const QString& corpus, const QSt
         return {};
     QFile f(stamp);
     if (f.open(QIODevice::WriteOnly))
-        f.write("ok\n");
+        f.write(generator + "\n");
     return dir;
 }
 

@@ -1,5 +1,7 @@
 #include "identity_values.h"
 
+#include <algorithm>
+
 namespace sheetsynth {
 namespace {
 
@@ -31,22 +33,35 @@ std::vector<std::string> splitUtf8(const std::string& text) {
     return out;
 }
 
-bool tcKimlikValid(const std::string& number) {
-    if (number.size() != 11 || number[0] == '0')
-        return false;
+std::vector<int> tcKimlikFailingColumns(const std::string& number) {
+    if (number.size() != 11)
+        return {};
     int d[11];
     for (int i = 0; i < 11; ++i) {
         if (number[i] < '0' || number[i] > '9')
-            return false;
+            return {};
         d[i] = number[i] - '0';
     }
+    std::vector<int> failing;
+    if (d[0] == 0)
+        failing.push_back(0);
     const int odd = d[0] + d[2] + d[4] + d[6] + d[8];
     const int even = d[1] + d[3] + d[5] + d[7];
-    const int tenth = ((odd * 7 - even) % 10 + 10) % 10;
+    if (d[9] != ((odd * 7 - even) % 10 + 10) % 10)
+        failing.push_back(9);
     int sum = 0;
     for (int i = 0; i < 10; ++i)
         sum += d[i];
-    return d[9] == tenth && d[10] == sum % 10;
+    if (d[10] != sum % 10)
+        failing.push_back(10);
+    return failing;
+}
+
+bool tcKimlikValid(const std::string& number) {
+    if (number.size() != 11 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return tcKimlikFailingColumns(number).empty();
 }
 
 std::string randomTcKimlik(Random& rng, bool valid) {

@@ -152,6 +152,13 @@ struct Planner {
             return;
         value = value.substr(first, value.find_last_not_of(' ') - first + 1);
         f.value = value;
+        if (f.kind == GridKind::tcKimlikNo) {
+            // A complete number that fails the checksum is still the value; its failing columns are
+            // what a reader must point the user at.
+            for (int c : tcKimlikFailingColumns(value))
+                f.suspectColumns.push_back(c);
+            std::sort(f.suspectColumns.begin(), f.suspectColumns.end());
+        }
     }
 };
 

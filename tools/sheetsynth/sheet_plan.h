@@ -98,6 +98,7 @@ struct MarkRates {
 
 // `examQuestions` < the printed count: an exam that uses only the first questions of the form
 // (a 40-question exam on a 120-question sheet); the rest stay empty and are not in the plan.
-SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRates& rates = {}, int examQuestions = -1);
+SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRates& rates = {},
+                    int examQuestions = -1);
 
 } // namespace sheetsynth

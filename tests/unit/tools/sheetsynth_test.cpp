@@ -211,18 +211,23 @@ TEST(SheetPlan, TruthFollowsTheMarksDrawn) {
         ASSERT_EQ(plan.fields.size(), 4u);
         for (const auto& f : plan.fields) {
             std::vector<int> expected;
+            bool complete = true;
             for (int c = 0; c < int(f.marked.size()); ++c) {
                 const bool blank = f.marked[c].empty(), many = f.marked[c].size() > 1;
+                complete = complete && !blank && !many;
                 if (many || (blank && f.kind != forms::GridKind::studentName))
                     expected.push_back(c);
             }
-            EXPECT_EQ(f.suspectColumns, expected) << forms::gridKindName(f.kind);
-            if (f.value) {
-                EXPECT_EQ(f.value->front() == ' ' || f.value->back() == ' ', false);
+            if (f.kind == forms::GridKind::tcKimlikNo && complete) {
+                expected = tcKimlikFailingColumns(*f.value);
+                EXPECT_EQ(expected.empty(), tcKimlikValid(*f.value));
             }
+            EXPECT_EQ(f.suspectColumns, expected) << forms::gridKindName(f.kind);
+            if (f.value)
+                EXPECT_TRUE(f.value->front() != ' ' && f.value->back() != ' ');
         }
         if (plan.tcKimlikValid && plan.fields[2].suspectColumns.empty())
-            EXPECT_EQ(tcKimlikValid(*plan.fields[2].value), *plan.tcKimlikValid);
+            EXPECT_TRUE(*plan.tcKimlikValid);
     }
     EXPECT_EQ(seen.size(), 9u);
 }
@@ -234,6 +239,13 @@ TEST(IdentityValues, TcKimlikChecksum) {
     };
     for (const auto& [number, valid] : cases)
         EXPECT_EQ(tcKimlikValid(number), valid) << number;
+    const std::vector<std::pair<std::string, std::vector<int>>> failing = {{"10000000146", {}},
+                                                                           {"10000000147", {10}},
+                                                                           {"10000000156", {9, 10}},
+                                                                           {"00000000000", {0}},
+                                                                           {"1234", {}}};
+    for (const auto& [number, columns] : failing)
+        EXPECT_EQ(tcKimlikFailingColumns(number), columns) << number;
     Random rng(5);
     for (int i = 0; i < 300; ++i) {
         EXPECT_TRUE(tcKimlikValid(randomTcKimlik(rng, true)));
