@@ -1,5 +1,6 @@
 #include "sheet_generator.h"
 
+#include "exif_orientation_tag.h"
 #include "form_renderer.h"
 #include "mark_painter.h"
 #include "sheet_plan.h"
@@ -58,18 +59,22 @@ GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind ki
     const int exam =
         printed >= 60 && pickRng.chance(0.15) ? pickRng.integer(printed / 4, printed * 3 / 4) : -1;
     const SheetPlan plan = planSheet(form.layout, planRng, {}, exam);
+    GeneratedSheet sheet;
     cv::Mat page = form.page.clone();
     paintMarks(page, plan, pxPerMm);
+    // Some phones store the photo sideways and let the EXIF tag turn it: 10 % of the photos.
+    if (kind == CaptureKind::photo && pickRng.chance(0.1))
+        sheet.exifOrientation = pickRng.pick(std::vector<int>{3, 6, 8});
     Capture capture = kind == CaptureKind::scan ? makeScan(page, pxPerMm, captureRng)
                                                 : makePhoto(page, pxPerMm, captureRng);
 
-    GeneratedSheet sheet;
     char name[64];
     std::snprintf(name, sizeof name, "%s_%05d.%s", captureKindName(kind), index,
                   capture.jpegQuality ? "jpg" : "png");
     sheet.imageName = name;
     sheet.jpegQuality = capture.jpegQuality;
     sheet.bilevel = capture.bilevel;
+    capture.conditions["exifOrientation"] = sheet.exifOrientation;
     sheet.truth = truthJson({sheet.imageName, kind, runSeed, index, &form.layout, &plan, &capture});
     sheet.image = std::move(capture.image);
     return sheet;
@@ -84,7 +89,17 @@ bool writeSheet(const GeneratedSheet& sheet, const std::string& outDir, std::str
         params = {cv::IMWRITE_PNG_BILEVEL, 1};
     bool ok = false;
     try {
-        ok = cv::imwrite(imagePath, sheet.image, params);
+        if (sheet.exifOrientation != 1 && sheet.jpegQuality) {
+            std::vector<std::uint8_t> bytes;
+            ok = cv::imencode(".jpg", storedForOrientation(sheet.image, sheet.exifOrientation), bytes,
+                              params) &&
+                 insertExifOrientation(bytes, sheet.exifOrientation);
+            std::ofstream file(imagePath, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            ok = ok && file.good();
+        } else {
+            ok = cv::imwrite(imagePath, sheet.image, params);
+        }
     } catch (const cv::Exception&) {
         ok = false;
     }

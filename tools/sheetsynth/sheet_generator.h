@@ -32,6 +32,7 @@ struct GeneratedSheet {
     cv::Mat image;
     int jpegQuality = 0;
     bool bilevel = false;
+    int exifOrientation = 1; // the file stores the pixels turned and tags how to turn them back
     nlohmann::ordered_json truth;
 };
 

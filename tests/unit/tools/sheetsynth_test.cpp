@@ -1,10 +1,13 @@
+#include "exif_orientation_tag.h"
 #include "identity_values.h"
+#include "imageio/image_io.h"
 #include "sheet_generator.h"
 #include "sheet_plan.h"
 #include "synth_random.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <set>
 
@@ -314,4 +317,27 @@ TEST(SheetPlan, AShortExamOnALongFormLeavesTheRestEmpty) {
         for (size_t q = 40; q < layout.questions.size(); ++q)
             for (const auto& b : layout.questions[q].bubbles)
                 ASSERT_FALSE(m.bubble.x == b.x && m.bubble.y == b.y) << "mark on unused question " << q + 1;
+}
+
+TEST(ExifOrientation, ReadersTurnTheStoredPhotoBackUpright) {
+    // An asymmetric picture: a dark block near the top-left corner only.
+    cv::Mat upright(60, 80, CV_8UC3, cv::Scalar::all(230));
+    upright(cv::Rect(4, 4, 20, 12)).setTo(cv::Scalar::all(20));
+    for (int orientation : {1, 3, 6, 8}) {
+        SCOPED_TRACE(orientation);
+        const cv::Mat stored = storedForOrientation(upright, orientation);
+        EXPECT_EQ(stored.total(), upright.total());
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(cv::imencode(".jpg", stored, bytes, {cv::IMWRITE_JPEG_QUALITY, 95}));
+        ASSERT_TRUE(insertExifOrientation(bytes, orientation));
+        const auto decoded = imageio::decodeMemory(bytes);
+        ASSERT_TRUE(decoded) << decoded.message;
+        EXPECT_EQ(decoded.image->exifOrientation, orientation);
+        ASSERT_EQ(decoded.image->pixels.size(), upright.size());
+        cv::Mat diff;
+        cv::absdiff(decoded.image->pixels, upright, diff);
+        EXPECT_LT(cv::mean(diff)[0], 6.0);
+    }
+    std::vector<std::uint8_t> notJpeg = {0x89, 'P', 'N', 'G'};
+    EXPECT_FALSE(insertExifOrientation(notJpeg, 6));
 }
