@@ -88,6 +88,18 @@ bool insideAnswers(const GridReading& g, const std::vector<cv::Rect2f>& answers)
     return false;
 }
 
+std::vector<GridRole> inReadingOrder(std::vector<GridRole> roles, const std::vector<int>& order,
+                                     std::size_t count) {
+    std::vector<int> rank(count, 0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        rank[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+    }
+    std::sort(roles.begin(), roles.end(), [&](const GridRole& a, const GridRole& b) {
+        return rank[static_cast<std::size_t>(a.grid)] < rank[static_cast<std::size_t>(b.grid)];
+    });
+    return roles;
+}
+
 } // namespace
 
 std::vector<int> readingOrder(const std::vector<cv::Rect2f>& boxes) {
@@ -147,7 +159,9 @@ std::vector<GridRole> classifyGrids(const ClassifyInput& input) {
         int best = -1;
         float bestOverlap = kMinHintOverlap;
         for (std::size_t g = 0; g < grids.size(); ++g) {
-            if (taken[g] || !alphabets[g] || !fits(hint.kind, *alphabets[g])) {
+            if (taken[g] || !alphabets[g] || !fits(hint.kind, *alphabets[g]) ||
+                (hint.rows > 0 && grids[g].rows != hint.rows) ||
+                (hint.cols > 0 && grids[g].cols != hint.cols)) {
                 continue;
             }
             const float o = overlap(asFractions(grids[g].box, input.sheet), hint.box);
@@ -163,6 +177,9 @@ std::vector<GridRole> classifyGrids(const ClassifyInput& input) {
     }
 
     const std::vector<int> order = readingOrder(boxes);
+    if (input.hintsOnly) {
+        return inReadingOrder(std::move(roles), order, grids.size());
+    }
     for (int g : order) {
         const auto gi = static_cast<std::size_t>(g);
         if (!taken[gi] && alphabets[gi] == Alphabet::digits && grids[gi].cols == kTcColumns &&
@@ -216,14 +233,7 @@ std::vector<GridRole> classifyGrids(const ClassifyInput& input) {
         }
     }
 
-    std::vector<int> rank(grids.size(), 0);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        rank[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
-    }
-    std::sort(roles.begin(), roles.end(), [&](const GridRole& a, const GridRole& b) {
-        return rank[static_cast<std::size_t>(a.grid)] < rank[static_cast<std::size_t>(b.grid)];
-    });
-    return roles;
+    return inReadingOrder(std::move(roles), order, grids.size());
 }
 
 } // namespace bubblescope::identity

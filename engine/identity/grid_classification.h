@@ -17,6 +17,8 @@ enum class Alphabet { digits, turkish, latin, booklet };
 struct LayoutHint {
     IdentityKind kind = IdentityKind::studentNumber;
     cv::Rect2f box;
+    int rows = 0; // the printed shape a grid must have to be claimed; 0: any identity shape
+    int cols = 0;
 };
 
 struct GridRole {
@@ -31,6 +33,7 @@ struct ClassifyInput {
     cv::Size sheet;                      // the flat sheet, pixels
     std::vector<cv::Rect2f> answerBoxes; // the answer blocks (pixels): never identity grids
     std::vector<LayoutHint> hints;
+    bool hintsOnly = false; // the layout names every field: no grid is taken by its shape alone
 };
 
 // Shapes: 10 rows of digits; 29 rows (Turkish alphabet) or 26 rows (Latin A-Z) of letters, at least

@@ -35,12 +35,8 @@ void setIfNotEmpty(std::optional<std::string>& slot, const std::string& value) {
 
 } // namespace
 
-IdentityReading readIdentity(const ClassifyInput& input) {
+IdentityReading readRoles(const std::vector<GridReading>& grids, std::vector<GridRole> roles) {
     IdentityReading reading;
-    if (input.grids == nullptr) {
-        return reading;
-    }
-    auto roles = classifyGrids(input);
     // Kinds in their declared order (number, name, booklet, T.C.) for the review screen; grids of one
     // kind stay in reading order.
     std::stable_sort(roles.begin(), roles.end(), [](const GridRole& a, const GridRole& b) {
@@ -48,7 +44,7 @@ IdentityReading readIdentity(const ClassifyInput& input) {
     });
     std::string name;
     for (const auto& role : roles) {
-        IdentityField field = decodeGrid((*input.grids)[static_cast<std::size_t>(role.grid)], role);
+        IdentityField field = decodeGrid(grids[static_cast<std::size_t>(role.grid)], role);
         switch (role.kind) {
         case IdentityKind::studentNumber:
             setIfNotEmpty(reading.studentNumber, field.value);
@@ -70,6 +66,13 @@ IdentityReading readIdentity(const ClassifyInput& input) {
     }
     setIfNotEmpty(reading.studentName, name);
     return reading;
+}
+
+IdentityReading readIdentity(const ClassifyInput& input) {
+    if (input.grids == nullptr) {
+        return {};
+    }
+    return readRoles(*input.grids, classifyGrids(input));
 }
 
 void writeIdentityKeys(Json& out, const IdentityReading& reading) {

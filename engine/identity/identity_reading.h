@@ -24,6 +24,9 @@ struct IdentityReading {
 // Decodes one grid as the role says (the T.C. check included).
 IdentityField decodeGrid(const GridReading& grid, const GridRole& role);
 
+// Decodes the given roles (fields in kind order, grids of one kind in the given order).
+IdentityReading readRoles(const std::vector<GridReading>& grids, std::vector<GridRole> roles);
+
 // Classifies and decodes. Top-level values are set only where a field was read and is not empty;
 // qrCode is left for the caller (see qr_reading.h).
 IdentityReading readIdentity(const ClassifyInput& input);

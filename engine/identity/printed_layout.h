@@ -1,0 +1,51 @@
+#pragma once
+// Our own forms print a QR code naming the template and the layout version; from it follows where
+// every identity bubble is printed. A sheet read upright with that geometry needs no grid search, so
+// a grid the search found broken (a smudged row, a missed bubble) is still read in full.
+
+#include "identity/grid_classification.h"
+#include "identity/identity_reading.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bubblescope::identity {
+
+struct PrintedGrid {
+    IdentityKind kind = IdentityKind::studentNumber;
+    Alphabet alphabet = Alphabet::digits;
+    int rows = 0; // as a GridReading: symbols down the rows, one column per position; the booklet
+    int cols = 0; // is one row of five
+    std::vector<cv::Point2f> centres; // rows * cols, row by row, fractions of the page width and height
+    float diameter = 0;               // bubble diameter, fraction of the page width
+    cv::Rect2f box;                   // the bubbles' extent, fractions of the page
+};
+
+// The identity grids of the form this QR text belongs to; none when the text is not one of our
+// forms', or names a layout version this reader does not know (the search then reads the sheet).
+std::optional<std::vector<PrintedGrid>> printedGridsFromQr(const std::string& qrText);
+
+// Hints for the classification: the printed boxes, with the printed shape required.
+std::vector<LayoutHint> hintsFor(const std::vector<PrintedGrid>& printed);
+
+// The mark level (0..1 on the sheet's mark scale) of a bubble of `diameter` pixels at `centre`
+// (pixels of the upright flat sheet). The engine measures it; this module only says where.
+using LevelAt = std::function<double(cv::Point2f centre, float diameter)>;
+
+struct MarkThresholds {
+    double clear = 0.58;
+    double partial = 0.30;
+};
+
+// A printed grid measured on the upright flat sheet of `sheet` pixels (the paper edge to edge).
+GridReading measurePrinted(const PrintedGrid& grid, cv::Size sheet, const LevelAt& levelAt,
+                           const MarkThresholds& thresholds);
+
+// Grids the search found whole (claimed through the hints) are read from their measured bubbles;
+// every printed field the search did not find whole is measured at its printed place.
+IdentityReading readIdentityWithLayout(const ClassifyInput& found, const std::vector<PrintedGrid>& printed,
+                                       const LevelAt& levelAt, const MarkThresholds& thresholds);
+
+} // namespace bubblescope::identity

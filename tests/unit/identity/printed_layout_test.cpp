@@ -1,0 +1,146 @@
+#include "form_layout.h"
+#include "grid_fixture.h"
+#include "identity/identity_alphabets.h"
+#include "identity/printed_layout.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+using namespace bubblescope::identity;
+
+forms::FormSpec tytSpec() {
+    forms::FormSpec spec;
+    spec.templateId = "tyt-120";
+    spec.family = forms::FormFamily::kttFiducial;
+    spec.questionCount = 120;
+    spec.choiceCount = 5;
+    spec.sections = {{"Türkçe", 40}, {"Sosyal", 20}, {"Matematik", 40}, {"Fen", 20}};
+    return spec;
+}
+
+TEST(PrintedLayout, OurQrGivesEveryIdentityGrid) {
+    const auto printed = printedGridsFromQr(forms::qrTextFor(tytSpec()));
+    ASSERT_TRUE(printed.has_value());
+    ASSERT_EQ(printed->size(), 4u);
+    struct Shape {
+        IdentityKind kind;
+        int rows, cols;
+    } expected[] = {{IdentityKind::studentName, 29, 20},
+                    {IdentityKind::studentNumber, 10, 10},
+                    {IdentityKind::tcKimlikNo, 10, 11},
+                    {IdentityKind::booklet, 1, 5}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const PrintedGrid& g = (*printed)[i];
+        EXPECT_EQ(g.kind, expected[i].kind);
+        EXPECT_EQ(g.rows, expected[i].rows);
+        EXPECT_EQ(g.cols, expected[i].cols);
+        ASSERT_EQ(g.centres.size(), static_cast<std::size_t>(g.rows * g.cols));
+        // Row by row: the second centre lies to the right of the first, the first of row 1 below it.
+        EXPECT_GT(g.centres[1].x, g.centres[0].x);
+        if (g.rows > 1) {
+            EXPECT_GT(g.centres[static_cast<std::size_t>(g.cols)].y, g.centres[0].y);
+        }
+        EXPECT_TRUE(cv::Rect2f(0, 0, 1, 1).contains(g.centres.back()));
+    }
+}
+
+TEST(PrintedLayout, OnlyOurKnownLayoutsAreUsed) {
+    std::string other = forms::qrTextFor(tytSpec(), forms::kLayoutVersion + 1);
+    EXPECT_FALSE(printedGridsFromQr(other).has_value());
+    EXPECT_FALSE(printedGridsFromQr("https://example.com/form").has_value());
+    EXPECT_FALSE(printedGridsFromQr("VELUMO;v=1;t=x;f=nope;q=10;c=5;s=10").has_value());
+    EXPECT_FALSE(printedGridsFromQr("VELUMO;v=;t=x").has_value());
+    EXPECT_FALSE(printedGridsFromQr("").has_value());
+}
+
+// Our form's identity bubbles drawn at 5 px/mm with the given symbols filled, and a level function
+// that reads the drawn darkness.
+struct DrawnForm {
+    cv::Mat grey;
+    LevelAt levelAt;
+};
+
+DrawnForm draw(const std::vector<PrintedGrid>& printed,
+               const std::map<IdentityKind, std::vector<int>>& fills) {
+    DrawnForm form{cv::Mat(1485, 1050, CV_8UC1, cv::Scalar(235)), {}};
+    for (const auto& g : printed) {
+        const float d = g.diameter * form.grey.cols;
+        const auto& rowsPerColumn = fills.count(g.kind) ? fills.at(g.kind) : std::vector<int>{};
+        for (int r = 0; r < g.rows; ++r) {
+            for (int c = 0; c < g.cols; ++c) {
+                const cv::Point2f f = g.centres[static_cast<std::size_t>(r * g.cols + c)];
+                const cv::Point centre(cvRound(f.x * form.grey.cols), cvRound(f.y * form.grey.rows));
+                cv::circle(form.grey, centre, cvRound(d / 2), cv::Scalar(60), 1, cv::LINE_AA);
+                const bool booklet = g.kind == IdentityKind::booklet;
+                const std::size_t column = booklet ? 0 : static_cast<std::size_t>(c);
+                const int row = booklet ? c : r;
+                if (column < rowsPerColumn.size() && rowsPerColumn[column] == row) {
+                    cv::circle(form.grey, centre, cvRound(d / 2) - 1, cv::Scalar(30), cv::FILLED,
+                               cv::LINE_AA);
+                }
+            }
+        }
+    }
+    const cv::Mat grey = form.grey;
+    form.levelAt = [grey](cv::Point2f centre, float diameter) {
+        cv::Mat mask(grey.size(), CV_8UC1, cv::Scalar(0));
+        cv::circle(mask, cv::Point(cvRound(centre.x), cvRound(centre.y)),
+                   std::max(1, cvRound(diameter * 0.3)), cv::Scalar(255), cv::FILLED);
+        return (235.0 - cv::mean(grey, mask)[0]) / 205.0;
+    };
+    return form;
+}
+
+std::vector<int> rowsOf(const std::string& digits) {
+    std::vector<int> rows;
+    for (char ch : digits) {
+        rows.push_back(ch == ' ' ? -1 : ch - '0');
+    }
+    return rows;
+}
+
+TEST(PrintedLayout, FieldsTheSearchMissedAreMeasuredInPlace) {
+    const auto printed = *printedGridsFromQr(forms::qrTextFor(tytSpec()));
+    // Ç A Ğ L A in the Turkish rows, a number with a skipped column, an invalid T.C. number, booklet B.
+    const std::map<IdentityKind, std::vector<int>> fills = {
+        {IdentityKind::studentName, {3, 0, 8, 14, 0}},
+        {IdentityKind::studentNumber, rowsOf("20240 1234")},
+        {IdentityKind::tcKimlikNo, rowsOf("10000000147")},
+        {IdentityKind::booklet, {1}}};
+    const DrawnForm form = draw(printed, fills);
+
+    // The search found only a broken piece of the number grid and nothing else.
+    const std::vector<GridReading> found = {identity_test::blankGrid(6, 10, {560, 180, 225, 120})};
+    const IdentityReading r =
+        readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printed, form.levelAt, {});
+    EXPECT_EQ(r.studentName, "ÇAĞLA");
+    EXPECT_EQ(r.studentNumber, "20240 1234");
+    EXPECT_EQ(r.tcKimlikNo, "10000000147");
+    EXPECT_EQ(r.booklet, "B");
+    ASSERT_EQ(r.fields.size(), 4u);
+    EXPECT_EQ(r.fields[0].suspectColumns, std::vector<int>{5});
+    EXPECT_EQ(r.fields[3].suspectColumns, std::vector<int>{10});
+    for (int g : r.fieldGrids) {
+        EXPECT_GE(g, 1); // all measured, none taken from the broken piece
+    }
+}
+
+TEST(PrintedLayout, AGridTheSearchFoundWholeIsReadFromItsOwnBubbles) {
+    const auto printed = *printedGridsFromQr(forms::qrTextFor(tytSpec()));
+    const DrawnForm form = draw(printed, {{IdentityKind::studentNumber, rowsOf("1111111111")}});
+    const PrintedGrid& number = printed[1];
+    const cv::Rect2f box(number.box.x * 1050, number.box.y * 1485, number.box.width * 1050,
+                         number.box.height * 1485);
+    // The search's own measurement of that grid (a few px off, as found) wins over the printed place.
+    const std::vector<GridReading> found = {identity_test::gridOf(
+        10, identity_test::columnsFor("9876543210", digitSymbols()), box + cv::Point2f(6, 4))};
+    const IdentityReading r =
+        readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printed, form.levelAt, {});
+    EXPECT_EQ(r.studentNumber, "9876543210");
+    EXPECT_EQ(r.fieldGrids.front(), 0);
+}
+
+} // namespace
