@@ -4,7 +4,8 @@ namespace bubblescope::identity {
 
 bool GridReading::valid() const {
     const auto n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-    return rows > 0 && cols > 0 && darkness.size() == n && marks.size() == n;
+    return rows > 0 && cols > 0 && darkness.size() == n && marks.size() == n &&
+           (centres.empty() || centres.size() == n);
 }
 
 CellMark cellMarkFor(double level, double clearLevel, double partialLevel) {
@@ -40,6 +41,9 @@ GridReading transposed(const GridReading& grid) {
         for (int c = 0; c < out.cols; ++c) {
             out.darkness.push_back(grid.darknessAt(c, r));
             out.marks.push_back(grid.markAt(c, r));
+            if (!grid.centres.empty()) {
+                out.centres.push_back(grid.centres[static_cast<std::size_t>(c * grid.cols + r)]);
+            }
         }
     }
     return out;

@@ -13,9 +13,10 @@ enum class CellMark { empty, partial, marked };
 struct GridReading {
     int rows = 0;
     int cols = 0;
-    std::vector<double> darkness; // rows * cols, row by row, left to right; 0 paper .. 1 filled
-    std::vector<CellMark> marks;  // same order
-    cv::Rect2f box;               // on the flat sheet, in pixels
+    std::vector<double> darkness;     // rows * cols, row by row, left to right; 0 paper .. 1 filled
+    std::vector<CellMark> marks;      // same order
+    cv::Rect2f box;                   // on the flat sheet, in pixels
+    std::vector<cv::Point2f> centres; // same order, pixels; may be empty when only the box is known
 
     double darknessAt(int row, int col) const { return darkness[index(row, col)]; }
     CellMark markAt(int row, int col) const { return marks[index(row, col)]; }

@@ -3,6 +3,7 @@
 #include "form_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace bubblescope::identity {
@@ -99,17 +100,98 @@ std::vector<LayoutHint> hintsFor(const std::vector<PrintedGrid>& printed) {
     return hints;
 }
 
-GridReading measurePrinted(const PrintedGrid& grid, cv::Size sheet, const LevelAt& levelAt,
+PageToSheet pageScale(cv::Size sheet) {
+    return {static_cast<float>(sheet.width), 0, 0, 0, static_cast<float>(sheet.height), 0};
+}
+
+namespace {
+
+cv::Point2f apply(const PageToSheet& m, cv::Point2f p) {
+    return {m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2), m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2)};
+}
+
+std::array<cv::Point2f, 4> cornersOf(const cv::Rect2f& r) {
+    return {r.tl(), cv::Point2f(r.x + r.width, r.y), r.br(), cv::Point2f(r.x, r.y + r.height)};
+}
+
+} // namespace
+
+PageToSheet registerPage(const std::vector<PrintedGrid>& printed, const std::vector<GridReading>& found,
+                         const std::vector<GridRole>& roles, cv::Size sheet) {
+    std::vector<cv::Point2f> from;
+    std::vector<cv::Point2f> to;
+    for (const auto& role : roles) {
+        if (role.grid < 0 || static_cast<std::size_t>(role.grid) >= found.size()) {
+            continue;
+        }
+        const GridReading& g = found[static_cast<std::size_t>(role.grid)];
+        const auto p = std::find_if(printed.begin(), printed.end(), [&](const PrintedGrid& pg) {
+            return pg.kind == role.kind && pg.rows == g.rows && pg.cols == g.cols;
+        });
+        if (p == printed.end()) {
+            continue;
+        }
+        if (g.centres.size() == p->centres.size()) {
+            from.insert(from.end(), p->centres.begin(), p->centres.end());
+            to.insert(to.end(), g.centres.begin(), g.centres.end());
+        } else {
+            const auto a = cornersOf(p->box);
+            const auto b = cornersOf(g.box);
+            from.insert(from.end(), a.begin(), a.end());
+            to.insert(to.end(), b.begin(), b.end());
+        }
+    }
+    if (from.size() < 3) {
+        return pageScale(sheet);
+    }
+    // x' = a x + b y + c and y' = d x + e y + f, solved in the least-squares sense.
+    cv::Mat A(static_cast<int>(from.size()), 3, CV_64F);
+    cv::Mat bx(static_cast<int>(from.size()), 1, CV_64F);
+    cv::Mat by(static_cast<int>(from.size()), 1, CV_64F);
+    for (int i = 0; i < A.rows; ++i) {
+        A.at<double>(i, 0) = from[static_cast<std::size_t>(i)].x;
+        A.at<double>(i, 1) = from[static_cast<std::size_t>(i)].y;
+        A.at<double>(i, 2) = 1.0;
+        bx.at<double>(i) = to[static_cast<std::size_t>(i)].x;
+        by.at<double>(i) = to[static_cast<std::size_t>(i)].y;
+    }
+    cv::Mat sx, sy;
+    if (!cv::solve(A, bx, sx, cv::DECOMP_SVD) || !cv::solve(A, by, sy, cv::DECOMP_SVD)) {
+        return pageScale(sheet);
+    }
+    const PageToSheet fitted(static_cast<float>(sx.at<double>(0)), static_cast<float>(sx.at<double>(1)),
+                             static_cast<float>(sx.at<double>(2)), static_cast<float>(sy.at<double>(0)),
+                             static_cast<float>(sy.at<double>(1)), static_cast<float>(sy.at<double>(2)));
+    // Points of one grid all on a line (a single row) leave the fit free across it; such a fit maps
+    // the page corners nowhere near the sheet. Keep the plain mapping then.
+    const cv::Point2f far = apply(fitted, {1, 1});
+    const float tolerance = 0.25f * static_cast<float>(std::max(sheet.width, sheet.height));
+    if (cv::norm(far - cv::Point2f(static_cast<float>(sheet.width), static_cast<float>(sheet.height))) >
+            tolerance ||
+        cv::norm(apply(fitted, {0, 0})) > tolerance) {
+        return pageScale(sheet);
+    }
+    return fitted;
+}
+
+GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
                            const MarkThresholds& thresholds) {
-    const auto w = static_cast<float>(sheet.width);
-    const auto h = static_cast<float>(sheet.height);
+    // The bubble's size along the page's width, through the mapping.
+    const float diameter =
+        static_cast<float>(cv::norm(apply(toSheet, {grid.diameter, 0}) - apply(toSheet, {0, 0})));
     std::vector<double> levels;
+    std::vector<cv::Point2f> centres;
     levels.reserve(grid.centres.size());
     for (const auto& c : grid.centres) {
-        levels.push_back(levelAt({c.x * w, c.y * h}, grid.diameter * w));
+        centres.push_back(apply(toSheet, c));
+        levels.push_back(levelAt(centres.back(), diameter));
     }
-    const cv::Rect2f box(grid.box.x * w, grid.box.y * h, grid.box.width * w, grid.box.height * h);
-    return gridFromLevels(grid.rows, grid.cols, std::move(levels), box, thresholds.clear, thresholds.partial);
+    const cv::Point2f tl = apply(toSheet, grid.box.tl());
+    const cv::Point2f br = apply(toSheet, grid.box.br());
+    GridReading reading = gridFromLevels(grid.rows, grid.cols, std::move(levels), cv::Rect2f(tl, br),
+                                         thresholds.clear, thresholds.partial);
+    reading.centres = std::move(centres);
+    return reading;
 }
 
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const std::vector<PrintedGrid>& printed,
@@ -120,12 +202,13 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const std::ve
     input.hints = hintsFor(printed);
     input.hintsOnly = true;
     std::vector<GridRole> roles = classifyGrids(input);
+    const PageToSheet toSheet = registerPage(printed, grids, roles, found.sheet);
     // Our forms print each field once, so a kind not claimed from the search is measured in place.
     for (const auto& p : printed) {
         const bool claimed =
             std::any_of(roles.begin(), roles.end(), [&](const GridRole& r) { return r.kind == p.kind; });
         if (!claimed) {
-            grids.push_back(measurePrinted(p, found.sheet, levelAt, thresholds));
+            grids.push_back(measurePrinted(p, toSheet, levelAt, thresholds));
             roles.push_back({static_cast<int>(grids.size()) - 1, p.kind, p.alphabet});
         }
     }

@@ -39,12 +39,24 @@ struct MarkThresholds {
     double partial = 0.30;
 };
 
-// A printed grid measured on the upright flat sheet of `sheet` pixels (the paper edge to edge).
-GridReading measurePrinted(const PrintedGrid& grid, cv::Size sheet, const LevelAt& levelAt,
+// Page fractions to pixels of the upright flat sheet.
+using PageToSheet = cv::Matx23f;
+// The plain mapping when the flat sheet is the paper edge to edge.
+PageToSheet pageScale(cv::Size sheet);
+// Least-squares affine mapping from the printed centres of the grids the search found whole to
+// their measured centres (box corners where centres are unknown). It corrects a flat sheet that is
+// not exactly the page: a scanner lid the paper finder could not tell from the paper, a margin, a
+// slight skew. Falls back to `pageScale` without at least three usable points.
+PageToSheet registerPage(const std::vector<PrintedGrid>& printed, const std::vector<GridReading>& found,
+                         const std::vector<GridRole>& roles, cv::Size sheet);
+
+// A printed grid measured at its printed place on the upright flat sheet.
+GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
                            const MarkThresholds& thresholds);
 
 // Grids the search found whole (claimed through the hints) are read from their measured bubbles;
-// every printed field the search did not find whole is measured at its printed place.
+// every printed field the search did not find whole is measured at its printed place, registered
+// on the found grids.
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const std::vector<PrintedGrid>& printed,
                                        const LevelAt& levelAt, const MarkThresholds& thresholds);
 

@@ -21,9 +21,11 @@ EngineGrids identityGridsOf(const cv::Mat& flatGrey, const bubblescope::AnswerRe
                 levels.push_back(reading.scale.level(d));
             }
         }
-        out.grids.push_back(bubblescope::identity::gridFromLevels(g.rows, g.cols, std::move(levels),
-                                                                  g.bounds(), options.marks.clearLevel,
-                                                                  options.marks.partialLevel));
+        auto grid =
+            bubblescope::identity::gridFromLevels(g.rows, g.cols, std::move(levels), g.bounds(),
+                                                  options.marks.clearLevel, options.marks.partialLevel);
+        grid.centres = g.centres;
+        out.grids.push_back(std::move(grid));
     }
     for (int b : reading.layout.blocks) {
         out.answerBoxes.push_back(reading.grids[static_cast<std::size_t>(b)].bounds());
