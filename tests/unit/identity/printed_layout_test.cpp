@@ -63,16 +63,17 @@ struct DrawnForm {
     LevelAt levelAt;
 };
 
-DrawnForm draw(const std::vector<PrintedGrid>& printed,
-               const std::map<IdentityKind, std::vector<int>>& fills) {
-    DrawnForm form{cv::Mat(1485, 1050, CV_8UC1, cv::Scalar(235)), {}};
+DrawnForm draw(const std::vector<PrintedGrid>& printed, const std::map<IdentityKind, std::vector<int>>& fills,
+               const PageToSheet& toSheet = pageScale({1050, 1485}), cv::Size size = {1050, 1485}) {
+    DrawnForm form{cv::Mat(size, CV_8UC1, cv::Scalar(235)), {}};
     for (const auto& g : printed) {
-        const float d = g.diameter * form.grey.cols;
+        const float d = g.diameter * toSheet(0, 0);
         const auto& rowsPerColumn = fills.count(g.kind) ? fills.at(g.kind) : std::vector<int>{};
         for (int r = 0; r < g.rows; ++r) {
             for (int c = 0; c < g.cols; ++c) {
                 const cv::Point2f f = g.centres[static_cast<std::size_t>(r * g.cols + c)];
-                const cv::Point centre(cvRound(f.x * form.grey.cols), cvRound(f.y * form.grey.rows));
+                const cv::Point centre(cvRound(toSheet(0, 0) * f.x + toSheet(0, 1) * f.y + toSheet(0, 2)),
+                                       cvRound(toSheet(1, 0) * f.x + toSheet(1, 1) * f.y + toSheet(1, 2)));
                 cv::circle(form.grey, centre, cvRound(d / 2), cv::Scalar(60), 1, cv::LINE_AA);
                 const bool booklet = g.kind == IdentityKind::booklet;
                 const std::size_t column = booklet ? 0 : static_cast<std::size_t>(c);
@@ -141,6 +142,34 @@ TEST(PrintedLayout, AGridTheSearchFoundWholeIsReadFromItsOwnBubbles) {
         readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printed, form.levelAt, {});
     EXPECT_EQ(r.studentNumber, "9876543210");
     EXPECT_EQ(r.fieldGrids.front(), 0);
+}
+
+TEST(PrintedLayout, AFlatSheetThatIsNotThePageIsRegisteredOnTheFoundGrids) {
+    // A scan the paper finder could not cut: the page lies 3 mm in and slightly smaller inside the
+    // flat image, and turned by half a degree.
+    const auto printed = *printedGridsFromQr(forms::qrTextFor(tytSpec()));
+    const cv::Size sheet(1080, 1520);
+    const float a = 0.5f * static_cast<float>(CV_PI) / 180.0f;
+    const float sx = 1040.0f, sy = 1470.0f;
+    const PageToSheet page(sx * std::cos(a), -sy * std::sin(a), 16.0f, sx * std::sin(a), sy * std::cos(a),
+                           14.0f);
+    const std::map<IdentityKind, std::vector<int>> fills = {
+        {IdentityKind::studentNumber, rowsOf("5550001112")},
+        {IdentityKind::tcKimlikNo, rowsOf("10000000146")},
+        {IdentityKind::booklet, {4}}};
+    const DrawnForm form = draw(printed, fills, page, sheet);
+
+    // The search found the name grid whole, with its bubbles' centres.
+    const std::vector<GridReading> found = {measurePrinted(printed[0], page, form.levelAt, {})};
+    const IdentityReading r = readIdentityWithLayout({&found, sheet, {}, {}}, printed, form.levelAt, {});
+    EXPECT_EQ(r.studentNumber, "5550001112");
+    EXPECT_EQ(r.tcKimlikNo, "10000000146");
+    EXPECT_EQ(r.booklet, "E");
+
+    // Without anything found whole the plain page mapping misses the bubbles by a few millimetres.
+    const IdentityReading unregistered =
+        readIdentityWithLayout({nullptr, sheet, {}, {}}, printed, form.levelAt, {});
+    EXPECT_NE(unregistered.studentNumber, "5550001112");
 }
 
 } // namespace
