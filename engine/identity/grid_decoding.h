@@ -32,8 +32,9 @@ IdentityField decodeNumber(const GridReading& grid, IdentityKind kind);
 // Letter columns read as a name. A blank column is the space between words; runs of blanks fold to
 // one space and blanks before the first and after the last letter are dropped. A blank column cannot
 // be told from a skipped letter by its ink, so blanks are suspects only where the result betrays a
-// skip: a one-letter word (students do not write initials on these forms; "AY ŞE" is a slip far more
-// often than a name), whose neighbouring blank columns are flagged. Double marks give "?".
+// skip: a one-letter word (students do not write initials on these forms; "MEHMET A Lİ" is a slip far
+// more often than a name), whose neighbouring blank columns are flagged. Longer fragments ("AY ŞE")
+// pass, since they cannot be told from short words. Double marks give "?".
 IdentityField decodeName(const GridReading& grid, const std::vector<std::string>& letters);
 
 // A row or column of five bubbles A-E. Empty and double-marked booklets are suspects (position 0).
