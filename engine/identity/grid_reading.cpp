@@ -1,5 +1,7 @@
 #include "identity/grid_reading.h"
 
+#include <algorithm>
+
 namespace bubblescope::identity {
 
 bool GridReading::valid() const {
@@ -15,8 +17,45 @@ CellMark cellMarkFor(double level, double clearLevel, double partialLevel) {
     return level >= partialLevel ? CellMark::partial : CellMark::empty;
 }
 
+namespace {
+
+// The level below which the given share of the cells lie.
+double quantile(std::vector<double> levels, double share) {
+    if (levels.empty()) {
+        return 0;
+    }
+    const auto at = levels.begin() + static_cast<long>(share * static_cast<double>(levels.size() - 1));
+    std::nth_element(levels.begin(), at, levels.end());
+    return *at;
+}
+
+} // namespace
+
 GridReading gridFromLevels(int rows, int cols, std::vector<double> levels, cv::Rect2f box, double clearLevel,
                            double partialLevel) {
+    // The mark scale is learnt on the answer bubbles; identity bubbles are smaller and carry glyphs
+    // of their own darkness (Ş, Ğ, M, 8 darker than I, 1), so under a light pencil whole rows of empty
+    // cells can sit at a partial level. Each row's levels are taken relative to its own empty cells
+    // (its lower quartile: a row of one symbol is marked in only a few columns), 1 staying a full
+    // mark. A row whose quartile is already a clear mark (the same digit in most columns) uses the
+    // grid's median instead.
+    const auto n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    if (rows > 0 && cols > 0 && levels.size() == n) {
+        const double gridEmpty = quantile(levels, 0.5);
+        for (int r = 0; r < rows; ++r) {
+            const auto begin = levels.begin() + static_cast<long>(r) * cols;
+            double empty = quantile(std::vector<double>(begin, begin + cols), 0.25);
+            if (empty >= clearLevel) {
+                empty = gridEmpty;
+            }
+            if (empty <= 0 || empty >= clearLevel) {
+                continue;
+            }
+            for (auto it = begin; it != begin + cols; ++it) {
+                *it = std::max(0.0, (*it - empty) / (1.0 - empty));
+            }
+        }
+    }
     GridReading grid;
     grid.rows = rows;
     grid.cols = cols;

@@ -30,7 +30,9 @@ private:
 // (faint or erased) one from `partialLevel` up.
 CellMark cellMarkFor(double level, double clearLevel, double partialLevel);
 
-// A reading from levels alone, deciding every cell with the thresholds above.
+// A reading from levels (on the sheet's mark scale), deciding every cell with the thresholds above
+// once each row is shifted so that its own empty cells sit at 0 (see the .cpp for why); the stored
+// darkness is the shifted level.
 GridReading gridFromLevels(int rows, int cols, std::vector<double> levels, cv::Rect2f box, double clearLevel,
                            double partialLevel);
 

@@ -42,7 +42,7 @@ std::optional<std::pair<IdentityKind, Alphabet>> kindOf(forms::GridKind kind) {
 
 } // namespace
 
-std::optional<std::vector<PrintedGrid>> printedGridsFromQr(const std::string& qrText) {
+std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
     if (layoutVersionOf(qrText) != forms::kLayoutVersion) {
         return std::nullopt;
     }
@@ -57,7 +57,10 @@ std::optional<std::vector<PrintedGrid>> printedGridsFromQr(const std::string& qr
     const forms::FormLayout& layout = *computed.layout;
     const auto pw = static_cast<float>(layout.pageWidthMm);
     const auto ph = static_cast<float>(layout.pageHeightMm);
-    std::vector<PrintedGrid> grids;
+    PrintedForm form;
+    form.qr = {static_cast<float>(layout.qr.x) / pw, static_cast<float>(layout.qr.y) / ph,
+               static_cast<float>(layout.qr.w) / pw, static_cast<float>(layout.qr.h) / ph};
+    auto& grids = form.grids;
     for (const auto& g : layout.grids) {
         const auto kind = kindOf(g.kind);
         if (!kind || g.bubbles.empty() || g.bubbles.front().empty()) {
@@ -89,7 +92,7 @@ std::optional<std::vector<PrintedGrid>> printedGridsFromQr(const std::string& qr
         p.box = {left / pw, top / ph, (right - left) / pw, (bottom - top) / ph};
         grids.push_back(std::move(p));
     }
-    return grids;
+    return form;
 }
 
 std::vector<LayoutHint> hintsFor(const std::vector<PrintedGrid>& printed) {
@@ -116,62 +119,139 @@ std::array<cv::Point2f, 4> cornersOf(const cv::Rect2f& r) {
 
 } // namespace
 
-PageToSheet registerPage(const std::vector<PrintedGrid>& printed, const std::vector<GridReading>& found,
-                         const std::vector<GridRole>& roles, cv::Size sheet) {
-    std::vector<cv::Point2f> from;
-    std::vector<cv::Point2f> to;
+namespace {
+
+struct Pairs {
+    std::vector<cv::Point2f> from; // page fractions
+    std::vector<cv::Point2f> to;   // sheet pixels
+    void add(cv::Point2f a, cv::Point2f b) {
+        from.push_back(a);
+        to.push_back(b);
+    }
+};
+
+std::optional<PageToSheet> fit(const Pairs& pairs, cv::Size sheet) {
+    if (pairs.from.size() < 3) {
+        return std::nullopt;
+    }
+    // x' = a x + b y + c and y' = d x + e y + f, solved in the least-squares sense.
+    const int n = static_cast<int>(pairs.from.size());
+    cv::Mat A(n, 3, CV_64F), bx(n, 1, CV_64F), by(n, 1, CV_64F);
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        A.at<double>(i, 0) = pairs.from[k].x;
+        A.at<double>(i, 1) = pairs.from[k].y;
+        A.at<double>(i, 2) = 1.0;
+        bx.at<double>(i) = pairs.to[k].x;
+        by.at<double>(i) = pairs.to[k].y;
+    }
+    cv::Mat sx, sy;
+    if (!cv::solve(A, bx, sx, cv::DECOMP_SVD) || !cv::solve(A, by, sy, cv::DECOMP_SVD)) {
+        return std::nullopt;
+    }
+    const PageToSheet fitted(static_cast<float>(sx.at<double>(0)), static_cast<float>(sx.at<double>(1)),
+                             static_cast<float>(sx.at<double>(2)), static_cast<float>(sy.at<double>(0)),
+                             static_cast<float>(sy.at<double>(1)), static_cast<float>(sy.at<double>(2)));
+    // Points all on a line (a single row) leave the fit free across it; such a fit maps the page
+    // corners nowhere near the sheet's.
+    const float tolerance = 0.25f * static_cast<float>(std::max(sheet.width, sheet.height));
+    const cv::Point2f far(static_cast<float>(sheet.width), static_cast<float>(sheet.height));
+    if (cv::norm(apply(fitted, {1, 1}) - far) > tolerance || cv::norm(apply(fitted, {0, 0})) > tolerance) {
+        return std::nullopt;
+    }
+    return fitted;
+}
+
+// A found piece of `rows` whole rows of a printed grid: the printed row it starts at, when one fits
+// clearly (mean distance under a third of the row pitch).
+std::optional<int> pieceOffset(const GridReading& piece, const PrintedGrid& p, const PageToSheet& rough) {
+    if (piece.cols != p.cols || piece.rows >= p.rows || piece.centres.empty()) {
+        return std::nullopt;
+    }
+    const float pitch = static_cast<float>(
+        cv::norm(apply(rough, p.centres[static_cast<std::size_t>(p.cols)]) - apply(rough, p.centres[0])));
+    std::optional<int> best;
+    double bestCost = 0;
+    for (int o = 0; o + piece.rows <= p.rows; ++o) {
+        double cost = 0;
+        for (int r = 0; r < piece.rows; ++r) {
+            for (int c = 0; c < piece.cols; ++c) {
+                const auto at = static_cast<std::size_t>(r * piece.cols + c);
+                const auto printedAt = static_cast<std::size_t>((r + o) * p.cols + c);
+                cost += cv::norm(piece.centres[at] - apply(rough, p.centres[printedAt]));
+            }
+        }
+        cost /= static_cast<double>(piece.rows * piece.cols);
+        if (!best || cost < bestCost) {
+            best = o;
+            bestCost = cost;
+        }
+    }
+    if (!best || bestCost > pitch / 3.0) {
+        return std::nullopt;
+    }
+    return best;
+}
+
+} // namespace
+
+std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vector<GridReading>& found,
+                                        const std::vector<GridRole>& roles, const QrCorners& qr,
+                                        cv::Size sheet) {
+    Pairs pairs;
+    std::vector<bool> used(found.size(), false);
     for (const auto& role : roles) {
         if (role.grid < 0 || static_cast<std::size_t>(role.grid) >= found.size()) {
             continue;
         }
         const GridReading& g = found[static_cast<std::size_t>(role.grid)];
-        const auto p = std::find_if(printed.begin(), printed.end(), [&](const PrintedGrid& pg) {
+        const auto p = std::find_if(form.grids.begin(), form.grids.end(), [&](const PrintedGrid& pg) {
             return pg.kind == role.kind && pg.rows == g.rows && pg.cols == g.cols;
         });
-        if (p == printed.end()) {
+        if (p == form.grids.end()) {
             continue;
         }
+        used[static_cast<std::size_t>(role.grid)] = true;
         if (g.centres.size() == p->centres.size()) {
-            from.insert(from.end(), p->centres.begin(), p->centres.end());
-            to.insert(to.end(), g.centres.begin(), g.centres.end());
+            for (std::size_t i = 0; i < g.centres.size(); ++i) {
+                pairs.add(p->centres[i], g.centres[i]);
+            }
         } else {
             const auto a = cornersOf(p->box);
             const auto b = cornersOf(g.box);
-            from.insert(from.end(), a.begin(), a.end());
-            to.insert(to.end(), b.begin(), b.end());
+            for (std::size_t i = 0; i < 4; ++i) {
+                pairs.add(a[i], b[i]);
+            }
         }
     }
-    if (from.size() < 3) {
-        return pageScale(sheet);
+    if (qr) {
+        const auto printedCorners = cornersOf(form.qr);
+        for (std::size_t i = 0; i < 4; ++i) {
+            pairs.add(printedCorners[i], (*qr)[i]);
+        }
     }
-    // x' = a x + b y + c and y' = d x + e y + f, solved in the least-squares sense.
-    cv::Mat A(static_cast<int>(from.size()), 3, CV_64F);
-    cv::Mat bx(static_cast<int>(from.size()), 1, CV_64F);
-    cv::Mat by(static_cast<int>(from.size()), 1, CV_64F);
-    for (int i = 0; i < A.rows; ++i) {
-        A.at<double>(i, 0) = from[static_cast<std::size_t>(i)].x;
-        A.at<double>(i, 1) = from[static_cast<std::size_t>(i)].y;
-        A.at<double>(i, 2) = 1.0;
-        bx.at<double>(i) = to[static_cast<std::size_t>(i)].x;
-        by.at<double>(i) = to[static_cast<std::size_t>(i)].y;
+    const std::optional<PageToSheet> anchored = fit(pairs, sheet);
+    if (!anchored) {
+        return std::nullopt;
     }
-    cv::Mat sx, sy;
-    if (!cv::solve(A, bx, sx, cv::DECOMP_SVD) || !cv::solve(A, by, sy, cv::DECOMP_SVD)) {
-        return pageScale(sheet);
+    const PageToSheet& rough = *anchored;
+    for (std::size_t g = 0; g < found.size(); ++g) {
+        if (used[g]) {
+            continue;
+        }
+        for (const auto& p : form.grids) {
+            if (const auto o = pieceOffset(found[g], p, rough)) {
+                for (int r = 0; r < found[g].rows; ++r) {
+                    for (int c = 0; c < found[g].cols; ++c) {
+                        pairs.add(p.centres[static_cast<std::size_t>((r + *o) * p.cols + c)],
+                                  found[g].centres[static_cast<std::size_t>(r * found[g].cols + c)]);
+                    }
+                }
+                break;
+            }
+        }
     }
-    const PageToSheet fitted(static_cast<float>(sx.at<double>(0)), static_cast<float>(sx.at<double>(1)),
-                             static_cast<float>(sx.at<double>(2)), static_cast<float>(sy.at<double>(0)),
-                             static_cast<float>(sy.at<double>(1)), static_cast<float>(sy.at<double>(2)));
-    // Points of one grid all on a line (a single row) leave the fit free across it; such a fit maps
-    // the page corners nowhere near the sheet. Keep the plain mapping then.
-    const cv::Point2f far = apply(fitted, {1, 1});
-    const float tolerance = 0.25f * static_cast<float>(std::max(sheet.width, sheet.height));
-    if (cv::norm(far - cv::Point2f(static_cast<float>(sheet.width), static_cast<float>(sheet.height))) >
-            tolerance ||
-        cv::norm(apply(fitted, {0, 0})) > tolerance) {
-        return pageScale(sheet);
-    }
-    return fitted;
+    return fit(pairs, sheet).value_or(rough);
 }
 
 GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
@@ -194,21 +274,29 @@ GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, 
     return reading;
 }
 
-IdentityReading readIdentityWithLayout(const ClassifyInput& found, const std::vector<PrintedGrid>& printed,
-                                       const LevelAt& levelAt, const MarkThresholds& thresholds) {
+IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
+                                       const QrCorners& qr, const LevelAt& levelAt,
+                                       const MarkThresholds& thresholds) {
+    const std::vector<PrintedGrid>& printed = form.grids;
     std::vector<GridReading> grids = found.grids ? *found.grids : std::vector<GridReading>{};
     ClassifyInput input = found;
     input.grids = &grids;
     input.hints = hintsFor(printed);
     input.hintsOnly = true;
     std::vector<GridRole> roles = classifyGrids(input);
-    const PageToSheet toSheet = registerPage(printed, grids, roles, found.sheet);
+    const std::optional<PageToSheet> toSheet = registerPage(form, grids, roles, qr, found.sheet);
+    if (!toSheet) {
+        // Nothing ties the printed page to this sheet: measuring at the bare page scale would read a
+        // neighbouring row wherever the flat sheet is not exactly the paper, and say nothing. The
+        // search's grids of the printed shapes at the printed places are all that is sound then.
+        return readRoles(grids, std::move(roles));
+    }
     // Our forms print each field once, so a kind not claimed from the search is measured in place.
     for (const auto& p : printed) {
         const bool claimed =
             std::any_of(roles.begin(), roles.end(), [&](const GridRole& r) { return r.kind == p.kind; });
         if (!claimed) {
-            grids.push_back(measurePrinted(p, toSheet, levelAt, thresholds));
+            grids.push_back(measurePrinted(p, *toSheet, levelAt, thresholds));
             roles.push_back({static_cast<int>(grids.size()) - 1, p.kind, p.alphabet});
         }
     }

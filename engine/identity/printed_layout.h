@@ -6,6 +6,7 @@
 #include "identity/grid_classification.h"
 #include "identity/identity_reading.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,9 +24,14 @@ struct PrintedGrid {
     cv::Rect2f box;                   // the bubbles' extent, fractions of the page
 };
 
+struct PrintedForm {
+    std::vector<PrintedGrid> grids;
+    cv::Rect2f qr; // the QR symbol itself (no quiet zone), fractions of the page
+};
+
 // The identity grids of the form this QR text belongs to; none when the text is not one of our
 // forms', or names a layout version this reader does not know (the search then reads the sheet).
-std::optional<std::vector<PrintedGrid>> printedGridsFromQr(const std::string& qrText);
+std::optional<PrintedForm> printedFormFromQr(const std::string& qrText);
 
 // Hints for the classification: the printed boxes, with the printed shape required.
 std::vector<LayoutHint> hintsFor(const std::vector<PrintedGrid>& printed);
@@ -43,12 +49,19 @@ struct MarkThresholds {
 using PageToSheet = cv::Matx23f;
 // The plain mapping when the flat sheet is the paper edge to edge.
 PageToSheet pageScale(cv::Size sheet);
-// Least-squares affine mapping from the printed centres of the grids the search found whole to
-// their measured centres (box corners where centres are unknown). It corrects a flat sheet that is
-// not exactly the page: a scanner lid the paper finder could not tell from the paper, a margin, a
-// slight skew. Falls back to `pageScale` without at least three usable points.
-PageToSheet registerPage(const std::vector<PrintedGrid>& printed, const std::vector<GridReading>& found,
-                         const std::vector<GridRole>& roles, cv::Size sheet);
+// The QR code's corners as readQrCode gives them, in pixels of the upright flat sheet.
+using QrCorners = std::optional<std::array<cv::Point2f, 4>>;
+
+// Least-squares affine mapping from printed places to measured ones: the grids the search found
+// whole (their centres, or box corners where centres are unknown) and the QR code's corners; then,
+// on that first fit, the pieces of grids the search found broken (a run of whole rows lands on the
+// printed rows it fits best) join, and the fit is made again. It corrects a flat sheet that is not
+// exactly the page: a scanner lid the paper finder could not tell from the paper, a margin, a slight
+// skew. None without anchors (no whole grid and no QR corners): the bare page scale is then no
+// better than a guess.
+std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vector<GridReading>& found,
+                                        const std::vector<GridRole>& roles, const QrCorners& qr,
+                                        cv::Size sheet);
 
 // A printed grid measured at its printed place on the upright flat sheet.
 GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
@@ -56,8 +69,10 @@ GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, 
 
 // Grids the search found whole (claimed through the hints) are read from their measured bubbles;
 // every printed field the search did not find whole is measured at its printed place, registered
-// on the found grids.
-IdentityReading readIdentityWithLayout(const ClassifyInput& found, const std::vector<PrintedGrid>& printed,
-                                       const LevelAt& levelAt, const MarkThresholds& thresholds);
+// on the found grids and the QR code. Without anything to register on, only the search's grids of
+// the printed shapes at the printed places are read.
+IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
+                                       const QrCorners& qr, const LevelAt& levelAt,
+                                       const MarkThresholds& thresholds);
 
 } // namespace bubblescope::identity

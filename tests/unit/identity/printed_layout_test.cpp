@@ -22,8 +22,9 @@ forms::FormSpec tytSpec() {
 }
 
 TEST(PrintedLayout, OurQrGivesEveryIdentityGrid) {
-    const auto printed = printedGridsFromQr(forms::qrTextFor(tytSpec()));
-    ASSERT_TRUE(printed.has_value());
+    const auto form = printedFormFromQr(forms::qrTextFor(tytSpec()));
+    ASSERT_TRUE(form.has_value());
+    const auto* printed = &form->grids;
     ASSERT_EQ(printed->size(), 4u);
     struct Shape {
         IdentityKind kind;
@@ -49,11 +50,11 @@ TEST(PrintedLayout, OurQrGivesEveryIdentityGrid) {
 
 TEST(PrintedLayout, OnlyOurKnownLayoutsAreUsed) {
     std::string other = forms::qrTextFor(tytSpec(), forms::kLayoutVersion + 1);
-    EXPECT_FALSE(printedGridsFromQr(other).has_value());
-    EXPECT_FALSE(printedGridsFromQr("https://example.com/form").has_value());
-    EXPECT_FALSE(printedGridsFromQr("VELUMO;v=1;t=x;f=nope;q=10;c=5;s=10").has_value());
-    EXPECT_FALSE(printedGridsFromQr("VELUMO;v=;t=x").has_value());
-    EXPECT_FALSE(printedGridsFromQr("").has_value());
+    EXPECT_FALSE(printedFormFromQr(other).has_value());
+    EXPECT_FALSE(printedFormFromQr("https://example.com/form").has_value());
+    EXPECT_FALSE(printedFormFromQr("VELUMO;v=1;t=x;f=nope;q=10;c=5;s=10").has_value());
+    EXPECT_FALSE(printedFormFromQr("VELUMO;v=;t=x").has_value());
+    EXPECT_FALSE(printedFormFromQr("").has_value());
 }
 
 // Our form's identity bubbles drawn at 5 px/mm with the given symbols filled, and a level function
@@ -87,10 +88,17 @@ DrawnForm draw(const std::vector<PrintedGrid>& printed, const std::map<IdentityK
     }
     const cv::Mat grey = form.grey;
     form.levelAt = [grey](cv::Point2f centre, float diameter) {
-        cv::Mat mask(grey.size(), CV_8UC1, cv::Scalar(0));
-        cv::circle(mask, cv::Point(cvRound(centre.x), cvRound(centre.y)),
-                   std::max(1, cvRound(diameter * 0.3)), cv::Scalar(255), cv::FILLED);
-        return (235.0 - cv::mean(grey, mask)[0]) / 205.0;
+        // The inner disc, inside a small window around the bubble.
+        const int r = std::max(1, cvRound(diameter * 0.3));
+        const cv::Rect window = cv::Rect(cvRound(centre.x) - r, cvRound(centre.y) - r, 2 * r + 1, 2 * r + 1) &
+                                cv::Rect(0, 0, grey.cols, grey.rows);
+        if (window.empty()) {
+            return 0.0;
+        }
+        cv::Mat mask(window.size(), CV_8UC1, cv::Scalar(0));
+        cv::circle(mask, cv::Point(cvRound(centre.x) - window.x, cvRound(centre.y) - window.y), r,
+                   cv::Scalar(255), cv::FILLED);
+        return (235.0 - cv::mean(grey(window), mask)[0]) / 205.0;
     };
     return form;
 }
@@ -104,7 +112,8 @@ std::vector<int> rowsOf(const std::string& digits) {
 }
 
 TEST(PrintedLayout, FieldsTheSearchMissedAreMeasuredInPlace) {
-    const auto printed = *printedGridsFromQr(forms::qrTextFor(tytSpec()));
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytSpec()));
+    const auto& printed = printedForm.grids;
     // Ç A Ğ L A in the Turkish rows, a number with a skipped column, an invalid T.C. number, booklet B.
     const std::map<IdentityKind, std::vector<int>> fills = {
         {IdentityKind::studentName, {3, 0, 8, 14, 0}},
@@ -113,10 +122,13 @@ TEST(PrintedLayout, FieldsTheSearchMissedAreMeasuredInPlace) {
         {IdentityKind::booklet, {1}}};
     const DrawnForm form = draw(printed, fills);
 
-    // The search found only a broken piece of the number grid and nothing else.
+    // The search found only a broken piece of the number grid (without centres) and the QR code.
     const std::vector<GridReading> found = {identity_test::blankGrid(6, 10, {560, 180, 225, 120})};
+    const auto px = [](cv::Point2f f) { return cv::Point2f(f.x * 1050, f.y * 1485); };
+    const cv::Rect2f q = printedForm.qr;
+    const std::array<cv::Point2f, 4> qr = {px(q.tl()), px({q.br().x, q.y}), px(q.br()), px({q.x, q.br().y})};
     const IdentityReading r =
-        readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printed, form.levelAt, {});
+        readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printedForm, qr, form.levelAt, {});
     EXPECT_EQ(r.studentName, "ÇAĞLA");
     EXPECT_EQ(r.studentNumber, "20240 1234");
     EXPECT_EQ(r.tcKimlikNo, "10000000147");
@@ -130,7 +142,8 @@ TEST(PrintedLayout, FieldsTheSearchMissedAreMeasuredInPlace) {
 }
 
 TEST(PrintedLayout, AGridTheSearchFoundWholeIsReadFromItsOwnBubbles) {
-    const auto printed = *printedGridsFromQr(forms::qrTextFor(tytSpec()));
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytSpec()));
+    const auto& printed = printedForm.grids;
     const DrawnForm form = draw(printed, {{IdentityKind::studentNumber, rowsOf("1111111111")}});
     const PrintedGrid& number = printed[1];
     const cv::Rect2f box(number.box.x * 1050, number.box.y * 1485, number.box.width * 1050,
@@ -138,8 +151,8 @@ TEST(PrintedLayout, AGridTheSearchFoundWholeIsReadFromItsOwnBubbles) {
     // The search's own measurement of that grid (a few px off, as found) wins over the printed place.
     const std::vector<GridReading> found = {identity_test::gridOf(
         10, identity_test::columnsFor("9876543210", digitSymbols()), box + cv::Point2f(6, 4))};
-    const IdentityReading r =
-        readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printed, form.levelAt, {});
+    const IdentityReading r = readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printedForm,
+                                                     std::nullopt, form.levelAt, {});
     EXPECT_EQ(r.studentNumber, "9876543210");
     EXPECT_EQ(r.fieldGrids.front(), 0);
 }
@@ -147,7 +160,8 @@ TEST(PrintedLayout, AGridTheSearchFoundWholeIsReadFromItsOwnBubbles) {
 TEST(PrintedLayout, AFlatSheetThatIsNotThePageIsRegisteredOnTheFoundGrids) {
     // A scan the paper finder could not cut: the page lies 3 mm in and slightly smaller inside the
     // flat image, and turned by half a degree.
-    const auto printed = *printedGridsFromQr(forms::qrTextFor(tytSpec()));
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytSpec()));
+    const auto& printed = printedForm.grids;
     const cv::Size sheet(1080, 1520);
     const float a = 0.5f * static_cast<float>(CV_PI) / 180.0f;
     const float sx = 1040.0f, sy = 1470.0f;
@@ -161,15 +175,68 @@ TEST(PrintedLayout, AFlatSheetThatIsNotThePageIsRegisteredOnTheFoundGrids) {
 
     // The search found the name grid whole, with its bubbles' centres.
     const std::vector<GridReading> found = {measurePrinted(printed[0], page, form.levelAt, {})};
-    const IdentityReading r = readIdentityWithLayout({&found, sheet, {}, {}}, printed, form.levelAt, {});
+    const IdentityReading r =
+        readIdentityWithLayout({&found, sheet, {}, {}}, printedForm, std::nullopt, form.levelAt, {});
     EXPECT_EQ(r.studentNumber, "5550001112");
     EXPECT_EQ(r.tcKimlikNo, "10000000146");
     EXPECT_EQ(r.booklet, "E");
 
-    // Without anything found whole the plain page mapping misses the bubbles by a few millimetres.
+    // With nothing found and no QR corners there is nothing to register on: no field is guessed.
     const IdentityReading unregistered =
-        readIdentityWithLayout({nullptr, sheet, {}, {}}, printed, form.levelAt, {});
-    EXPECT_NE(unregistered.studentNumber, "5550001112");
+        readIdentityWithLayout({nullptr, sheet, {}, {}}, printedForm, std::nullopt, form.levelAt, {});
+    EXPECT_TRUE(unregistered.fields.empty());
+}
+
+// Rows first .. first + count - 1 of a measured grid, as the search reports a grid broken apart.
+GridReading piece(const GridReading& g, int first, int count) {
+    GridReading out;
+    out.rows = count;
+    out.cols = g.cols;
+    const auto begin = static_cast<std::size_t>(first * g.cols);
+    const auto end = static_cast<std::size_t>((first + count) * g.cols);
+    out.darkness.assign(g.darkness.begin() + static_cast<long>(begin),
+                        g.darkness.begin() + static_cast<long>(end));
+    out.marks.assign(g.marks.begin() + static_cast<long>(begin), g.marks.begin() + static_cast<long>(end));
+    out.centres.assign(g.centres.begin() + static_cast<long>(begin),
+                       g.centres.begin() + static_cast<long>(end));
+    out.box = cv::boundingRect(out.centres);
+    return out;
+}
+
+TEST(PrintedLayout, BrokenGridsAndTheQrRegisterThePageToo) {
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytSpec()));
+    const auto& printed = printedForm.grids;
+    const cv::Size sheet(1080, 1520);
+    const PageToSheet page(1035.0f, 0, 18.0f, 0, 1465.0f, 17.0f); // 3.5 mm in, 1.5 % small
+    const std::map<IdentityKind, std::vector<int>> fills = {
+        {IdentityKind::studentName, {3, 0, 8}},
+        {IdentityKind::studentNumber, rowsOf("0123456789")},
+        {IdentityKind::tcKimlikNo, rowsOf("10000000146")},
+        {IdentityKind::booklet, {2}}};
+    const DrawnForm form = draw(printed, fills, page, sheet);
+    const auto toSheet = [&](cv::Point2f p) {
+        return cv::Point2f(page(0, 0) * p.x + page(0, 2), page(1, 1) * p.y + page(1, 2));
+    };
+    const std::array<cv::Point2f, 4> qr = {
+        toSheet(printedForm.qr.tl()), toSheet({printedForm.qr.br().x, printedForm.qr.y}),
+        toSheet(printedForm.qr.br()), toSheet({printedForm.qr.x, printedForm.qr.br().y})};
+    // Nothing whole: the name grid in two pieces, the number in two.
+    const GridReading name = measurePrinted(printed[0], page, form.levelAt, {});
+    const GridReading number = measurePrinted(printed[1], page, form.levelAt, {});
+    const std::vector<GridReading> found = {piece(name, 0, 17), piece(name, 19, 10), piece(number, 0, 6),
+                                            piece(number, 7, 3)};
+    const IdentityReading r =
+        readIdentityWithLayout({&found, sheet, {}, {}}, printedForm, qr, form.levelAt, {});
+    EXPECT_EQ(r.studentName, "ÇAĞ");
+    EXPECT_EQ(r.studentNumber, "0123456789");
+    EXPECT_EQ(r.tcKimlikNo, "10000000146");
+    EXPECT_EQ(r.booklet, "C");
+
+    // Without the QR nothing ties the page down (pieces alone could sit a row higher or lower):
+    // nothing is measured, and the broken grids give no field rather than a neighbouring row's digits.
+    const IdentityReading noQr =
+        readIdentityWithLayout({&found, sheet, {}, {}}, printedForm, std::nullopt, form.levelAt, {});
+    EXPECT_TRUE(noQr.fields.empty());
 }
 
 } // namespace
