@@ -115,4 +115,31 @@ TEST(IdentityDecoding, BookletAsRowOrColumn) {
     }
 }
 
+TEST(IdentityDecoding, LevelsAreTakenAgainstEachRowsOwnEmptyCells) {
+    // A light pencil on a sheet whose mark scale came from the answer bubbles: the empty "Ş" row and
+    // the empty "M" row sit at a partial level (dark glyphs), the marks well above them.
+    const auto& tr = turkishLetters();
+    const std::string name = "ŞAM";
+    std::vector<double> levels(static_cast<std::size_t>(29 * 3), 0.08);
+    for (int c = 0; c < 3; ++c) {
+        levels[static_cast<std::size_t>(22 * 3 + c)] = 0.36; // Ş
+        levels[static_cast<std::size_t>(15 * 3 + c)] = 0.33; // M
+    }
+    levels[static_cast<std::size_t>(22 * 3 + 0)] = 0.80; // Ş in column 0
+    levels[static_cast<std::size_t>(0 * 3 + 1)] = 0.75;  // A in column 1
+    levels[static_cast<std::size_t>(15 * 3 + 2)] = 0.82; // M in column 2
+    const GridReading grid = gridFromLevels(29, 3, levels, {}, 0.58, 0.30);
+    const IdentityField f = decodeName(grid, tr);
+    EXPECT_EQ(f.value, name);
+    EXPECT_TRUE(f.suspectColumns.empty());
+
+    // A row marked in most columns (the same digit everywhere) keeps its marks.
+    std::vector<double> ones(100, 0.05);
+    for (int c = 0; c < 10; ++c) {
+        ones[static_cast<std::size_t>(10 + c)] = 0.9;
+    }
+    EXPECT_EQ(decodeNumber(gridFromLevels(10, 10, ones, {}, 0.58, 0.30), IdentityKind::studentNumber).value,
+              "1111111111");
+}
+
 } // namespace
