@@ -130,7 +130,7 @@ struct Pairs {
     }
 };
 
-std::optional<PageToSheet> fit(const Pairs& pairs, cv::Size sheet) {
+std::optional<PageToSheet> fit(const Pairs& pairs) {
     if (pairs.from.size() < 3) {
         return std::nullopt;
     }
@@ -152,11 +152,20 @@ std::optional<PageToSheet> fit(const Pairs& pairs, cv::Size sheet) {
     const PageToSheet fitted(static_cast<float>(sx.at<double>(0)), static_cast<float>(sx.at<double>(1)),
                              static_cast<float>(sx.at<double>(2)), static_cast<float>(sy.at<double>(0)),
                              static_cast<float>(sy.at<double>(1)), static_cast<float>(sy.at<double>(2)));
-    // Points all on a line (a single row) leave the fit free across it; such a fit maps the page
-    // corners nowhere near the sheet's.
-    const float tolerance = 0.25f * static_cast<float>(std::max(sheet.width, sheet.height));
-    const cv::Point2f far(static_cast<float>(sheet.width), static_cast<float>(sheet.height));
-    if (cv::norm(apply(fitted, {1, 1}) - far) > tolerance || cv::norm(apply(fitted, {0, 0})) > tolerance) {
+    // Points all on a line (a single row) leave the fit free across it: the printed points must
+    // spread over a few millimetres both ways, and the mapping must not mirror the page.
+    cv::Mat points(n, 2, CV_64F);
+    for (int i = 0; i < n; ++i) {
+        points.at<double>(i, 0) = pairs.from[static_cast<std::size_t>(i)].x;
+        points.at<double>(i, 1) = pairs.from[static_cast<std::size_t>(i)].y;
+    }
+    cv::Mat covariance, mean, eigen;
+    cv::calcCovarMatrix(points, covariance, mean, cv::COVAR_NORMAL | cv::COVAR_ROWS | cv::COVAR_SCALE);
+    cv::eigen(covariance, eigen);
+    constexpr double kMinSpread = 0.01; // of the page, about 2-3 mm
+    const double det =
+        static_cast<double>(fitted(0, 0)) * fitted(1, 1) - static_cast<double>(fitted(0, 1)) * fitted(1, 0);
+    if (eigen.at<double>(1) < kMinSpread * kMinSpread || det <= 0) {
         return std::nullopt;
     }
     return fitted;
@@ -196,8 +205,7 @@ std::optional<int> pieceOffset(const GridReading& piece, const PrintedGrid& p, c
 } // namespace
 
 std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vector<GridReading>& found,
-                                        const std::vector<GridRole>& roles, const QrCorners& qr,
-                                        cv::Size sheet) {
+                                        const std::vector<GridRole>& roles, const QrCorners& qr) {
     Pairs pairs;
     std::vector<bool> used(found.size(), false);
     for (const auto& role : roles) {
@@ -230,7 +238,7 @@ std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vect
             pairs.add(printedCorners[i], (*qr)[i]);
         }
     }
-    const std::optional<PageToSheet> anchored = fit(pairs, sheet);
+    const std::optional<PageToSheet> anchored = fit(pairs);
     if (!anchored) {
         return std::nullopt;
     }
@@ -251,7 +259,7 @@ std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vect
             }
         }
     }
-    return fit(pairs, sheet).value_or(rough);
+    return fit(pairs).value_or(rough);
 }
 
 GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
@@ -284,7 +292,7 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
     input.hints = hintsFor(printed);
     input.hintsOnly = true;
     std::vector<GridRole> roles = classifyGrids(input);
-    const std::optional<PageToSheet> toSheet = registerPage(form, grids, roles, qr, found.sheet);
+    const std::optional<PageToSheet> toSheet = registerPage(form, grids, roles, qr);
     if (!toSheet) {
         // Nothing ties the printed page to this sheet: measuring at the bare page scale would read a
         // neighbouring row wherever the flat sheet is not exactly the paper, and say nothing. The

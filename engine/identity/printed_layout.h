@@ -60,8 +60,7 @@ using QrCorners = std::optional<std::array<cv::Point2f, 4>>;
 // skew. None without anchors (no whole grid and no QR corners): the bare page scale is then no
 // better than a guess.
 std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vector<GridReading>& found,
-                                        const std::vector<GridRole>& roles, const QrCorners& qr,
-                                        cv::Size sheet);
+                                        const std::vector<GridRole>& roles, const QrCorners& qr);
 
 // A printed grid measured at its printed place on the upright flat sheet.
 GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
