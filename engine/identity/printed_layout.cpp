@@ -171,10 +171,11 @@ std::optional<PageToSheet> fit(const Pairs& pairs) {
     return fitted;
 }
 
-// A found piece of `rows` whole rows of a printed grid: the printed row it starts at, when one fits
+// A found piece of whole rows of a printed grid (or the whole grid, where the hints could not claim
+// it on a sheet that is not quite the page): the printed row it starts at, when one fits
 // clearly (mean distance under a third of the row pitch).
 std::optional<int> pieceOffset(const GridReading& piece, const PrintedGrid& p, const PageToSheet& rough) {
-    if (piece.cols != p.cols || piece.rows >= p.rows || piece.centres.empty()) {
+    if (piece.cols != p.cols || piece.rows > p.rows || piece.centres.empty()) {
         return std::nullopt;
     }
     const float pitch = static_cast<float>(
