@@ -194,10 +194,7 @@ std::vector<GridRole> classifyGrids(const ClassifyInput& input) {
         }
         switch (*alphabets[gi]) {
         case Alphabet::digits:
-            if (!claimed[static_cast<int>(IdentityKind::studentNumber)]) {
-                assign(g, IdentityKind::studentNumber);
-            }
-            break;
+            break; // chosen below, among all candidates
         case Alphabet::turkish:
         case Alphabet::latin:
             // Where the layout names the name grids, other letter grids are something else (a class).
@@ -207,6 +204,28 @@ std::vector<GridRole> classifyGrids(const ClassifyInput& input) {
             break;
         case Alphabet::booklet:
             break; // chosen below, among all candidates
+        }
+    }
+    if (!claimed[static_cast<int>(IdentityKind::studentNumber)]) {
+        // Forms often print a second number grid (course, class or exam code) beside the student's;
+        // the first one in reading order that carries a mark is the student number, else the first.
+        int first = -1;
+        int firstMarked = -1;
+        for (int g : order) {
+            const auto gi = static_cast<std::size_t>(g);
+            if (taken[gi] || alphabets[gi] != Alphabet::digits) {
+                continue;
+            }
+            first = first < 0 ? g : first;
+            const bool marked = std::find(grids[gi].marks.begin(), grids[gi].marks.end(), CellMark::marked) !=
+                                grids[gi].marks.end();
+            if (marked) {
+                firstMarked = g;
+                break;
+            }
+        }
+        if (first >= 0) {
+            assign(firstMarked >= 0 ? firstMarked : first, IdentityKind::studentNumber);
         }
     }
     if (!claimed[static_cast<int>(IdentityKind::booklet)]) {

@@ -39,11 +39,11 @@ struct ClassifyInput {
 // Shapes: 10 rows of digits; 29 rows (Turkish alphabet) or 26 rows (Latin A-Z) of letters, at least
 // three columns (one or two letter columns are a class section, not a name); five booklet bubbles in
 // a row or a column. Hints first claim the grid that best covers their box. Then, by shape:
-// 11 digit columns is the T.C. number, the first remaining digit grid in reading order the student
-// number; every letter grid is part of the name (separate first-name and surname grids are joined in
-// reading order); among the booklet rows and columns away from the answer blocks, the one with a
-// single clear mark (else one with any clear mark, else the first) is the booklet.
-// Roles come back in reading order (bands top to bottom, left to right within a band).
+// 11 digit columns is the T.C. number; the first remaining digit grid in reading order that carries
+// a mark (else the first) the student number; every letter grid is part of the name (separate first-name and
+// surname grids are joined in reading order); among the booklet rows and columns away from the answer blocks,
+// the one with a single clear mark (else one with any clear mark, else the first) is the booklet. Roles come
+// back in reading order (bands top to bottom, left to right within a band).
 std::vector<GridRole> classifyGrids(const ClassifyInput& input);
 
 // Reading order of boxes: a box joins a band while its top lies less than half the smaller height

@@ -62,6 +62,19 @@ TEST(IdentityClassification, SeveralDigitAndLetterGrids) {
     EXPECT_EQ(classify(grids), expected);
 }
 
+TEST(IdentityClassification, TheStudentNumberIsTheMarkedDigitGrid) {
+    // A course-code grid left blank before the student number in reading order.
+    const cv::Rect2f course(850, 270, 450, 430), student(1420, 270, 450, 430);
+    std::vector<identity_test::Column> digits(10);
+    digits[0].clear = {4};
+    const std::vector<GridReading> grids = {identity_test::gridOf(10, digits, student),
+                                            blankGrid(10, 10, course)};
+    EXPECT_EQ(classify(grids), (std::vector<GridRole>{{0, IdentityKind::studentNumber, Alphabet::digits}}));
+    // Both blank: the first in reading order, as before.
+    const std::vector<GridReading> blank = {blankGrid(10, 10, student), blankGrid(10, 10, course)};
+    EXPECT_EQ(classify(blank), (std::vector<GridRole>{{1, IdentityKind::studentNumber, Alphabet::digits}}));
+}
+
 TEST(IdentityClassification, TheBookletAmongWriteInBoxRows) {
     // Rows of write-in boxes break into runs of five squares: one blank above the name, one with
     // handwriting (faint everywhere) above the T.C. grid; the real booklet has one clear mark.
