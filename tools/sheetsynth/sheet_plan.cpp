@@ -72,7 +72,7 @@ struct Planner {
             out.situation = Situation::partialMaybe;
             out.choice = c;
             out.mustReview = true;
-            if (rng.chance(0.5))
+            if (rng.chance(0.5) || r.bilevelCapture)
                 fill(q.bubbles[c], rng.uniform(0.2, 0.4), jitter(plan.pressure, 0.05));
             else
                 fill(q.bubbles[c], rng.uniform(0.85, 1.0),
@@ -207,12 +207,17 @@ SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRate
     plan.blueInk = plan.instrument == Instrument::pen && rng.chance(0.6);
     // Some students press lightly all over the sheet; thresholds must come from the sheet itself.
     plan.pressure = plan.instrument == Instrument::pen ? rng.uniform(0.8, 0.95) : rng.uniform(0.5, 0.95);
+    MarkRates effective = rates;
+    if (rates.bilevelCapture) {
+        plan.pressure = std::max(plan.pressure, 0.8);
+        effective.erasedBlank = effective.erasureNextToMark = effective.faintSecond = 0;
+    }
     Planner p{layout, rng, plan};
 
     for (const auto& q : layout.questions) {
         if (examQuestions >= 0 && q.index >= examQuestions)
             break;
-        auto qp = p.question(q, rates);
+        auto qp = p.question(q, effective);
         std::vector<int> inked;
         for (const auto& m : plan.marks)
             for (size_t c = 0; c < q.bubbles.size(); ++c)
