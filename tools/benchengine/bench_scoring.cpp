@@ -109,6 +109,10 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
         const bool sameChoice = read == truth.choice;
         const bool correct = sameChoice && (!truth.mustReview || flagged);
         const bool silentlyWrong = !sameChoice && !flagged;
+        if (!correct)
+            s.notCorrect.push_back(i);
+        if (silentlyWrong)
+            s.wrongQuestions.push_back(i);
         s.correct += correct ? 1 : 0;
         s.wrongNotFlagged += silentlyWrong ? 1 : 0;
         if (!truth.situation.empty()) {

@@ -63,6 +63,8 @@ struct SheetScore {
     // Identity: 1 exact, 0 not, -1 unknown for this set.
     int studentNumber = -1, studentName = -1, booklet = -1, tcKimlikNo = -1, qrCode = -1;
     std::map<std::string, SituationTally> bySituation; // only answers that name a situation
+    std::vector<int> notCorrect;                       // 0-based questions that did not count as correct
+    std::vector<int> wrongQuestions;                   // 0-based questions wrong and not flagged
 };
 
 SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& reading);

@@ -118,6 +118,9 @@ TEST(BenchScoring, WholeSheetsAndSets) {
     EXPECT_EQ(bySituation.bySituation["single"].answers, 2);
     EXPECT_EQ(bySituation.bySituation["single"].correct, 2);
     EXPECT_EQ(bySituation.bySituation["double"].wrongNotFlagged, 1);
+    const auto detail = scoreSheet(named, reading({0, 1, 3}, {2}));
+    EXPECT_EQ(detail.notCorrect, (std::vector<int>{1, 2}));
+    EXPECT_EQ(detail.wrongQuestions, (std::vector<int>{1}));
     EXPECT_NE(formatSet(bySituation).find("| double | 1 | 0.00 % | 1 |"), std::string::npos);
 }
 
