@@ -14,7 +14,7 @@
 
 namespace sheetsynth {
 
-std::vector<forms::FormSpec> defaultFormSpecs() {
+std::vector<forms::FormDefinition> defaultFormDefinitions() {
     using forms::FormFamily;
     return {
         {"ktt-40", "11. Sınıf Fizik Yazılı", FormFamily::kttFiducial, 40, 5, {}},
@@ -55,7 +55,7 @@ GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind ki
     const double pxPerMm = kMasterDpi / 25.4;
 
     // Now and then the exam uses only the first part of a long form.
-    const int printed = form.layout.spec.questionCount;
+    const int printed = form.layout.definition.questionCount;
     const int exam =
         printed >= 60 && pickRng.chance(0.15) ? pickRng.integer(printed / 4, printed * 3 / 4) : -1;
     MarkRates rates;

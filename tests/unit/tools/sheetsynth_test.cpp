@@ -28,9 +28,9 @@ protected:
             new QGuiApplication(argc, argv);
         }
         if (forms_.empty()) {
-            const forms::FormSpec spec{"t-24", "Deneme", forms::FormFamily::kttFiducial,
-                                       24,     5,        {{"Türkçe", 12}, {"Matematik", 12}}};
-            forms_.push_back(renderBlankForm(*forms::computeFormLayout(spec).layout));
+            const forms::FormDefinition definition{"t-24", "Deneme", forms::FormFamily::kttFiducial,
+                                                   24,     5,        {{"Türkçe", 12}, {"Matematik", 12}}};
+            forms_.push_back(renderBlankForm(*forms::computeFormLayout(definition).layout));
         }
     }
     static std::vector<BlankForm> forms_;
@@ -186,8 +186,8 @@ TEST_F(SheetSynth, OneBitScansKeepEveryMarkTheTruthCountsOn) {
 }
 
 TEST(SheetPlan, TruthFollowsTheMarksDrawn) {
-    const forms::FormSpec spec{"plan", "x", forms::FormFamily::kttTiming, 100, 4, {}};
-    const auto layout = *forms::computeFormLayout(spec).layout;
+    const forms::FormDefinition definition{"plan", "x", forms::FormFamily::kttTiming, 100, 4, {}};
+    const auto layout = *forms::computeFormLayout(definition).layout;
     std::set<std::string> seen;
     // Rates raised so every situation shows up in a few sheets.
     const MarkRates rates{0.1, 0.08, 0.08, 0.08, 0.08, 0.08, 0.08, 0.08};
@@ -329,8 +329,8 @@ TEST(SynthRandom, StreamIsPinnedAndDrawsStayInRange) {
 }
 
 TEST(SheetPlan, AShortExamOnALongFormLeavesTheRestEmpty) {
-    const forms::FormSpec spec{"long", "x", forms::FormFamily::kttFiducial, 120, 5, {}};
-    const auto layout = *forms::computeFormLayout(spec).layout;
+    const forms::FormDefinition definition{"long", "x", forms::FormFamily::kttFiducial, 120, 5, {}};
+    const auto layout = *forms::computeFormLayout(definition).layout;
     Random rng(77);
     const auto plan = planSheet(layout, rng, {}, 40);
     ASSERT_EQ(plan.questions.size(), 40u);
