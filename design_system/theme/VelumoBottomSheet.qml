@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Velumo.DesignSystem
+
+// Bottom sheet: `surface`, top corners rounded 24, bottom corners square, a grab handle on top.
+Drawer {
+    id: sheet
+
+    readonly property velumoTokens tokens: VelumoTokensX.velumo
+
+    edge: Qt.BottomEdge
+    width: parent ? parent.width : 0
+    topPadding: 28
+    leftPadding: 20
+    rightPadding: 20
+    bottomPadding: 20
+
+    background: Item {
+        clip: true
+        Rectangle {
+            width: parent.width
+            // Extends below the sheet so that only the top corners show their radius.
+            height: parent.height + 24
+            radius: 24
+            color: sheet.tokens.surface
+        }
+        Rectangle {
+            width: 40
+            height: 4
+            radius: 2
+            y: 10
+            anchors.horizontalCenter: parent.horizontalCenter
+            color: sheet.tokens.surfaceMuted
+        }
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.45)
+    }
+}
