@@ -214,8 +214,11 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
+                    // The processor figure ("16 çekirdek") is the longer value; it gets the wider tile.
                     EngineStat {
                         objectName: "processorStat"
+                        Layout.fillWidth: false
+                        Layout.preferredWidth: Math.round((card.width - 8) * 0.6)
                         caption: "İŞLEMCİ"
                         value: ShellInfo.processorLabel()
                     }

@@ -23,18 +23,22 @@ VelumoBottomSheet {
         VelumoFilledButton {
             objectName: "hubCamera"
             Layout.fillWidth: true
+            Layout.preferredWidth: 1 // equal shares
             text: "Kamera"
             onClicked: hub.openPage("Kamera")
         }
         VelumoFilledButton {
             objectName: "hubGallery"
             Layout.fillWidth: true
+            Layout.preferredWidth: 1 // equal shares
             text: "Galeri"
+            fill: hub.tokens.info
             onClicked: hub.openPage("Galeri")
         }
         VelumoOutlinedButton {
             objectName: "hubFolder"
             Layout.fillWidth: true
+            Layout.preferredWidth: 1 // equal shares
             text: "Klasör"
             onClicked: hub.openPage("Klasör")
         }

@@ -7,6 +7,8 @@ Button {
     id: button
 
     property string iconName
+    // The accent by default; a few places (the scan hub) use another tone.
+    property color fill: tokens.accent
     readonly property velumoTokens tokens: VelumoTokensX.velumo
 
     leftPadding: 18
@@ -19,7 +21,7 @@ Button {
 
     background: Rectangle {
         radius: 12
-        color: button.enabled ? button.tokens.accent : VelumoTheme.opacity(button.tokens.accent, 38)
+        color: button.enabled ? button.fill : VelumoTheme.opacity(button.fill, 38)
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
@@ -28,20 +30,27 @@ Button {
         }
     }
 
-    contentItem: Row {
-        spacing: 8
-        VelumoIcon {
-            visible: button.iconName !== ""
-            name: button.iconName
-            size: 18
-            color: "white"
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        Text {
-            text: button.text
-            font: button.font
-            color: "white"
-            anchors.verticalCenter: parent.verticalCenter
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 8
+            VelumoIcon {
+                visible: button.iconName !== ""
+                name: button.iconName
+                size: 18
+                color: "white"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: button.text
+                font: button.font
+                color: "white"
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
 }

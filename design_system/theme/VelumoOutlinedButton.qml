@@ -26,21 +26,28 @@ Button {
         border.width: 1
     }
 
-    contentItem: Row {
-        spacing: 8
-        opacity: button.enabled ? 1 : 0.45
-        VelumoIcon {
-            visible: button.iconName !== ""
-            name: button.iconName
-            size: 18
-            color: button.tokens.textPrimary
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        Text {
-            text: button.text
-            font: button.font
-            color: button.tokens.textPrimary
-            anchors.verticalCenter: parent.verticalCenter
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 8
+            opacity: button.enabled ? 1 : 0.45
+            VelumoIcon {
+                visible: button.iconName !== ""
+                name: button.iconName
+                size: 18
+                color: button.tokens.textPrimary
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: button.text
+                font: button.font
+                color: button.tokens.textPrimary
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
 }

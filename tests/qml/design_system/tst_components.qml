@@ -33,6 +33,11 @@ TestCase {
     }
 
     Component {
+        id: snackComponent
+        SnackBar {}
+    }
+
+    Component {
         id: pillComponent
         MicroStatusPill {}
     }
@@ -100,5 +105,18 @@ TestCase {
         pill.width = natural / 2
         const label = pill.children[0].children[1]
         verify(label.truncated, "the label is cut with an ellipsis")
+    }
+
+    function test_snack_bar_stays_four_seconds_and_a_new_text_replaces_the_old() {
+        const snack = createTemporaryObject(snackComponent, testCase)
+        compare(snack.duration, 4000)
+        snack.show("Kaydedildi")
+        tryCompare(snack, "visible", true)
+        compare(snack.text, "Kaydedildi")
+        wait(300)
+        verify(snack.visible, "still shown well before four seconds")
+        snack.show("Dışa aktarıldı", 150)
+        compare(snack.text, "Dışa aktarıldı")
+        tryCompare(snack, "visible", false, 2000)
     }
 }
