@@ -3,9 +3,16 @@
 
 #include <QGuiApplication>
 
+#ifdef VELUMO_HOST_WIN32
+#include "win32_frame.h"
+#endif
+
 // Velumo: the frameless main window hosting the application. The command line is handed over untouched
 // and read by nobody.
 int main(int argc, char* argv[]) {
+#ifdef VELUMO_HOST_WIN32
+    velumo::host::win32::attachConsole();
+#endif
     QGuiApplication app(argc, argv);
     velumo::host::ViewWindow window(&velumo::app::startVelumoApp);
     if (!window.openWindow(QStringLiteral("Velumo"), QPoint(10, 10), QSize(1360, 840))) {

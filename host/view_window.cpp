@@ -10,6 +10,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef VELUMO_HOST_WIN32
+#include "win32_frame.h"
+#endif
+
 namespace velumo::host {
 
 ViewWindow::ViewWindow(AppStarter startApp)
