@@ -7,8 +7,10 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTimer>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #ifdef VELUMO_HOST_WIN32
 #include "win32_frame.h"
@@ -66,8 +68,32 @@ bool ViewWindow::openWindow(const QString& title, QPoint origin, QSize size) {
         !rootObject()) {
         return false;
     }
+#ifdef VELUMO_HOST_WIN32
+    win32::applyFrameSetup(winId());
+    win32::watchSystemTheme(winId());
+#endif
+    revealAfterFirstFrame();
     show();
     return true;
+}
+
+void ViewWindow::revealAfterFirstFrame() {
+    // The window is mapped fully transparent and made opaque once the scene graph has put its first
+    // frame on screen, so the user never sees an empty or half-drawn window. Where the platform cannot
+    // make windows transparent this does nothing; a safety timer reveals the window if no frame comes.
+    setOpacity(0.0);
+    auto reveal = std::make_shared<QMetaObject::Connection>();
+    auto once = [this, reveal] {
+        disconnect(*reveal);
+        setOpacity(1.0);
+        emit revealed();
+    };
+    *reveal = connect(this, &QQuickWindow::frameSwapped, this, once, Qt::QueuedConnection);
+    QTimer::singleShot(kRevealTimeoutMs, this, [this, once] {
+        if (opacity() < 1.0) {
+            once();
+        }
+    });
 }
 
 HitZone ViewWindow::zoneAt(QPointF globalPos) const {

@@ -35,11 +35,18 @@ public:
 
     static QScreen* screenNearest(QPoint point);
 
+    static constexpr int kRevealTimeoutMs = 1000;
+
+signals:
+    // The first frame is on screen and the window is opaque.
+    void revealed();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void revealAfterFirstFrame();
     HitZone zoneAt(QPointF globalPos) const;
 
     bool isMaximized() const override;

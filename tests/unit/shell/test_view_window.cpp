@@ -25,8 +25,11 @@ protected:
 
 TEST_F(ViewWindowTest, OpensTheApplicationFramelessCentredAndClamped) {
     ViewWindow window(&velumo::app::startVelumoApp);
+    QSignalSpy revealed(&window, &ViewWindow::revealed);
     ASSERT_TRUE(window.openWindow("Velumo", {10, 10}, {1360, 840}));
-    drain();
+    EXPECT_TRUE(revealed.count() > 0 || revealed.wait(ViewWindow::kRevealTimeoutMs * 3));
+    EXPECT_EQ(revealed.count(), 1);
+    EXPECT_EQ(window.opacity(), 1.0);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.flags().testFlag(Qt::FramelessWindowHint));
     ASSERT_NE(window.rootObject(), nullptr);
