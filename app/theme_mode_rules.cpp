@@ -6,11 +6,6 @@
 
 namespace velumo::app {
 
-VelumoStore::ThemeMode toggledThemeMode(VelumoStore::ThemeMode mode) {
-    return mode == VelumoStore::ThemeMode::dark ? VelumoStore::ThemeMode::light
-                                                : VelumoStore::ThemeMode::dark;
-}
-
 bool isDarkMode(VelumoStore::ThemeMode mode, bool systemIsDark) {
     switch (mode) {
     case VelumoStore::ThemeMode::light:
@@ -21,6 +16,10 @@ bool isDarkMode(VelumoStore::ThemeMode mode, bool systemIsDark) {
         return systemIsDark;
     }
     return false;
+}
+
+VelumoStore::ThemeMode toggledThemeMode(VelumoStore::ThemeMode mode, bool systemIsDark) {
+    return isDarkMode(mode, systemIsDark) ? VelumoStore::ThemeMode::light : VelumoStore::ThemeMode::dark;
 }
 
 bool systemPrefersDark() {
@@ -47,8 +46,12 @@ bool ThemeModeRules::isDark(int mode, bool systemDark) const {
 }
 
 void ThemeModeRules::toggle(VelumoStore* store) const {
+    toggleWith(store, velumo::app::systemPrefersDark());
+}
+
+void ThemeModeRules::toggleWith(VelumoStore* store, bool systemDark) const {
     if (store) {
-        store->setThemeMode(velumo::app::toggledThemeMode(store->themeMode()));
+        store->setThemeMode(velumo::app::toggledThemeMode(store->themeMode(), systemDark));
     }
 }
 

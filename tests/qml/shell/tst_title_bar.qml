@@ -121,12 +121,13 @@ TestCase {
         compare(theme.label, "Koyu Tema")
     }
 
-    function test_follow_system_toggles_to_dark() {
+    function test_follow_system_toggles_to_the_other_brightness() {
         ThemeModeRules.setMode(app.store, 2)
         compare(app.store.themeMode, 2)
-        compare(button("themeButton").label, ThemeModeRules.systemDark ? "Açık Tema" : "Koyu Tema")
+        const systemDark = ThemeModeRules.systemDark
+        compare(button("themeButton").label, systemDark ? "Açık Tema" : "Koyu Tema")
         mouseClick(button("themeButton"))
-        compare(app.store.themeMode, 1)
+        compare(app.store.themeMode, systemDark ? 0 : 1)
     }
 
     function test_hover_colours() {

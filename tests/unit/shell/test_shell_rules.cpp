@@ -11,10 +11,14 @@ namespace {
 
 using Mode = VelumoStore::ThemeMode;
 
-TEST(ThemeModeRules, ToggleGoesToDarkUnlessDark) {
-    EXPECT_EQ(velumo::app::toggledThemeMode(Mode::light), Mode::dark);
-    EXPECT_EQ(velumo::app::toggledThemeMode(Mode::dark), Mode::light);
-    EXPECT_EQ(velumo::app::toggledThemeMode(Mode::followSystem), Mode::dark);
+TEST(ThemeModeRules, ToggleGoesToTheOtherBrightness) {
+    for (bool systemDark : {false, true}) {
+        EXPECT_EQ(velumo::app::toggledThemeMode(Mode::light, systemDark), Mode::dark);
+        EXPECT_EQ(velumo::app::toggledThemeMode(Mode::dark, systemDark), Mode::light);
+    }
+    EXPECT_EQ(velumo::app::toggledThemeMode(Mode::followSystem, false), Mode::dark);
+    // The button reads "Açık Tema" on a dark desktop; it must not leave the window dark.
+    EXPECT_EQ(velumo::app::toggledThemeMode(Mode::followSystem, true), Mode::light);
 }
 
 TEST(ThemeModeRules, TogglingTheStoreTwiceFromTheStartIsLightAgain) {
@@ -29,10 +33,13 @@ TEST(ThemeModeRules, TogglingTheStoreTwiceFromTheStartIsLightAgain) {
     EXPECT_EQ(notifications, 2);
 
     store.setThemeMode(Mode::followSystem);
-    rules.toggle(&store);
+    rules.toggleWith(&store, false);
     EXPECT_EQ(store.themeMode(), Mode::dark);
+    store.setThemeMode(Mode::followSystem);
+    rules.toggleWith(&store, true);
+    EXPECT_EQ(store.themeMode(), Mode::light);
     rules.setMode(&store, 42); // not a mode: ignored
-    EXPECT_EQ(store.themeMode(), Mode::dark);
+    EXPECT_EQ(store.themeMode(), Mode::light);
     rules.toggle(nullptr);
 }
 
