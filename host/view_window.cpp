@@ -62,7 +62,7 @@ bool ViewWindow::openWindow(const QString& title, QPoint origin, QSize size) {
         workArea = screen->availableGeometry();
     }
     setGeometry(computeWindowPlacement(origin, size, 1.0, workArea));
-    setMinimumSize(minimumTrackSize(1.0));
+    setMinimumSize(effectiveMinimumSize(1.0, workArea));
 
     if (!m_startApp || !m_startApp(*this, m_channel.get()) || status() == QQuickView::Error ||
         !rootObject()) {

@@ -24,4 +24,12 @@ QSize minimumTrackSize(double scale) {
     return QSize(static_cast<int>(scale * 960), static_cast<int>(scale * 640));
 }
 
+QSize effectiveMinimumSize(double scale, const std::optional<QRect>& workArea) {
+    const QSize wanted = minimumTrackSize(scale);
+    if (!workArea || workArea->isEmpty()) {
+        return wanted;
+    }
+    return wanted.boundedTo(workArea->size());
+}
+
 } // namespace velumo::host

@@ -34,9 +34,10 @@ TEST_F(ViewWindowTest, OpensTheApplicationFramelessCentredAndClamped) {
     EXPECT_TRUE(window.flags().testFlag(Qt::FramelessWindowHint));
     ASSERT_NE(window.rootObject(), nullptr);
     EXPECT_EQ(window.title(), "Velumo");
-    EXPECT_EQ(window.minimumSize(), QSize(960, 640));
-
     const QRect area = ViewWindow::screenNearest({10, 10})->availableGeometry();
+    // The offscreen screen is 800 × 600: the 960 × 640 minimum is bounded by it.
+    EXPECT_EQ(window.minimumSize(), QSize(960, 640).boundedTo(area.size()));
+
     const QSize expected(std::min(1360, area.width()), std::min(840, area.height()));
     EXPECT_EQ(window.geometry().size(), expected);
     EXPECT_EQ(window.geometry().center().x(), area.center().x());

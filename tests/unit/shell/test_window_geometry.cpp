@@ -32,6 +32,13 @@ TEST(WindowPlacement, MinimumTrackSizeScalesWithTheMonitor) {
     EXPECT_EQ(minimumTrackSize(1.5), QSize(1440, 960));
 }
 
+TEST(WindowPlacement, TheMinimumNeverExceedsTheWorkArea) {
+    EXPECT_EQ(effectiveMinimumSize(1.0, QRect(0, 0, 1920, 1040)), QSize(960, 640));
+    EXPECT_EQ(effectiveMinimumSize(1.0, QRect(0, 0, 910, 512)), QSize(910, 512));
+    EXPECT_EQ(effectiveMinimumSize(1.0, QRect(0, 0, 1280, 600)), QSize(960, 600));
+    EXPECT_EQ(effectiveMinimumSize(1.25, std::nullopt), QSize(1200, 800));
+}
+
 TEST(ResizeBand, WidthScalesWithDpi) {
     EXPECT_EQ(resizeBandWidth(96), 8);
     EXPECT_EQ(resizeBandWidth(120), 10);
