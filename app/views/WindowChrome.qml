@@ -36,6 +36,22 @@ Rectangle {
         anchors.bottom: parent.bottom
     }
 
+    // Dialogs and sheets dim and block the page area only, never the title bar.
+    VelumoModalLayer {
+        id: modalLayer
+        objectName: "modalLayer"
+        anchors.fill: body
+        z: 999
+
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.45)
+            opacity: modalLayer.active ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+        }
+    }
+
     Rectangle {
         objectName: "windowBorder"
         anchors.fill: parent

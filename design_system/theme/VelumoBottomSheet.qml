@@ -4,10 +4,25 @@ import QtQuick.Templates as T
 import Velumo.DesignSystem
 
 // Bottom sheet: `surface`, top corners rounded 24, bottom corners square, a grab handle on top.
+// Like VelumoDialog it opens over the page area under the window chrome, modal elsewhere. It is opened
+// by code only (no edge drag) and can be dragged down to dismiss.
 Drawer {
     id: sheet
 
     readonly property velumoTokens tokens: VelumoTokensX.velumo
+    readonly property var modalHub: VelumoModal.hub
+    readonly property bool layered: modalHub !== null && modalHub.hasLayer
+    property bool dismissible: true
+
+    modal: !layered
+    dim: !layered
+    focus: true
+    dragMargin: 0
+    closePolicy: layered ? Popup.CloseOnEscape
+                         : dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape
+
+    onAboutToShow: if (layered) modalHub.opened(sheet)
+    onClosed: if (modalHub) modalHub.closed(sheet)
 
     edge: Qt.BottomEdge
     width: parent ? parent.width : 0

@@ -4,15 +4,27 @@ import QtQuick.Templates as T
 import Velumo.DesignSystem
 
 // Dialog frame: `surface`, radius 24, 1-pixel `border` outline, padding 24, centred over the window.
+// Under the window chrome it opens in the page area (the title bar stays usable); elsewhere it is an
+// ordinary modal dialog.
 Dialog {
     id: dialog
 
     readonly property velumoTokens tokens: VelumoTokensX.velumo
+    readonly property var modalHub: VelumoModal.hub
+    readonly property bool layered: modalHub !== null && modalHub.hasLayer
+    // A press on the dimmed page (or outside the dialog) closes it.
+    property bool dismissible: true
 
-    modal: true
+    modal: !layered
+    dim: !layered
+    focus: true
     padding: 24
     anchors.centerIn: T.Overlay.overlay
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: layered ? Popup.CloseOnEscape
+                         : dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape
+
+    onAboutToShow: if (layered) modalHub.opened(dialog)
+    onClosed: if (modalHub) modalHub.closed(dialog)
 
     background: Rectangle {
         color: dialog.tokens.surface

@@ -142,4 +142,28 @@ TestCase {
         mouseClick(ok)
         tryVerify(() => findChild(windowRoot, "aboutOk") === null, 3000, "the dialog is destroyed after closing")
     }
+
+    function test_dialogs_open_below_the_title_bar() {
+        const app = createApp(1360)
+        const windowRoot = testCase.parent
+        app.openAbout()
+        let ok = null
+        tryVerify(() => (ok = findChild(windowRoot, "aboutOk")) !== null && ok.opacity === 1, 2000)
+        verify(findChild(app, "modalLayer").active, "the page area is dimmed")
+
+        // The title bar still answers while the dialog is open.
+        mouseClick(findChild(app, "themeButton"))
+        compare(app.store.themeMode, 1)
+        mouseClick(findChild(app, "maximizeButton"))
+        tryCompare(app.windowControls, "isMaximized", true)
+        verify(findChild(windowRoot, "aboutOk") !== null && ok.visible, "the dialog stays open")
+
+        // A press on the dimmed page closes the dialog and does not reach the page.
+        mouseClick(findChild(shellOf(app), "sidebarItem2"))
+        compare(app.selectedIndex, 0)
+        tryVerify(() => findChild(windowRoot, "aboutOk") === null, 3000)
+        verify(!findChild(app, "modalLayer").active)
+        mouseClick(findChild(shellOf(app), "sidebarItem2"))
+        compare(app.selectedIndex, 2, "the page answers again once the dialog is gone")
+    }
 }
