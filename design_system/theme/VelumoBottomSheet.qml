@@ -18,8 +18,9 @@ Drawer {
     dim: !layered
     focus: true
     dragMargin: 0
-    closePolicy: layered ? Popup.CloseOnEscape
-                         : dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape
+    // Not dismissible: only the popup's own buttons close it (no Escape, no press outside).
+    closePolicy: !dismissible ? Popup.NoAutoClose
+                              : layered ? Popup.CloseOnEscape : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onAboutToShow: if (layered) modalHub.opened(sheet)
     onClosed: if (modalHub) modalHub.closed(sheet)

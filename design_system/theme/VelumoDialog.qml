@@ -12,7 +12,7 @@ Dialog {
     readonly property velumoTokens tokens: VelumoTokensX.velumo
     readonly property var modalHub: VelumoModal.hub
     readonly property bool layered: modalHub !== null && modalHub.hasLayer
-    // A press on the dimmed page (or outside the dialog) closes it.
+    // Escape and a press on the dimmed page (or outside the dialog) close it.
     property bool dismissible: true
 
     modal: !layered
@@ -20,8 +20,9 @@ Dialog {
     focus: true
     padding: 24
     anchors.centerIn: T.Overlay.overlay
-    closePolicy: layered ? Popup.CloseOnEscape
-                         : dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape
+    // Not dismissible: only the popup's own buttons close it (no Escape, no press outside).
+    closePolicy: !dismissible ? Popup.NoAutoClose
+                              : layered ? Popup.CloseOnEscape : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onAboutToShow: if (layered) modalHub.opened(dialog)
     onClosed: if (modalHub) modalHub.closed(dialog)
