@@ -10,18 +10,17 @@
 #include <QException>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
-#include <type_traits>
 #include <utility>
 
 namespace {
 
-// Runs fn in the global thread pool and awaits it. QtConcurrent wraps every exception that is not a
-// QException in QUnhandledException; unwrapping it here lets the caller catch the original type
+// Awaits a background worker's future. QtConcurrent wraps every exception that is not a QException
+// in QUnhandledException; unwrapping it here lets the caller catch the original type
 // (SingleImageScanException with its sentence, the file-system errors) exactly as it was thrown.
-template <typename Fn>
-QCoro::Task<std::invoke_result_t<Fn>> runInWorker(Fn fn) {
+template <typename T>
+QCoro::Task<T> awaitWorker(QFuture<T> future) {
     try {
-        co_return co_await QtConcurrent::run(std::move(fn));
+        co_return co_await future;
     } catch (const QUnhandledException& wrapped) {
         if (wrapped.exception()) {
             std::rethrow_exception(wrapped.exception());
@@ -66,8 +65,12 @@ QCoro::Task<PaperDetection> MobileOmrProcessor::detectPaper(QString cacheDir,
                                                             std::optional<QList<PaperCorner>> corners,
                                                             QString imagePath) {
     const CornerPairs pairs = _cornerPairsOf(corners);
-    const MobileDetectionRecord record = co_await runInWorker(
+    // The worker lambda goes to QtConcurrent::run, never into a coroutine: GCC 12 destroys the
+    // captures of a lambda passed by value as a coroutine argument twice (a double free).
+    QFuture<MobileDetectionRecord> future = QtConcurrent::run(
         [cacheDir, imagePath, pairs] { return _detectPaperSync(cacheDir, imagePath, pairs); });
+    QCoro::Task<MobileDetectionRecord> worker = awaitWorker(std::move(future));
+    const MobileDetectionRecord record = co_await std::move(worker);
     PaperDetection detection;
     detection.sourcePreviewPath = record.sourcePreviewPath;
     detection.flatImagePath = record.flatImagePath;
@@ -87,10 +90,13 @@ QCoro::Task<OmrSheetResult> MobileOmrProcessor::readSheet(QString cacheDir,
     const CornerPairs pairs = _cornerPairsOf(corners);
     const int questionCount = examTemplate.questionCount;
     const int choiceCount = examTemplate.choiceCount;
-    const MobileReadingRecord record =
-        co_await runInWorker([cacheDir, imagePath, pairs, questionCount, choiceCount] {
+    // The lambda stays out of the coroutine call: see detectPaper.
+    QFuture<MobileReadingRecord> future =
+        QtConcurrent::run([cacheDir, imagePath, pairs, questionCount, choiceCount] {
             return _readSheetSync(cacheDir, imagePath, pairs, questionCount, choiceCount);
         });
+    QCoro::Task<MobileReadingRecord> worker = awaitWorker(std::move(future));
+    const MobileReadingRecord record = co_await std::move(worker);
     // Scoring and assembly run back on the caller's event loop.
     co_return _assembleResult(record, imagePath, studentNumber, examTemplate);
 }
