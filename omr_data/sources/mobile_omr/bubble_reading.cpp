@@ -38,6 +38,7 @@ cv::Mat decodeFlatAgain(const QString& flatImagePath) {
 
 double MobileOmrProcessor::_sampleBubbleLuminance(const cv::Mat& image, int centreX, int centreY,
                                                   int radius) {
+    requireBgr(image);
     const int xFrom = std::max(centreX - radius, 0);
     const int xTo = std::min(image.cols - 1, centreX + radius);
     const int yFrom = std::max(centreY - radius, 0);

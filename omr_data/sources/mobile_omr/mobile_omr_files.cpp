@@ -58,6 +58,12 @@ cv::Mat decodeUprightBgr(const QString& path) {
     return bgr;
 }
 
+void requireBgr(const cv::Mat& image) {
+    if (!image.empty() && image.type() != CV_8UC3) {
+        throw std::invalid_argument("mobile_omr: expected an 8-bit BGR image");
+    }
+}
+
 void writeJpegOrThrow(const QString& path, const cv::Mat& pixels, int quality) {
     std::string detail;
     if (!imageio::writeJpeg(localPath(path), pixels, quality, &detail)) {

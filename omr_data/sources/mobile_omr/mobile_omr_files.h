@@ -18,6 +18,10 @@ std::int64_t uniqueMicrosStamp();
 // can decode throw SingleImageScanException "Görsel çözümlenemedi".
 cv::Mat decodeUprightBgr(const QString& path);
 
+// The pixel steps read three 8-bit channels; anything else would be read out of bounds.
+// Throws std::invalid_argument for a non-empty image of another type.
+void requireBgr(const cv::Mat& image);
+
 // Writes pixels as JPEG at the given quality; throws std::runtime_error when that fails.
 void writeJpegOrThrow(const QString& path, const cv::Mat& pixels, int quality);
 

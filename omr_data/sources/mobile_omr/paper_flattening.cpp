@@ -90,6 +90,7 @@ cv::Mat MobileOmrProcessor::_previewOf(const cv::Mat& upright) {
 }
 
 CornerPairs MobileOmrProcessor::_estimatePaperCorners(const cv::Mat& image) {
+    requireBgr(image);
     const int w = image.cols;
     const int h = image.rows;
     // About 80 samples across the shorter side, whatever the resolution.

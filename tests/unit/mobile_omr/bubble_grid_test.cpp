@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
 
 TEST(BubbleGrid, ThirtyQuestionsRunInTwoColumnsOfFifteen) {
     const BubbleGrid g = bubbleGridFor(1000, 1400, 30, 5);
@@ -94,6 +95,9 @@ TEST(BubbleSampling, MeansTheLuminanceOfTheFilledDisc) {
     // Entirely outside: nothing kept.
     EXPECT_DOUBLE_EQ(MobileOmrProcessor::_sampleBubbleLuminance(image, -50, 10, 5), 255.0);
     EXPECT_DOUBLE_EQ(MobileOmrProcessor::_sampleBubbleLuminance(image, 10, 200, 5), 255.0);
+    // A grey image is refused rather than read past its rows.
+    EXPECT_THROW(MobileOmrProcessor::_sampleBubbleLuminance(cv::Mat(40, 40, CV_8UC1), 20, 20, 5),
+                 std::invalid_argument);
 }
 
 TEST(BubbleSampling, KeepsPixelsExactlyOnTheRadiusAndNothingOutside) {
