@@ -9,6 +9,7 @@
 #include <QCoro/QCoroFuture>
 #include <QException>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <exception>
 #include <utility>
 

@@ -361,3 +361,58 @@ TEST_F(SheetReading, ParallelWorkersShareTheCacheFolderWithoutClashing) {
     // Preview, flat and overlay of every worker, nothing else left behind.
     EXPECT_EQ(QDir(cacheDir()).entryList(QDir::Files | QDir::Hidden).size(), 3 * kWorkers);
 }
+
+TEST(SheetAssembly, StripsNamesAndCornersComeFromTheRecord) {
+    MobileReadingRecord record;
+    record.flatImagePath = QStringLiteral("flat.jpg");
+    record.overlayImagePath = QStringLiteral("overlay.jpg");
+    record.corners = {{0.1, 0.2}, {0.9, 0.25}, {0.85, 0.8}, {0.15, 0.75}};
+    record.cornersSource = QStringLiteral("auto");
+    record.detectedChoices = {std::nullopt, 2, 0};
+    record.suspectIndices = {0, 1};
+    record.bubbleLuminance = {{180, 198, 200}, {200, 120, 125}, {60, 230, 230}};
+    record.processingMs = 42;
+    ExamTemplate exam;
+    exam.templateTitle = QStringLiteral("Üç Soru");
+    exam.questionCount = 3;
+    exam.choiceCount = 3;
+    exam.answerKey = {1, 2, 1};
+
+    const OmrSheetResult r = MobileOmrProcessor::_assembleResult(
+        record, QStringLiteral("C:\\Sınav\\9A\\a.b.jpg"), QStringLiteral("5"), exam);
+    EXPECT_TRUE(r.id.endsWith(QStringLiteral("_a.b"))) << r.id.toStdString();
+    EXPECT_EQ(r.paperCorners, (QList<double>{0.1, 0.2, 0.9, 0.25, 0.85, 0.8, 0.15, 0.75}));
+    EXPECT_EQ(r.cornersSource, QStringLiteral("auto"));
+    EXPECT_EQ(r.processingMs, 42);
+    EXPECT_EQ(r.flatImagePath, QStringLiteral("flat.jpg"));
+    EXPECT_EQ(r.overlayImagePath, QStringLiteral("overlay.jpg"));
+    EXPECT_EQ(r.correctCount, 1);
+    EXPECT_EQ(r.wrongCount, 1);
+    EXPECT_EQ(r.blankCount, 1);
+    EXPECT_DOUBLE_EQ(r.netScore, 0.75);
+
+    ASSERT_EQ(r.suspectStrips.size(), 2);
+    // A faint blank has no candidate; a flagged mark names its choice.
+    EXPECT_EQ(r.suspectStrips[0].questionIndex, 0);
+    EXPECT_TRUE(r.suspectStrips[0].choices.isEmpty());
+    EXPECT_EQ(r.suspectStrips[1].questionIndex, 1);
+    EXPECT_EQ(r.suspectStrips[1].choices, QList<int>{2});
+    ASSERT_EQ(r.suspectStrips[1].levels.size(), 3);
+    EXPECT_DOUBLE_EQ(r.suspectStrips[1].levels[0], 55.0 / 255.0);
+    EXPECT_DOUBLE_EQ(r.suspectStrips[1].levels[1], 135.0 / 255.0);
+    EXPECT_DOUBLE_EQ(r.suspectStrips[1].levels[2], 130.0 / 255.0);
+
+    struct Name {
+        const char* path;
+        const char* base;
+    };
+    for (const Name n :
+         {Name{"/home/ogretmen/sinif 9A.sheet.png", "sinif 9A.sheet"}, Name{"scans/.hidden", ".hidden"},
+          Name{"D:\\tarama\\kagit", "kagit"}, Name{"a\\b/c.d.e", "c.d"}}) {
+        const OmrSheetResult named =
+            MobileOmrProcessor::_assembleResult(record, QString::fromUtf8(n.path), {}, exam);
+        EXPECT_TRUE(named.id.endsWith(QLatin1Char('_') + QString::fromUtf8(n.base)))
+            << named.id.toStdString();
+        EXPECT_TRUE(named.id.startsWith(QStringLiteral("cam_")));
+    }
+}
