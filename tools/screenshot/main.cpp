@@ -39,9 +39,7 @@ int main(int argc, char* argv[]) {
         scope->setProperty("duration", 0);
     }
     if (options->dark) {
-        auto* store = root->property("store").value<QObject*>();
-        QMetaObject::invokeMethod(root, "toggleTheme");
-        Q_UNUSED(store);
+        QMetaObject::invokeMethod(root, "toggleTheme"); // the store starts light
     }
     root->setProperty("selectedIndex", options->section);
     view.show();
