@@ -8,12 +8,15 @@
 
 #include "omr_domain/entities/omr_entities.h"
 #include "omr_domain/policies/scoring_policy.h"
+#include "omr_domain/ports/omr_ports.h"
 
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
 
 class VelumoStore : public QObject {
     Q_OBJECT
@@ -74,6 +77,19 @@ public:
     // Stores both trimmed; notifies also when nothing changed (the settings dialog was confirmed).
     Q_INVOKABLE void updateWebhook(const QString& url, const QString& token);
 
+    // ---- webhook delivery (velumo_store_sync.cpp) ----
+    // Posts every current result with the active template to webhookUrl. On success each result that
+    // was sent and still stands unchanged is replaced by a copy with synced = true; results added
+    // or edited during the request stay as they are. False, with nothing sent, without an address
+    // or without results. Notifies once in every case.
+    QCoro::Task<bool> syncToWebhook();
+    // Makes the connector for (webhookUrl, webhookToken); by default a RestWebhookConnector.
+    using WebhookConnectorFactory =
+        std::function<std::unique_ptr<IRemoteServiceConnector>(const QString& url, const QString& token)>;
+    void setWebhookConnectorFactory(WebhookConnectorFactory factory) {
+        m_webhookConnectorFactory = std::move(factory);
+    }
+
 signals:
     void changed();
 
@@ -89,4 +105,6 @@ private:
     QString m_webhookToken;
     // Ids of results whose corner rescan is running; the only guard against a second run.
     QSet<QString> m_rescanningIds;
+    // Empty means the default RestWebhookConnector.
+    WebhookConnectorFactory m_webhookConnectorFactory;
 };
