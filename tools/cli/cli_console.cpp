@@ -40,10 +40,11 @@ QString describeReport(const CliFileReport& report) {
     }
     const QString head = counter + report.fileName + QStringLiteral(": ");
     const OmrSheetResult& result = *report.result;
-    const QString figures = QStringLiteral("No %1, Kitapçık %2, %3 İşaretli, %4 Boş")
-                                .arg(result.studentNumber, result.booklet)
-                                .arg(result.markedCount())
-                                .arg(result.emptyCount());
+    const QString figures =
+        QStringLiteral("No %1, Kitapçık %2, %3 İşaretli, %4 Boş")
+            .arg(result.studentNumber.isEmpty() ? QStringLiteral("-") : result.studentNumber, result.booklet)
+            .arg(result.markedCount())
+            .arg(result.emptyCount());
     if (result.hasSuspects()) {
         return head + QStringLiteral("şüpheli (%1) · %2").arg(suspectNote(result), figures);
     }

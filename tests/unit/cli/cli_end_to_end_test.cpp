@@ -51,7 +51,7 @@ void drawSheet(const QString& path, const QString& answers) {
     ASSERT_TRUE(sheet.save(path, "PNG")) << path.toStdString();
 }
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     QByteArray out;
     QString err;
@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELUMO_CLI_PATH), program));
     }
 
-    Run run(const QStringList& arguments) {
+    ProgramRun run(const QStringList& arguments) {
         QProcess process;
         process.setWorkingDirectory(root.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -77,7 +77,7 @@ protected:
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(120000)) << "velumo-cli did not finish";
-        return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        return ProgramRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                    process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
     }
 
@@ -101,7 +101,7 @@ TEST_F(VelumoCliProgram, ScanWritesTheCsvOfTheDrawnSheetsAndNamesTheBrokenFile) 
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.close();
 
-    const Run scan = run({"scan", "sinav", "--out", "sonuc.csv"});
+    const ProgramRun scan = run({"scan", "sinav", "--out", "sonuc.csv"});
     EXPECT_EQ(scan.exitCode, 1) << scan.err.toStdString();
     EXPECT_TRUE(scan.err.contains(QStringLiteral("03_bozuk.jpg: HATA: "))) << scan.err.toStdString();
     EXPECT_TRUE(scan.err.contains(QStringLiteral("Özet: 3 dosya · 2 okundu · 1 hatalı")))
@@ -129,28 +129,28 @@ TEST_F(VelumoCliProgram, ScanWritesTheCsvOfTheDrawnSheetsAndNamesTheBrokenFile) 
 TEST_F(VelumoCliProgram, JsonToStandardOutputReadAndArgumentErrors) {
     drawSheet(folder() + "/a.png", kFirst);
 
-    const Run scan = run({"scan", "sinav", "--format", "json", "--out", "-", "--template", "fizik-ktt04"});
+    const ProgramRun scan = run({"scan", "sinav", "--format", "json", "--out", "-", "--template", "fizik-ktt04"});
     EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
     const auto package = nlohmann::ordered_json::parse(scan.out.toStdString());
     EXPECT_EQ(package["templateId"], "fizik-ktt04");
     ASSERT_EQ(package["sheets"].size(), 1u);
     EXPECT_EQ(package["sheets"][0]["answersString"], kFirst.toStdString());
 
-    const Run read = run({"read", "sinav/a.png"});
+    const ProgramRun read = run({"read", "sinav/a.png"});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
     const auto sheet = nlohmann::ordered_json::parse(read.out.toStdString());
     EXPECT_EQ(sheet["answersString"], kFirst.toStdString());
     EXPECT_EQ(sheet["studentNumber"], "10001");
 
-    const Run missing = run({"read", "sinav/yok.png"});
+    const ProgramRun missing = run({"read", "sinav/yok.png"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("sinav/yok.png"))) << missing.err.toStdString();
 
-    const Run bad = run({"scan", "sinav", "--format", "xls"});
+    const ProgramRun bad = run({"scan", "sinav", "--format", "xls"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("xls")));
 
-    const Run templates = run({"templates"});
+    const ProgramRun templates = run({"templates"});
     EXPECT_EQ(templates.exitCode, 0);
     EXPECT_TRUE(templates.out.contains("tyt-sr1800"));
 }
