@@ -78,7 +78,7 @@ protected:
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(120000)) << "velumo-cli did not finish";
         return ProgramRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                   process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+                          process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
     }
 
     QString folder(const char* name = "sinav") const { return root.filePath(QString::fromUtf8(name)); }
@@ -129,7 +129,8 @@ TEST_F(VelumoCliProgram, ScanWritesTheCsvOfTheDrawnSheetsAndNamesTheBrokenFile) 
 TEST_F(VelumoCliProgram, JsonToStandardOutputReadAndArgumentErrors) {
     drawSheet(folder() + "/a.png", kFirst);
 
-    const ProgramRun scan = run({"scan", "sinav", "--format", "json", "--out", "-", "--template", "fizik-ktt04"});
+    const ProgramRun scan =
+        run({"scan", "sinav", "--format", "json", "--out", "-", "--template", "fizik-ktt04"});
     EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
     const auto package = nlohmann::ordered_json::parse(scan.out.toStdString());
     EXPECT_EQ(package["templateId"], "fizik-ktt04");
