@@ -1,0 +1,99 @@
+#include <cstring>
+#include <fstream>
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include "imageio/image_io.h"
+
+namespace imageio {
+
+namespace {
+
+bool fail(std::string* error, std::string message) {
+    if (error) {
+        *error = std::move(message);
+    }
+    return false;
+}
+
+bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return fail(error, "cannot open " + path + " for writing");
+    }
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        return fail(error, "cannot write " + path);
+    }
+    return true;
+}
+
+bool supported(const cv::Mat& pixels) {
+    return !pixels.empty() && (pixels.type() == CV_8UC1 || pixels.type() == CV_8UC3);
+}
+
+}  // namespace
+
+bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& out, std::string* error) {
+    if (!supported(pixels)) {
+        return fail(error, "jpeg encoder takes 8-bit grey or BGR pixels");
+    }
+    cv::Mat continuous = pixels.isContinuous() ? pixels : pixels.clone();
+    tjhandle tj = tjInitCompress();
+    if (!tj) {
+        return fail(error, "turbojpeg init");
+    }
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool grey = continuous.channels() == 1;
+    const int rc = tjCompress2(tj, continuous.data, continuous.cols, static_cast<int>(continuous.step), continuous.rows,
+                               grey ? TJPF_GRAY : TJPF_BGR, &buffer, &size, grey ? TJSAMP_GRAY : TJSAMP_420,
+                               std::clamp(quality, 1, 100), TJFLAG_FASTDCT);
+    if (rc != 0) {
+        std::string why = tjGetErrorStr2(tj);
+        tjFree(buffer);
+        tjDestroy(tj);
+        return fail(error, "jpeg encode: " + why);
+    }
+    out.assign(buffer, buffer + size);
+    tjFree(buffer);
+    tjDestroy(tj);
+    return true;
+}
+
+bool writeJpeg(const std::string& path, const cv::Mat& pixels, int quality, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    return encodeJpeg(pixels, quality, bytes, error) && writeBytes(path, bytes, error);
+}
+
+bool encodePng(const cv::Mat& pixels, std::vector<std::uint8_t>& out, std::string* error) {
+    if (!supported(pixels)) {
+        return fail(error, "png encoder takes 8-bit grey or BGR pixels");
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(pixels.cols);
+    png.height = static_cast<png_uint_32>(pixels.rows);
+    png.format = pixels.channels() == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
+    png_alloc_size_t size = 0;
+    const auto stride = static_cast<png_int_32>(pixels.step);
+    if (!png_image_write_get_memory_size(png, size, 0, pixels.data, stride, nullptr)) {
+        return fail(error, std::string("png size: ") + png.message);
+    }
+    out.resize(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data, stride, nullptr)) {
+        return fail(error, std::string("png encode: ") + png.message);
+    }
+    out.resize(size);
+    return true;
+}
+
+bool writePng(const std::string& path, const cv::Mat& pixels, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    return encodePng(pixels, bytes, error) && writeBytes(path, bytes, error);
+}
+
+}  // namespace imageio
