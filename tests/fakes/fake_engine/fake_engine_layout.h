@@ -1,0 +1,85 @@
+#pragma once
+// A throw-away application folder for tests of the engine bridge: an "app" folder standing for the
+// executable's folder, a "work" folder standing for the working folder, and the stand-in engine
+// copied into whichever engine place a test chooses, with a script of what it answers.
+
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+
+class FakeEngineLayout {
+public:
+    FakeEngineLayout();
+
+    QString root() const { return m_dir.path(); }
+    QString appDir() const;
+    QString workDir() const;
+
+    // Copies the stand-in to appDir()/relative (default: engine/bubblescope/<engine file name>) and
+    // returns its path. The script is written beside it.
+    QString installEngine(QStringList relative = {});
+
+    // What every call answers (stdout, stderr, exit, sleepMs), and per input file name overrides.
+    void setScript(const nlohmann::json& defaultStep,
+                   const nlohmann::json& byInput = nlohmann::json::object());
+    // The calls made so far, oldest first: {"args": [...], "cwd": ..., "pythonioencoding": ...}.
+    QList<nlohmann::json> calls() const;
+
+    // A step that prints the lines (joined with "\n") and exits with the code.
+    static nlohmann::json answer(const QStringList& lines, int exitCode = 0,
+                                 const QString& standardError = {});
+    // A step that prints one "ok" object built from the given members.
+    static nlohmann::json okAnswer(nlohmann::json members = nlohmann::json::object());
+
+    // Creates a file with the given bytes (folders included) and returns its path.
+    QString writeFile(const QString& relative, const QByteArray& bytes) const;
+
+    static QString fakeEngineBinary();
+    // Creates the one application object the tests need (a GUI one, for QPdfWriter and QImage),
+    // on the offscreen platform unless another is chosen.
+    static void ensureApplication();
+    static QString engineFileName();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_enginePath;
+};
+
+// Runs a task to its end on a nested event loop and gives its value or rethrows its exception.
+// (QCoro::waitFor of this QCoro release never returns when the task throws.)
+template <typename T>
+T runTask(QCoro::Task<T> task) {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            value.emplace(co_await task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    QCoro::Task<> running = runner();
+    if (!done) {
+        loop.exec();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    return std::move(*value);
+}
+
+// Readable QString values in GoogleTest messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
