@@ -1,17 +1,13 @@
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 
-#include "omr_data/sources/engine_bridge/batch_file_reading.h"
 #include "omr_data/sources/engine_bridge/pdf_pages.h"
 #include "omr_data/sources/engine_bridge/vision_engine_call.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -38,15 +34,6 @@ bool startsWith(const QByteArray& bytes, qsizetype offset, std::initializer_list
         }
     }
     return true;
-}
-
-BatchScanFileProgress progressOf(const BatchFolderScannerSource::ScanItem& item, qint64 bytes) {
-    BatchScanFileProgress progress;
-    progress.path = item.path;
-    progress.fileName =
-        item.pdfPage ? item.fileName + QStringLiteral(" (sayfa %1)").arg(*item.pdfPage + 1) : item.fileName;
-    progress.bytes = bytes;
-    return progress;
 }
 
 } // namespace
@@ -122,110 +109,6 @@ QList<BatchFolderScannerSource::ScanItem> BatchFolderScannerSource::_planItems(c
         }
     }
     return items;
-}
-
-QCoro::AsyncGenerator<BatchScanFileProgress>
-BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) const {
-    const QStringList files = discoverFiles(folder);
-    if (files.isEmpty()) {
-        co_return;
-    }
-    const std::optional<VisionEngineCommand> command = m_resolver.resolve();
-    const QString outDir = visionCacheDir();
-    const int size = batchSize(command.has_value());
-
-    // Counting PDF pages opens every PDF; that is file work and stays off the UI thread.
-    QFuture<QList<ScanItem>> planning = QtConcurrent::run([files] { return _planItems(files); });
-    co_await qCoro(planning).waitForFinished();
-    const QList<ScanItem> items = planning.result();
-    const int total = static_cast<int>(items.size());
-
-    int reported = 0;
-    for (qsizetype start = 0; start < items.size(); start += size) {
-        const qsizetype end = std::min<qsizetype>(start + size, items.size());
-        // Tasks start eagerly: all of the batch runs at once, then the reports go out in file order.
-        std::vector<QCoro::Task<BatchScanFileProgress>> batch;
-        batch.reserve(static_cast<std::size_t>(end - start));
-        for (qsizetype i = start; i < end; ++i) {
-            batch.push_back(_processSingleFile(items[i], examTemplate, command, outDir));
-        }
-        QList<BatchScanFileProgress> reports;
-        for (auto& task : batch) {
-            reports.append(co_await task);
-        }
-        for (BatchScanFileProgress& report : reports) {
-            report.index = ++reported;
-            report.total = total;
-            // A listener that stops iterating destroys this generator here: the rest is dropped.
-            co_yield report;
-        }
-    }
-}
-
-QCoro::Task<BatchScanFileProgress>
-BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTemplate,
-                                             std::optional<VisionEngineCommand> command,
-                                             QString outDir) const {
-    const PreparedScanItem prepared =
-        co_await QtConcurrent::run([item, outDir] { return prepareScanItem(item, outDir); });
-    BatchScanFileProgress progress = progressOf(item, prepared.bytes);
-    if (prepared.failure) {
-        progress.failure = prepared.failure;
-        co_return progress;
-    }
-
-    if (command) {
-        try {
-            const auto object =
-                co_await _runVisionCli(*command, outDir, prepared.imagePath, examTemplate, {});
-            if (object) {
-                const ParsedVisionResult parsed = _parseVisionResult(*object, examTemplate);
-                const VisionReading& r = parsed.reading;
-                OmrSheetResult result;
-                result.id = batchResultId(item.path, item.position);
-                result.studentNumber = r.studentNumber.value_or(QString());
-                result.studentName = r.studentName.value_or(batchStudentLabel(item));
-                result.booklet = r.booklet.value_or(QStringLiteral("-"));
-                result.correctCount = parsed.outcome.correct;
-                result.wrongCount = parsed.outcome.wrong;
-                result.blankCount = parsed.outcome.blank;
-                result.netScore = parsed.outcome.net;
-                result.processingMs = r.processingMs;
-                result.suspectStrips = r.suspectStrips;
-                result.synced = false;
-                result.imagePath = prepared.imagePath;
-                result.flatImagePath = r.flatImagePath;
-                result.overlayImagePath = r.overlayImagePath;
-                result.sections = r.sections;
-                result.detectedChoices = r.detectedChoices;
-                result.answerKey = examTemplate.answerKey;
-                result.choiceCount = examTemplate.choiceCount;
-                result.engineNote = r.engineNote;
-                result.paperCorners = r.paperCorners;
-                result.cornersSource = r.cornersSource;
-                result.tcKimlikNo = r.tcKimlikNo;
-                result.qrCode = r.qrCode;
-                result.detectedFields = r.detectedFields;
-                progress.result = std::move(result);
-                co_return progress;
-            }
-        } catch (const std::exception&) {
-            // Engine trouble on one file never stops the scan: the on-device reader reads it instead.
-        }
-    }
-
-    const QString imagePath = prepared.imagePath;
-    OnDeviceReading reading = co_await QtConcurrent::run(
-        [outDir, imagePath, examTemplate] { return readScanItemOnDevice(outDir, imagePath, examTemplate); });
-    if (reading.failure) {
-        progress.failure = reading.failure;
-        co_return progress;
-    }
-    OmrSheetResult result = std::move(*reading.result);
-    result.id = batchResultId(item.path, item.position);
-    result.studentName = batchStudentLabel(item);
-    progress.result = std::move(result);
-    co_return progress;
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>>
