@@ -1,6 +1,7 @@
 #include "omr_domain/entities/omr_entities.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -164,6 +165,13 @@ bool OmrSheetResult::isMissingStudentNumber() const {
 
 bool OmrSheetResult::isMissingBooklet() const {
     return isUnreadIdentity(booklet);
+}
+
+QList<SuspectStrip> OmrSheetResult::openSuspectStrips() const {
+    QList<SuspectStrip> open;
+    std::copy_if(suspectStrips.cbegin(), suspectStrips.cend(), std::back_inserter(open),
+                 [](const SuspectStrip& s) { return s.isOpen(); });
+    return open;
 }
 
 bool OmrSheetResult::hasSuspects() const {

@@ -240,6 +240,8 @@ public:
     bool isMissingStudentNumber() const;
     bool isMissingBooklet() const;
     bool hasMissingIdentity() const { return isMissingStudentNumber() || isMissingBooklet(); }
+    // The strips still waiting for a decision, in strip order (the ones screens and the JSON show).
+    QList<SuspectStrip> openSuspectStrips() const;
     // Any open strip, or missing identity.
     bool hasSuspects() const;
     std::optional<QString> missingIdentityLabel() const;

@@ -257,11 +257,9 @@ ordered_json OmrSheetResult::toMarkJson(const QString& templateId, const QString
 
     ordered_json suspectQuestions = ordered_json::array();
     ordered_json suspectDetails = ordered_json::array();
-    for (const SuspectStrip& strip : suspectStrips) {
-        if (strip.isOpen()) {
-            suspectQuestions.push_back(strip.questionIndex + 1);
-            suspectDetails.push_back(suspectDetail(strip));
-        }
+    for (const SuspectStrip& strip : openSuspectStrips()) {
+        suspectQuestions.push_back(strip.questionIndex + 1);
+        suspectDetails.push_back(suspectDetail(strip));
     }
 
     ordered_json sheet = ordered_json::object();
