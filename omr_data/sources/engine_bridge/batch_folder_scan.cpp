@@ -64,8 +64,11 @@ QCoro::Task<BatchScanFileProgress>
 BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTemplate,
                                              std::optional<VisionEngineCommand> command,
                                              QString outDir) const {
-    const PreparedScanItem prepared =
-        co_await QtConcurrent::run([item, outDir] { return prepareScanItem(item, outDir); });
+    // Worker lambdas are bound to a named future before any co_await: GCC 12 mishandles
+    // non-trivial temporaries inside a co_await expression (their destructors run twice).
+    QFuture<PreparedScanItem> preparing =
+        QtConcurrent::run([item, outDir] { return prepareScanItem(item, outDir); });
+    const PreparedScanItem prepared = co_await preparing;
     BatchScanFileProgress progress = progressOf(item, prepared.bytes);
     if (prepared.failure) {
         progress.failure = prepared.failure;
@@ -74,47 +77,31 @@ BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTem
 
     if (command) {
         try {
-            const auto object =
-                co_await _runVisionCli(*command, outDir, prepared.imagePath, examTemplate, {});
+            const QList<double> noCorners;
+            QCoro::Task<std::optional<nlohmann::ordered_json>> engine =
+                _runVisionCli(*command, outDir, prepared.imagePath, examTemplate, noCorners);
+            const auto object = co_await engine;
             if (object) {
                 const ParsedVisionResult parsed = _parseVisionResult(*object, examTemplate);
-                const VisionReading& r = parsed.reading;
-                OmrSheetResult result;
+                OmrSheetResult result = sheetFromVisionReading(parsed.reading, parsed.outcome, examTemplate);
                 result.id = batchResultId(item.path, item.position);
-                result.studentNumber = r.studentNumber.value_or(QString());
-                result.studentName = r.studentName.value_or(batchStudentLabel(item));
-                result.booklet = r.booklet.value_or(QStringLiteral("-"));
-                result.correctCount = parsed.outcome.correct;
-                result.wrongCount = parsed.outcome.wrong;
-                result.blankCount = parsed.outcome.blank;
-                result.netScore = parsed.outcome.net;
-                result.processingMs = r.processingMs;
-                result.suspectStrips = r.suspectStrips;
-                result.synced = false;
                 result.imagePath = prepared.imagePath;
-                result.flatImagePath = r.flatImagePath;
-                result.overlayImagePath = r.overlayImagePath;
-                result.sections = r.sections;
-                result.detectedChoices = r.detectedChoices;
-                result.answerKey = examTemplate.answerKey;
-                result.choiceCount = examTemplate.choiceCount;
-                result.engineNote = r.engineNote;
-                result.paperCorners = r.paperCorners;
-                result.cornersSource = r.cornersSource;
-                result.tcKimlikNo = r.tcKimlikNo;
-                result.qrCode = r.qrCode;
-                result.detectedFields = r.detectedFields;
+                // An unread number stays empty, so the sheet counts as missing it.
+                result.studentNumber = parsed.reading.studentNumber.value_or(QString());
+                result.studentName = parsed.reading.studentName.value_or(batchStudentLabel(item));
+                result.booklet = parsed.reading.booklet.value_or(QStringLiteral("-"));
                 progress.result = std::move(result);
                 co_return progress;
             }
-        } catch (const std::exception&) {
+        } catch (...) {
             // Engine trouble on one file never stops the scan: the on-device reader reads it instead.
         }
     }
 
     const QString imagePath = prepared.imagePath;
-    OnDeviceReading reading = co_await QtConcurrent::run(
+    QFuture<OnDeviceReading> onDevice = QtConcurrent::run(
         [outDir, imagePath, examTemplate] { return readScanItemOnDevice(outDir, imagePath, examTemplate); });
+    OnDeviceReading reading = co_await onDevice;
     if (reading.failure) {
         progress.failure = reading.failure;
         co_return progress;

@@ -121,7 +121,9 @@ BatchFolderScannerSource::_runVisionCli(VisionEngineCommand command, QString out
     request.questionCount = examTemplate.questionCount;
     request.choiceCount = examTemplate.choiceCount;
     request.flatCorners = corners;
-    const VisionEngineOutcome outcome = co_await callVisionEngine(command, request, m_resolver.workingDir());
+    const QString workingDir = m_resolver.workingDir();
+    QCoro::Task<VisionEngineOutcome> call = callVisionEngine(command, request, workingDir);
+    const VisionEngineOutcome outcome = co_await call;
     if (outcome.kind != VisionEngineOutcome::Kind::ok) {
         co_return std::nullopt;
     }
@@ -146,8 +148,10 @@ BatchFolderScannerSource::rescanWithCorners(QList<double> corners, OmrSheetResul
     if (!command || !QFileInfo::exists(result.imagePath)) {
         co_return std::nullopt;
     }
-    const auto object =
-        co_await _runVisionCli(*command, visionCacheDir(), result.imagePath, examTemplate, corners);
+    const QString outDir = visionCacheDir();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> engine =
+        _runVisionCli(*command, outDir, result.imagePath, examTemplate, corners);
+    const auto object = co_await engine;
     if (!object) {
         co_return std::nullopt;
     }

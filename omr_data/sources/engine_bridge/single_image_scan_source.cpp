@@ -17,7 +17,8 @@ QCoro::Task<nlohmann::ordered_json> engineObject(VisionEngineCommand command, Vi
     if (!QFileInfo(request.imagePath).isFile()) {
         throw SingleImageScanException(QStringLiteral("Dosya bulunamadı: ") + request.imagePath);
     }
-    const VisionEngineOutcome outcome = co_await callVisionEngine(command, request, workingDir);
+    QCoro::Task<VisionEngineOutcome> call = callVisionEngine(command, request, workingDir);
+    const VisionEngineOutcome outcome = co_await call;
     if (outcome.kind != VisionEngineOutcome::Kind::ok) {
         throw SingleImageScanException(visionFailureMessage(outcome, command));
     }
@@ -41,14 +42,18 @@ QCoro::Task<PaperDetection>
 SingleImageScanSource::detectPaper(QString imagePath, std::optional<QList<PaperCorner>> corners) const {
     const std::optional<VisionEngineCommand> command = m_resolver.resolve();
     if (!command) {
-        co_return co_await MobileOmrProcessor::detectPaper(cacheDir(), corners, imagePath);
+        const QString outDir = cacheDir();
+        QCoro::Task<PaperDetection> onDevice = MobileOmrProcessor::detectPaper(outDir, corners, imagePath);
+        co_return co_await onDevice;
     }
     VisionEngineRequest request;
     request.kind = VisionCallKind::singleDetect;
     request.imagePath = imagePath;
     request.outDir = cacheDir();
     request.corners = fourOrNone(corners);
-    const nlohmann::ordered_json object = co_await engineObject(*command, request, m_resolver.workingDir());
+    const QString workingDir = m_resolver.workingDir();
+    QCoro::Task<nlohmann::ordered_json> engine = engineObject(*command, request, workingDir);
+    const nlohmann::ordered_json object = co_await engine;
     co_return parseVisionDetection(object);
 }
 
@@ -57,8 +62,10 @@ QCoro::Task<OmrSheetResult> SingleImageScanSource::readSheet(std::optional<QList
                                                              ExamTemplate examTemplate) const {
     const std::optional<VisionEngineCommand> command = m_resolver.resolve();
     if (!command) {
-        co_return co_await MobileOmrProcessor::readSheet(cacheDir(), corners, imagePath, studentNumber,
-                                                         examTemplate);
+        const QString outDir = cacheDir();
+        QCoro::Task<OmrSheetResult> onDevice =
+            MobileOmrProcessor::readSheet(outDir, corners, imagePath, studentNumber, examTemplate);
+        co_return co_await onDevice;
     }
     VisionEngineRequest request;
     request.kind = VisionCallKind::singleRead;
@@ -67,7 +74,9 @@ QCoro::Task<OmrSheetResult> SingleImageScanSource::readSheet(std::optional<QList
     request.questionCount = examTemplate.questionCount;
     request.choiceCount = examTemplate.choiceCount;
     request.corners = fourOrNone(corners);
-    const nlohmann::ordered_json object = co_await engineObject(*command, request, m_resolver.workingDir());
+    const QString workingDir = m_resolver.workingDir();
+    QCoro::Task<nlohmann::ordered_json> engine = engineObject(*command, request, workingDir);
+    const nlohmann::ordered_json object = co_await engine;
 
     const VisionReading r =
         parseVisionReading(object, VisionReadRules{.wholeChoicesOnly = false, .defaultProcessingMs = 0});
@@ -78,30 +87,11 @@ QCoro::Task<OmrSheetResult> SingleImageScanSource::readSheet(std::optional<QList
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
 
-    OmrSheetResult result;
+    OmrSheetResult result = sheetFromVisionReading(r, outcome, examTemplate);
     result.id = QStringLiteral("single_") + QString::number(micros) + u'_' + baseName;
+    result.imagePath = imagePath;
     result.studentNumber = r.studentNumber.value_or(studentNumber);
     result.studentName = r.studentName.value_or(baseName);
     result.booklet = r.booklet.value_or(QStringLiteral("-"));
-    result.correctCount = outcome.correct;
-    result.wrongCount = outcome.wrong;
-    result.blankCount = outcome.blank;
-    result.netScore = outcome.net;
-    result.processingMs = r.processingMs;
-    result.suspectStrips = r.suspectStrips;
-    result.synced = false;
-    result.imagePath = imagePath;
-    result.flatImagePath = r.flatImagePath;
-    result.overlayImagePath = r.overlayImagePath;
-    result.sections = r.sections;
-    result.detectedChoices = r.detectedChoices;
-    result.answerKey = examTemplate.answerKey;
-    result.choiceCount = examTemplate.choiceCount;
-    result.engineNote = r.engineNote;
-    result.paperCorners = r.paperCorners;
-    result.cornersSource = r.cornersSource;
-    result.tcKimlikNo = r.tcKimlikNo;
-    result.qrCode = r.qrCode;
-    result.detectedFields = r.detectedFields;
     co_return result;
 }

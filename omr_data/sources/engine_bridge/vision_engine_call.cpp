@@ -168,7 +168,8 @@ VisionEngineOutcome judgeVisionRun(const VisionProcessRun& run) {
 QCoro::Task<VisionEngineOutcome> callVisionEngine(VisionEngineCommand command, VisionEngineRequest request,
                                                   QString workingDir) {
     const QStringList arguments = visionEngineArguments(command, request);
-    const VisionProcessRun run = co_await runVisionProcess(command.executable, arguments, workingDir);
+    QCoro::Task<VisionProcessRun> process = runVisionProcess(command.executable, arguments, workingDir);
+    const VisionProcessRun run = co_await process;
     co_return judgeVisionRun(run);
 }
 

@@ -196,6 +196,34 @@ VisionReading parseVisionReading(const ordered_json& object, const VisionReadRul
     return reading;
 }
 
+OmrSheetResult sheetFromVisionReading(const VisionReading& r, const ScoringOutcome& outcome,
+                                      const ExamTemplate& examTemplate) {
+    OmrSheetResult result;
+    result.studentNumber = r.studentNumber.value_or(QString());
+    result.studentName = r.studentName.value_or(QString());
+    result.booklet = r.booklet.value_or(QString());
+    result.correctCount = outcome.correct;
+    result.wrongCount = outcome.wrong;
+    result.blankCount = outcome.blank;
+    result.netScore = outcome.net;
+    result.processingMs = r.processingMs;
+    result.suspectStrips = r.suspectStrips;
+    result.synced = false;
+    result.flatImagePath = r.flatImagePath;
+    result.overlayImagePath = r.overlayImagePath;
+    result.sections = r.sections;
+    result.detectedChoices = r.detectedChoices;
+    result.answerKey = examTemplate.answerKey;
+    result.choiceCount = examTemplate.choiceCount;
+    result.engineNote = r.engineNote;
+    result.paperCorners = r.paperCorners;
+    result.cornersSource = r.cornersSource;
+    result.tcKimlikNo = r.tcKimlikNo;
+    result.qrCode = r.qrCode;
+    result.detectedFields = r.detectedFields;
+    return result;
+}
+
 QString visionBaseName(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
     const QString name = path.mid(cut + 1);

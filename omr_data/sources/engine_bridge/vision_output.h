@@ -6,6 +6,7 @@
 // treats as a failed engine call. The two callers differ in a few rules (ReadRules).
 
 #include "omr_domain/entities/omr_entities.h"
+#include "omr_domain/policies/scoring_policy.h"
 
 #include <QList>
 #include <QString>
@@ -47,6 +48,12 @@ struct VisionReading {
 };
 
 VisionReading parseVisionReading(const nlohmann::ordered_json& object, const VisionReadRules& rules);
+
+// A sheet result from a read answer and its scoring: everything the reading gives, the template's key
+// and choice count, synced false. The caller sets id and imagePath and the identity defaults
+// (studentNumber, studentName and booklet are the read values here, empty when unread).
+OmrSheetResult sheetFromVisionReading(const VisionReading& reading, const ScoringOutcome& outcome,
+                                      const ExamTemplate& examTemplate);
 
 // The last piece of a path split at "\" or "/", cut at its last "." when that dot stands after the
 // first character (a.b.jpg gives a.b; ".hidden" stays whole).
