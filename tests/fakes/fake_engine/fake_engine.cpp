@@ -5,9 +5,10 @@
 //   {"default": {"stdout": "...", "stderr": "...", "exit": 0, "sleepMs": 0},
 //    "byInput": {"<file name of --input>": {...same keys...}},
 //    "record": "<file>"}
-// It appends one JSON line per call to "record" (arguments, working folder, PYTHONIOENCODING), then
-// writes stdout and stderr exactly as given and exits with "exit". Without a script it prints
-// nothing and exits with 3.
+// It appends a JSON line to "record" when it starts (event "start": input file name, arguments,
+// working folder, PYTHONIOENCODING) and one when it is done (event "end"); in between it sleeps
+// "sleepMs", writes stdout and stderr exactly as given, and then exits with "exit". Without a script it
+// prints nothing and exits with 3.
 
 #include <chrono>
 #include <cstdio>
@@ -40,18 +41,23 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (script.contains("record")) {
-        const char* encoding = std::getenv("PYTHONIOENCODING");
-        const nlohmann::json line = {{"args", args},
-                                     {"cwd", fs::current_path().string()},
-                                     {"pythonioencoding", encoding ? encoding : ""}};
+    const auto record = [&](const nlohmann::json& line) {
+        if (!script.contains("record")) {
+            return;
+        }
         // One write per line: appends of concurrent stand-ins do not interleave.
         const std::string text = line.dump() + "\n";
-        if (std::FILE* record = std::fopen(script["record"].get<std::string>().c_str(), "ab")) {
-            std::fwrite(text.data(), 1, text.size(), record);
-            std::fclose(record);
+        if (std::FILE* file = std::fopen(script["record"].get<std::string>().c_str(), "ab")) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            std::fclose(file);
         }
-    }
+    };
+    const char* encoding = std::getenv("PYTHONIOENCODING");
+    record({{"event", "start"},
+            {"input", input},
+            {"args", args},
+            {"cwd", fs::current_path().string()},
+            {"pythonioencoding", encoding ? encoding : ""}});
 
     nlohmann::json step = script.value("default", nlohmann::json::object());
     if (script.contains("byInput") && script["byInput"].contains(input)) {
@@ -66,5 +72,6 @@ int main(int argc, char** argv) {
     std::fwrite(err.data(), 1, err.size(), stderr);
     std::fflush(stdout);
     std::fflush(stderr);
+    record({{"event", "end"}, {"input", input}});
     return step.value("exit", 0);
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <stdexcept>
 
 namespace {
@@ -84,18 +86,43 @@ void FakeEngineLayout::setScript(const nlohmann::json& defaultStep, const nlohma
               script.dump());
 }
 
-QList<nlohmann::json> FakeEngineLayout::calls() const {
-    QList<nlohmann::json> calls;
-    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("calls.jsonl")));
+namespace {
+
+QList<nlohmann::json> recordedLines(const QString& path) {
+    QList<nlohmann::json> lines;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return calls;
+        return lines;
     }
     for (const QByteArray& line : file.readAll().split('\n')) {
         if (!line.trimmed().isEmpty()) {
-            calls.append(nlohmann::json::parse(line.toStdString()));
+            lines.append(nlohmann::json::parse(line.toStdString()));
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+QList<nlohmann::json> FakeEngineLayout::calls() const {
+    QList<nlohmann::json> calls;
+    for (const nlohmann::json& line :
+         recordedLines(QDir(m_dir.path()).filePath(QStringLiteral("calls.jsonl")))) {
+        if (line["event"] == "start") {
+            calls.append(line);
         }
     }
     return calls;
+}
+
+QStringList FakeEngineLayout::events() const {
+    QStringList events;
+    for (const nlohmann::json& line :
+         recordedLines(QDir(m_dir.path()).filePath(QStringLiteral("calls.jsonl")))) {
+        events.append(QString::fromStdString(line["event"].get<std::string>() + " " +
+                                             line["input"].get<std::string>()));
+    }
+    return events;
 }
 
 nlohmann::json FakeEngineLayout::answer(const QStringList& lines, int exitCode,
@@ -119,5 +146,26 @@ QString FakeEngineLayout::writeFile(const QString& relative, const QByteArray& b
         throw std::runtime_error("cannot write " + path.toStdString());
     }
     file.write(bytes);
+    return path;
+}
+
+QString FakeEngineLayout::writeSheetImage(const QString& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 40, 40));
+    {
+        QPainter painter(&image);
+        const QRect paper(width / 12, height / 16, width * 10 / 12, height * 14 / 16);
+        painter.fillRect(paper, Qt::white);
+        painter.setBrush(Qt::black);
+        for (int row = 0; row < 10; ++row) {
+            const int x = paper.left() + paper.width() / 4 + (row % 5) * paper.width() / 10;
+            const int y = paper.top() + paper.height() / 5 + row * paper.height() / 14;
+            painter.drawEllipse(QPoint(x, y), width / 60, width / 60);
+        }
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    if (!image.save(path, "PNG")) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
     return path;
 }

@@ -29,8 +29,10 @@ public:
     // What every call answers (stdout, stderr, exit, sleepMs), and per input file name overrides.
     void setScript(const nlohmann::json& defaultStep,
                    const nlohmann::json& byInput = nlohmann::json::object());
-    // The calls made so far, oldest first: {"args": [...], "cwd": ..., "pythonioencoding": ...}.
+    // The calls started so far, oldest first: {"input", "args": [...], "cwd", "pythonioencoding"}.
     QList<nlohmann::json> calls() const;
+    // Every start and end, in the order they happened: "start <input>" / "end <input>".
+    QStringList events() const;
 
     // A step that prints the lines (joined with "\n") and exits with the code.
     static nlohmann::json answer(const QStringList& lines, int exitCode = 0,
@@ -40,6 +42,9 @@ public:
 
     // Creates a file with the given bytes (folders included) and returns its path.
     QString writeFile(const QString& relative, const QByteArray& bytes) const;
+
+    // Draws a simple answer sheet (white paper with a few filled bubbles on a dark table) as PNG.
+    static QString writeSheetImage(const QString& path, int width = 600, int height = 800);
 
     static QString fakeEngineBinary();
     // Creates the one application object the tests need (a GUI one, for QPdfWriter and QImage),
