@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,12 +233,12 @@ TEST_F(BatchFolderScannerTest, PdfPagesAreReadOneByOne) {
             EXPECT_EQ(r.studentNumber, withEngine ? QStringLiteral("77") : QString());
         }
     }
-    // The engine read the pages through their PNG files.
-    const QList<nlohmann::json> calls = layout.calls();
-    ASSERT_EQ(calls.size(), 4);
-    EXPECT_EQ(
-        calls[1]["args"][1].get<std::string>().substr(calls[1]["args"][1].get<std::string>().size() - 4),
-        ".png");
+    // The engine read the pages through their PNG files in the cache folder.
+    int pagesRead = 0;
+    for (const nlohmann::json& call : layout.calls()) {
+        pagesRead += QString::fromStdString(call["input"]).startsWith(QStringLiteral("pdf_page_")) ? 1 : 0;
+    }
+    EXPECT_EQ(pagesRead, 2);
 }
 
 TEST_F(BatchFolderScannerTest, EngineReadsEveryImageAndFailuresFallBackToTheOnDeviceReader) {
@@ -264,8 +265,11 @@ TEST_F(BatchFolderScannerTest, EngineReadsEveryImageAndFailuresFallBackToTheOnDe
         EXPECT_EQ(reports[i].result->booklet, QStringLiteral("-"));
     }
 
-    const QList<nlohmann::json> calls = layout.calls();
+    // The four processes run at once, so their records come in any order.
+    QList<nlohmann::json> calls = layout.calls();
     ASSERT_EQ(calls.size(), 4);
+    std::sort(calls.begin(), calls.end(),
+              [](const auto& a, const auto& b) { return a["input"] < b["input"]; });
     const std::vector<std::string> expected = {
         "--input",     native(folder + "/a.png").toStdString(),
         "--out-dir",   native(QDir::tempPath() + "/velumo_omr_cache").toStdString(),
