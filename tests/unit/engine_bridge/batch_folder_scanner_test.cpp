@@ -317,3 +317,15 @@ TEST_F(BatchFolderScannerTest, StoppingTheStreamStartsNoFurtherBatch) {
     loop.exec();
     EXPECT_EQ(layout.calls().size(), 4);
 }
+
+TEST_F(BatchFolderScannerTest, ImageThatStartsRightButDoesNotDecodeIsADecodeFailure) {
+    layout.writeFile(QStringLiteral("sheets/broken.png"),
+                     QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(64, 'x'));
+    sheet(QStringLiteral("fine.png"));
+    const QList<BatchScanFileProgress> reports = scan(2);
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports[0].isDecodeFailure());
+    EXPECT_EQ(reports[0].failureMessage(), QStringLiteral("Görsel çözümlenemedi"));
+    EXPECT_EQ(reports[0].bytes, 72);
+    EXPECT_TRUE(reports[1].result.has_value());
+}
