@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
+#include <cstring>
 #include <memory>
 #include <poppler-qt6.h>
 

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 QString visionCacheDir() {
