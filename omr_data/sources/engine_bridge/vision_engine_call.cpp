@@ -2,10 +2,11 @@
 
 #include "omr_domain/entities/omr_json.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QtGlobal>
 #include <algorithm>
@@ -73,13 +74,29 @@ QCoro::Task<VisionProcessRun> runVisionProcess(QString program, QStringList argu
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(workingDir);
     process->setProcessChannelMode(QProcess::SeparateChannels);
+    // The wait ends with finished (the process ran) or errorOccurred(FailedToStart) (it never ran);
+    // on some platforms a failed start is already reported inside start(). A promise joins the two
+    // signals, since QCoro cannot await QProcess's private stateChanged signal cleanly.
+    QPromise<void> ended;
+    QFuture<void> endedFuture = ended.future();
+    ended.start();
+    bool done = false;
+    const auto end = [&ended, &done] {
+        if (!done) {
+            done = true;
+            ended.finish();
+        }
+    };
+    QObject::connect(process.get(), &QProcess::finished, process.get(), end);
+    QObject::connect(process.get(), &QProcess::errorOccurred, process.get(),
+                     [end](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             end();
+                         }
+                     });
     process->start(program, arguments, QIODevice::ReadOnly);
-
-    // Either finished (after a start) or errorOccurred(FailedToStart) ends the wait; both leave the
-    // state NotRunning. Depending on the platform a failed start may already be reported inside
-    // start(), so the state is checked before every wait.
-    while (process->state() != QProcess::NotRunning) {
-        co_await qCoro(process.get(), &QProcess::stateChanged);
+    if (process->state() != QProcess::NotRunning) {
+        co_await endedFuture;
     }
 
     VisionProcessRun run;
