@@ -3,15 +3,11 @@
 // executable's folder, a "work" folder standing for the working folder, and the stand-in engine
 // copied into whichever engine place a test chooses, with a script of what it answers.
 
-#include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <exception>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <ostream>
 
 class FakeEngineLayout {
@@ -56,33 +52,6 @@ private:
     QTemporaryDir m_dir;
     QString m_enginePath;
 };
-
-// Runs a task to its end on a nested event loop and gives its value or rethrows its exception.
-// (QCoro::waitFor of this QCoro release never returns when the task throws.)
-template <typename T>
-T runTask(QCoro::Task<T> task) {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            value.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    QCoro::Task<> running = runner();
-    if (!done) {
-        loop.exec();
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    return std::move(*value);
-}
 
 // Readable QString values in GoogleTest messages.
 inline void PrintTo(const QString& text, std::ostream* out) {

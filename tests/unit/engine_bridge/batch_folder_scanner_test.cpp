@@ -1,5 +1,6 @@
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 #include "tests/fakes/fake_engine/fake_engine_layout.h"
+#include "tests/support/await_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ protected:
                                       const QString& removeAfterFirst = {}) {
         const BatchFolderScannerSource scanner(VisionEngineResolver(layout.appDir(), layout.workDir()),
                                                processorCount);
-        return runTask(collect(&scanner, folder, examTemplate, stopAfter, removeAfterFirst));
+        return test_support::awaitTask(collect(&scanner, folder, examTemplate, stopAfter, removeAfterFirst));
     }
 
     FakeEngineLayout layout;

@@ -2,6 +2,7 @@
 #include "omr_domain/entities/omr_json.h"
 #include "omr_domain/failures/single_image_scan_exception.h"
 #include "tests/fakes/fake_engine/fake_engine_layout.h"
+#include "tests/support/await_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ protected:
 
     OmrSheetResult read(const QString& studentNumber = QStringLiteral("10006"),
                         std::optional<QList<PaperCorner>> corners = std::nullopt) {
-        return runTask(source().readSheet(corners, image, studentNumber, examTemplate));
+        return test_support::awaitTask(source().readSheet(corners, image, studentNumber, examTemplate));
     }
 
     // The message of the SingleImageScanException a call raises, or a note that it raised none.
@@ -53,7 +54,7 @@ const QList<PaperCorner> kFour = {{-0.1, 0.2}, {1.2, 0.2}, {1, 1}, {0, 1}};
 } // namespace
 
 TEST_F(SingleImageScanSourceTest, WithoutAnEngineTheOnDeviceReaderAnswers) {
-    const PaperDetection detection = runTask(source().detectPaper(image));
+    const PaperDetection detection = test_support::awaitTask(source().detectPaper(image));
     EXPECT_EQ(detection.corners.size(), 4);
     EXPECT_TRUE(QFile::exists(detection.flatImagePath));
 
@@ -69,14 +70,14 @@ TEST_F(SingleImageScanSourceTest, DetectSendsItsColumnsAndDefaultsTheCorners) {
                                                  {"flatImagePath", "/c/f.jpg"},
                                                  {"paperCorners", {{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}}},
                                                  {"previewSize", {1200, 1600}}}));
-    const PaperDetection d = runTask(source().detectPaper(image, kFour));
+    const PaperDetection d = test_support::awaitTask(source().detectPaper(image, kFour));
     EXPECT_EQ(d.sourcePreviewPath, QStringLiteral("/c/p.jpg"));
     EXPECT_EQ(d.cornersSource, QStringLiteral("auto"));
     EXPECT_EQ(d.corners[1].x, 1.0);
     EXPECT_EQ(d.corners[1].y, 0.0);
     EXPECT_EQ(d.previewWidth, 1200);
 
-    runTask(source().detectPaper(image, QList<PaperCorner>{{0.1, 0.1}}));
+    test_support::awaitTask(source().detectPaper(image, QList<PaperCorner>{{0.1, 0.1}}));
     const QList<nlohmann::json> calls = layout.calls();
     ASSERT_EQ(calls.size(), 2);
     const std::vector<std::string> withCorners = {
@@ -162,7 +163,7 @@ TEST_F(SingleImageScanSourceTest, EngineFailuresAreScanExceptionsWithTheirSenten
     for (const Case& c : cases) {
         layout.setScript(c.step);
         EXPECT_EQ(scanFailure([&] { read(); }), c.message);
-        EXPECT_EQ(scanFailure([&] { runTask(source().detectPaper(image)); }), c.message);
+        EXPECT_EQ(scanFailure([&] { test_support::awaitTask(source().detectPaper(image)); }), c.message);
     }
 }
 
@@ -178,7 +179,7 @@ TEST_F(SingleImageScanSourceTest, MissingImageAndStartFailure) {
     layout.installEngine();
     layout.setScript(FakeEngineLayout::okAnswer());
     const QString gone = QDir(layout.root()).filePath(QStringLiteral("yok.png"));
-    EXPECT_EQ(scanFailure([&] { runTask(source().detectPaper(gone)); }),
+    EXPECT_EQ(scanFailure([&] { test_support::awaitTask(source().detectPaper(gone)); }),
               "Dosya bulunamadı: " + gone.toStdString());
     EXPECT_TRUE(layout.calls().isEmpty()) << "the engine is not started for a missing image";
 
@@ -190,7 +191,8 @@ TEST_F(SingleImageScanSourceTest, MissingImageAndStartFailure) {
 TEST_F(SingleImageScanSourceTest, MalformedObjectsAreTypeErrorsNotScanExceptions) {
     layout.installEngine();
     layout.setScript(FakeEngineLayout::okAnswer({{"flatImagePath", "/c/f.jpg"}}));
-    EXPECT_THROW(runTask(source().detectPaper(image)), OmrJsonTypeError) << "sourcePreviewPath is required";
+    EXPECT_THROW(test_support::awaitTask(source().detectPaper(image)), OmrJsonTypeError)
+        << "sourcePreviewPath is required";
     layout.setScript(FakeEngineLayout::okAnswer({{"detectedChoices", "ABC"}}));
     EXPECT_THROW(read(), OmrJsonTypeError);
     layout.setScript(FakeEngineLayout::okAnswer({{"sections", {{{"name", "A"}}}}}));

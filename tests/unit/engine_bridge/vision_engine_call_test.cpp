@@ -1,6 +1,7 @@
 #include "omr_data/sources/engine_bridge/vision_engine_call.h"
 #include "omr_domain/entities/omr_json.h"
 #include "tests/fakes/fake_engine/fake_engine_layout.h"
+#include "tests/support/await_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ protected:
     }
 
     VisionEngineOutcome call(const VisionEngineCommand& command, const VisionEngineRequest& request) {
-        return runTask(callVisionEngine(command, request, layout.workDir()));
+        return test_support::awaitTask(callVisionEngine(command, request, layout.workDir()));
     }
 
     VisionEngineRequest readRequest() const {

@@ -1,5 +1,6 @@
 #include "app/bootstrap/velumo_store.h"
 #include "tests/fakes/fake_engine/fake_engine_layout.h"
+#include "tests/support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -244,7 +245,8 @@ TEST_F(StoreEditingTest, UnknownIdChangesNothingAndNotifiesNobody) {
     store.updateSectionQuestionChoice(QStringLiteral("nope"), 0, 0, 1);
     store.updateSheetMetadata(QStringLiteral("nope"), QStringLiteral("1"), QStringLiteral("x"),
                               QStringLiteral("A"));
-    EXPECT_FALSE(runTask(store.rescanWithCorners({0, 0, 1, 0, 1, 1, 0, 1}, QStringLiteral("nope"))));
+    EXPECT_FALSE(
+        test_support::awaitTask(store.rescanWithCorners({0, 0, 1, 0, 1, 1, 0, 1}, QStringLiteral("nope"))));
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(stored(QStringLiteral("flat")).detectedChoices, flatSheet().detectedChoices);
 }

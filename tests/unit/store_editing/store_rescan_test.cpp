@@ -1,5 +1,6 @@
 #include "app/bootstrap/velumo_store.h"
 #include "tests/fakes/fake_engine/fake_engine_layout.h"
+#include "tests/support/await_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,7 @@ TEST_F(StoreRescanTest, SuccessfulRescanReplacesTheResultAndKeepsUnreadIdentity)
          {"cornersSource", "manual"},
          {"processingMs", 321},
          {"paperCorners", {{0.05, 0.05}, {0.95, 0.05}, {0.95, 0.95}, {0.05, 0.95}}}}));
-    EXPECT_TRUE(runTask(store.rescanWithCorners(kCorners, QStringLiteral("r1"))));
+    EXPECT_TRUE(test_support::awaitTask(store.rescanWithCorners(kCorners, QStringLiteral("r1"))));
 
     const OmrSheetResult r = store.results().first();
     EXPECT_EQ(r.id, original.id);
@@ -98,8 +99,8 @@ TEST_F(StoreRescanTest, SecondRescanOfTheSameResultIsRefusedWhileTheFirstRuns) {
     EXPECT_TRUE(store.isRescanning(QStringLiteral("r1")));
     QCoro::Task<bool> second = store.rescanWithCorners(kCorners, QStringLiteral("r1"));
     EXPECT_TRUE(second.isReady()) << "refused at once, without waiting for the engine";
-    EXPECT_FALSE(runTask(std::move(second)));
-    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_FALSE(test_support::awaitTask(std::move(second)));
+    EXPECT_TRUE(test_support::awaitTask(std::move(first)));
     EXPECT_FALSE(store.isRescanning(QStringLiteral("r1")));
     EXPECT_EQ(layout.calls().size(), 1);
     EXPECT_EQ(notifications, 2);
@@ -114,7 +115,7 @@ TEST_F(StoreRescanTest, EditsMadeWhileTheRescanRunsDoNotShiftIt) {
     OmrSheetResult newer;
     newer.id = QStringLiteral("r0");
     store.addResult(newer);
-    EXPECT_TRUE(runTask(std::move(rescan)));
+    EXPECT_TRUE(test_support::awaitTask(std::move(rescan)));
     ASSERT_EQ(store.results().size(), 2);
     EXPECT_EQ(store.results()[0].id, QStringLiteral("r0"));
     EXPECT_EQ(store.results()[1].id, QStringLiteral("r1"));
@@ -166,7 +167,8 @@ TEST_F(StoreRescanTest, FailedRescansGiveFalseAndClearTheRunningState) {
         c.arrange();
         notifications = 0;
         runningSeen.clear();
-        EXPECT_FALSE(runTask(store.rescanWithCorners(kCorners, QStringLiteral("r1")))) << c.name;
+        EXPECT_FALSE(test_support::awaitTask(store.rescanWithCorners(kCorners, QStringLiteral("r1"))))
+            << c.name;
         EXPECT_FALSE(store.isRescanning(QStringLiteral("r1"))) << c.name;
         EXPECT_EQ(runningSeen, (QList<bool>{true, false})) << c.name;
         const OmrSheetResult r = store.results().first();
