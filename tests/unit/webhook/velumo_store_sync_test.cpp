@@ -121,3 +121,25 @@ TEST(VelumoStoreSync, ResultAddedDuringTheRequestStaysUnsynced) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VelumoStoreSync, ResultEditedDuringTheRequestIsNotMarkedAsDelivered) {
+    LocalHttpServer server(200);
+    VelumoStore store;
+    store.addResults({result("a"), result("b")});
+    store.updateWebhook(server.url().toString(), {});
+    // The booklet is corrected while the old reading is on the wire: the endpoint holds "A".
+    server.onRequest([&store](const RecordedRequest&) {
+        store.updateSheetMetadata(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("a"),
+                                  QStringLiteral("B"));
+    });
+    EXPECT_TRUE(QCoro::waitFor(store.syncToWebhook()));
+    const QList<OmrSheetResult> results = store.results();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].booklet, QStringLiteral("B"));
+    EXPECT_FALSE(results[0].synced);
+    EXPECT_TRUE(results[1].synced);
+}
+
+} // namespace
