@@ -75,6 +75,9 @@ QCoro::Task<bool> RestWebhookConnector::post(QUrl endpoint, QByteArray body) con
         request.setRawHeader(QByteArrayLiteral("authorization"),
                              QByteArrayLiteral("Bearer ") + m_token.toUtf8());
     }
+    // HTTP/1.1 only: the switch from the connect to the response limit hangs on requestSent(), which
+    // is reported dependably for HTTP/1.1 exchanges; every webhook endpoint speaks HTTP/1.1.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // Backstop against a peer that stops reading the body or trickles the response body forever:
     // abort after this long without any traffic. Never shorter than either phase's own limit.
     request.setTransferTimeout(static_cast<int>(std::max(m_timeouts.connect, m_timeouts.response).count()));
