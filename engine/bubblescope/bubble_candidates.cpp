@@ -15,25 +15,21 @@ cv::Mat inkMask(const cv::Mat& grey, const CandidateTuning& tuning) {
     return mask;
 }
 
-std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
-                                         int maxCandidates) {
+namespace {
+
+std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning& tuning, int maxCandidates) {
     std::vector<Bubble> out;
-    if (grey.empty()) {
-        return out;
-    }
     const cv::Mat mask = inkMask(grey, tuning);
-    std::vector<std::vector<cv::Point>> contours;
-    std::vector<cv::Vec4i> hierarchy;
-    // Two-level hierarchy: every component's outer boundary is top level, even when the component sits
-    // inside a printed box's hole, so bubbles in framed grids are still found.
-    cv::findContours(mask, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+    // Labelling first is far cheaper than tracing every outline on the page (scan noise and text give
+    // tens of thousands): only components of bubble size get their outline traced, inside their box.
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
     const float minD = static_cast<float>(tuning.minDiameterFraction * grey.cols);
     const float maxD = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
-    for (std::size_t i = 0; i < contours.size(); ++i) {
-        if (hierarchy[i][3] >= 0) {
-            continue; // a hole
-        }
-        const cv::Rect box = cv::boundingRect(contours[i]);
+    for (int label = 1; label < count; ++label) {
+        const int* st = stats.ptr<int>(label);
+        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
+                           st[cv::CC_STAT_HEIGHT]);
         const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
         if (w < minD || h < minD || w > maxD || h > maxD) {
             continue;
@@ -41,21 +37,62 @@ std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTun
         if (std::max(w, h) / std::min(w, h) > tuning.maxAspect) {
             continue;
         }
-        const double area = cv::contourArea(contours[i]);
+        // The component's outer outline, traced on its own pixels only (a neighbour inside the box is
+        // masked out).
+        cv::Mat own = labels(box) == label;
+        std::vector<std::vector<cv::Point>> contours;
+        cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        if (contours.empty()) {
+            continue;
+        }
+        const auto& outline =
+            *std::max_element(contours.begin(), contours.end(),
+                              [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        const double area = cv::contourArea(outline);
         if (area < tuning.minExtent * w * h) {
             continue;
         }
         std::vector<cv::Point> hull;
-        cv::convexHull(contours[i], hull);
+        cv::convexHull(outline, hull);
         const double hullArea = cv::contourArea(hull);
         if (hullArea <= 0 || area / hullArea < tuning.minSolidity) {
             continue;
         }
-        out.push_back({cv::Point2f(box.x + 0.5f * (w - 1), box.y + 0.5f * (h - 1)), w, h});
+        // The ink centroid is the ring's centre to a fraction of a pixel, for rings and fills alike.
+        const auto* centroid = centroids.ptr<double>(label);
+        out.push_back({cv::Point2f(static_cast<float>(centroid[0]), static_cast<float>(centroid[1])), w, h});
         if (static_cast<int>(out.size()) >= maxCandidates) {
             break;
         }
     }
+    return out;
+}
+
+} // namespace
+
+std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
+                                         int maxCandidates) {
+    if (grey.empty()) {
+        return {};
+    }
+    // Bubbles are searched on a copy no wider than searchMaxWidth: a 300-dpi page has bubbles of 40 px
+    // and more, far more than needed to see a ring, and the labelling cost grows with every pixel.
+    std::vector<Bubble> out;
+    if (grey.cols > tuning.searchMaxWidth) {
+        const double f = static_cast<double>(tuning.searchMaxWidth) / grey.cols;
+        cv::Mat small;
+        cv::resize(grey, small, cv::Size(), f, f, cv::INTER_AREA);
+        out = candidatesAtScale(small, tuning, maxCandidates);
+        const auto inv = static_cast<float>(1.0 / f);
+        for (auto& b : out) {
+            b.centre = (b.centre + cv::Point2f(0.5f, 0.5f)) * inv - cv::Point2f(0.5f, 0.5f);
+            b.width *= inv;
+            b.height *= inv;
+        }
+    } else {
+        out = candidatesAtScale(grey, tuning, maxCandidates);
+    }
+    const float maxD = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
     // Drop candidates whose centre lies inside a clearly larger one (a letter or dot inside a ring).
     std::sort(out.begin(), out.end(),
               [](const Bubble& a, const Bubble& b) { return a.centre.x < b.centre.x; });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace bubblescope {
 namespace {
@@ -145,11 +146,35 @@ std::vector<cv::Point2f> centresOf(const std::vector<Bubble>& b, const Segment& 
 }
 
 // How many rows (1 = the next one) the segment lies below the grid's last row; 0 when it does not fit.
+// The part of a row segment that lines up with the grid's columns: the whole segment, or, when a stray
+// mark next to the row (a question number's dot, a tick) made it longer, the run of `cols` bubbles that
+// starts and ends on the grid's first and last column.
+std::optional<Segment> alignedPart(const GridBuild& g, const Segment& s, const std::vector<Bubble>& b,
+                                   const GridTuning& t) {
+    const std::size_t cols = static_cast<std::size_t>(g.cols());
+    // One stray at most, and never for narrow grids: a two-bubble fragment of a broken row must not
+    // swallow the full rows below it.
+    if (s.members.size() < cols || s.members.size() > cols + 1 || (s.members.size() > cols && cols < 3)) {
+        return std::nullopt;
+    }
+    for (std::size_t first = 0; first + cols <= s.members.size(); ++first) {
+        const float x0 = b[s.members[first]].centre.x, x1 = b[s.members[first + cols - 1]].centre.x;
+        if (std::abs(x0 - g.x0) <= t.columnTolerance * g.colPitch &&
+            std::abs(x1 - g.x1) <= t.columnTolerance * g.colPitch) {
+            if (cols == s.members.size()) {
+                return s;
+            }
+            return makeSegment(
+                b, std::vector<int>(s.members.begin() + static_cast<std::ptrdiff_t>(first),
+                                    s.members.begin() + static_cast<std::ptrdiff_t>(first + cols)));
+        }
+    }
+    return std::nullopt;
+}
+
+// How many rows (1 = the next one) the segment lies below the grid's last row; 0 when it does not fit.
 int rowsBelow(const GridBuild& g, const Segment& s, const GridTuning& t) {
-    if (static_cast<int>(s.members.size()) != g.cols() ||
-        std::abs(s.pitch / g.colPitch - 1) > t.pitchTolerance ||
-        std::abs(s.x0 - g.x0) > t.columnTolerance * g.colPitch ||
-        std::abs(s.x1 - g.x1) > t.columnTolerance * g.colPitch ||
+    if (std::abs(s.pitch / g.colPitch - 1) > t.pitchTolerance ||
         std::max(s.d, g.d) > t.sizeRatioTolerance * std::min(s.d, g.d)) {
         return 0;
     }
@@ -277,18 +302,22 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
 
     std::vector<GridBuild> builds;
     std::vector<char> used(b.size(), 0);
-    for (const auto& s : segments) {
+    for (const auto& whole : segments) {
         int bestGrid = -1, bestK = 0;
         float bestDy = 0;
+        std::optional<Segment> bestPart;
         for (std::size_t gi = 0; gi < builds.size(); ++gi) {
-            const int k = rowsBelow(builds[gi], s, t);
-            const float dy = s.y - builds[gi].rowY.back();
+            const auto part = alignedPart(builds[gi], whole, b, t);
+            const int k = part ? rowsBelow(builds[gi], *part, t) : 0;
+            const float dy = whole.y - builds[gi].rowY.back();
             if (k > 0 && (bestGrid < 0 || dy < bestDy)) {
                 bestGrid = static_cast<int>(gi);
                 bestK = k;
                 bestDy = dy;
+                bestPart = part;
             }
         }
+        const Segment& s = bestPart ? *bestPart : whole;
         if (bestGrid < 0) {
             GridBuild g;
             g.colPitch = s.pitch;

@@ -16,7 +16,7 @@ struct DecodeTuning {
 
 struct PaperTuning {
     // The paper is searched on a small copy; corners are then fitted on the contour with sub-pixel lines.
-    int workLongSide = 900;
+    int workLongSide = 640;
     // A bright component smaller than this share of the frame is not taken for the sheet.
     double minAreaFraction = 0.12;
     // Corners closer than this share of the long side to the frame edge snap onto it.
@@ -30,6 +30,7 @@ struct FlatTuning {
 };
 
 struct CandidateTuning {
+    int searchMaxWidth = 900; // candidates are searched on a copy at most this wide
     // Bubble outline sizes as shares of the flat sheet's width.
     double minDiameterFraction = 0.007;
     double maxDiameterFraction = 0.07;

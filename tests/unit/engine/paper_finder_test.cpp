@@ -33,7 +33,8 @@ struct PaperCase {
 class PaperOnBackground : public ::testing::TestWithParam<PaperCase> {};
 
 // The sheet is found at any in-plane angle and size on a darker background, with corners within about
-// a pixel of where it was put (in TL, TR, BR, BL order as seen upright within +-45 degrees).
+// a pixel and a half of where it was put (the drawing itself blurs the edge by a pixel) (in TL, TR, BR, BL
+// order as seen upright within +-45 degrees).
 TEST_P(PaperOnBackground, CornersLandOnTheSheet) {
     const PaperCase c = GetParam();
     const auto sheet = smallSheet();
@@ -43,7 +44,7 @@ TEST_P(PaperOnBackground, CornersLandOnTheSheet) {
     const PaperResult found = findPaper(photo, PaperTuning{});
     ASSERT_TRUE(found.found);
     const Quad want = orderCorners(truth);
-    EXPECT_LT(worstCornerError(found.corners, want), 2.5)
+    EXPECT_LT(worstCornerError(found.corners, want), 1.5)
         << found.corners[0] << want[0] << found.corners[1] << want[1] << found.corners[2] << want[2]
         << found.corners[3] << want[3];
 }
