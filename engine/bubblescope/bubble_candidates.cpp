@@ -81,7 +81,8 @@ std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTun
     if (grey.cols > tuning.searchMaxWidth) {
         const double f = static_cast<double>(tuning.searchMaxWidth) / grey.cols;
         cv::Mat small;
-        cv::resize(grey, small, cv::Size(), f, f, cv::INTER_AREA);
+        // Bilinear: area averaging at a fractional factor costs more than the labelling it saves.
+        cv::resize(grey, small, cv::Size(), f, f, cv::INTER_LINEAR);
         out = candidatesAtScale(small, tuning, maxCandidates);
         const auto inv = static_cast<float>(1.0 / f);
         for (auto& b : out) {

@@ -189,9 +189,11 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
         return result;
     }
     const int longSide = std::max(grey.cols, grey.rows);
-    const double scale = std::min(1.0, static_cast<double>(tuning.workLongSide) / longSide);
+    // Whole-number reduction: OpenCV's area averaging has a fast path only for integer factors.
+    const int step = std::max(1, (longSide + tuning.workLongSide - 1) / tuning.workLongSide);
+    const double scale = 1.0 / step;
     cv::Mat small;
-    if (scale < 1.0) {
+    if (step > 1) {
         cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
     } else {
         small = grey;
