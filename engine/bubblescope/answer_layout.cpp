@@ -82,4 +82,32 @@ AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCou
     return layout;
 }
 
+bool answerGridsLookBroken(const std::vector<BubbleGrid>& grids, const AnswerLayout& layout,
+                           int choiceCount) {
+    if (layout.blocks.empty()) {
+        return false;
+    }
+    float top = 0, bottom = 0, diameter = 0;
+    int taken = 0;
+    for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
+        const cv::Rect2f r = grids[layout.blocks[i]].bounds();
+        top = i == 0 ? r.y : std::min(top, r.y);
+        bottom = i == 0 ? r.y + r.height : std::max(bottom, r.y + r.height);
+        diameter += grids[layout.blocks[i]].diameter / static_cast<float>(layout.blocks.size());
+        taken += layout.blockQuestionCounts[i];
+    }
+    int fragmentRows = 0;
+    for (std::size_t g = 0; g < grids.size(); ++g) {
+        const BubbleGrid& grid = grids[g];
+        const cv::Rect2f r = grid.bounds();
+        const bool sameBubbles =
+            std::max(grid.diameter, diameter) <= 1.35f * std::min(grid.diameter, diameter);
+        if (grid.cols >= 2 && grid.cols < choiceCount && sameBubbles && r.y < bottom &&
+            r.y + r.height > top) {
+            fragmentRows += grid.rows;
+        }
+    }
+    return fragmentRows >= std::max(4, taken / 5);
+}
+
 } // namespace bubblescope

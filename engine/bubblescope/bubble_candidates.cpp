@@ -17,6 +17,63 @@ cv::Mat inkMask(const cv::Mat& grey, const CandidateTuning& tuning) {
 
 namespace {
 
+struct SizeLimits {
+    float minD = 0, maxD = 0;
+};
+
+bool bubbleSized(float w, float h, const SizeLimits& limits, const CandidateTuning& tuning) {
+    return w >= limits.minD && h >= limits.minD && w <= limits.maxD && h <= limits.maxD &&
+           std::max(w, h) / std::min(w, h) <= tuning.maxAspect;
+}
+
+// Whether one component (its own pixels, 255, in its box) has a bubble's outline: compact and convex.
+bool bubbleShaped(const cv::Mat& own, const CandidateTuning& tuning) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty()) {
+        return false;
+    }
+    const auto& outline = *std::max_element(contours.begin(), contours.end(),
+                                            [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    const cv::Rect box = cv::boundingRect(outline);
+    const double area = cv::contourArea(outline);
+    if (area < tuning.minExtent * box.width * box.height) {
+        return false;
+    }
+    std::vector<cv::Point> hull;
+    cv::convexHull(outline, hull);
+    const double hullArea = cv::contourArea(hull);
+    return hullArea > 0 && area / hullArea >= tuning.minSolidity;
+}
+
+// A filled mark on a tightly printed form often touches the rings above and below it, so its component
+// is too tall for a bubble. Thinning the component by a pixel cuts the thin rings away and leaves the
+// solid fill, which is then judged on its own (and given its pixel back on every side).
+void splitMergedMark(const cv::Mat& own, cv::Point offset, const SizeLimits& limits,
+                     const CandidateTuning& tuning, std::vector<Bubble>& out) {
+    cv::Mat core;
+    cv::erode(own, core, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(core, labels, stats, centroids, 8, CV_32S);
+    for (int label = 1; label < count; ++label) {
+        const int* st = stats.ptr<int>(label);
+        const auto w = static_cast<float>(st[cv::CC_STAT_WIDTH] + 2),
+                   h = static_cast<float>(st[cv::CC_STAT_HEIGHT] + 2);
+        if (!bubbleSized(w, h, limits, tuning) || st[cv::CC_STAT_AREA] < 0.5 * (w - 2) * (h - 2)) {
+            continue; // only solid blobs: what survives of a ring is a thin arc
+        }
+        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
+                           st[cv::CC_STAT_HEIGHT]);
+        if (!bubbleShaped(labels(box) == label, tuning)) {
+            continue;
+        }
+        const auto* c = centroids.ptr<double>(label);
+        out.push_back({cv::Point2f(static_cast<float>(c[0]) + static_cast<float>(offset.x),
+                                   static_cast<float>(c[1]) + static_cast<float>(offset.y)),
+                       w, h});
+    }
+}
+
 std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning& tuning, int maxCandidates) {
     std::vector<Bubble> out;
     const cv::Mat mask = inkMask(grey, tuning);
@@ -24,45 +81,24 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
     // tens of thousands): only components of bubble size get their outline traced, inside their box.
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-    const float minD = static_cast<float>(tuning.minDiameterFraction * grey.cols);
-    const float maxD = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
-    for (int label = 1; label < count; ++label) {
+    const SizeLimits limits{static_cast<float>(tuning.minDiameterFraction * grey.cols),
+                            static_cast<float>(tuning.maxDiameterFraction * grey.cols)};
+    for (int label = 1; label < count && static_cast<int>(out.size()) < maxCandidates; ++label) {
         const int* st = stats.ptr<int>(label);
         const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
                            st[cv::CC_STAT_HEIGHT]);
         const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
-        if (w < minD || h < minD || w > maxD || h > maxD) {
-            continue;
-        }
-        if (std::max(w, h) / std::min(w, h) > tuning.maxAspect) {
-            continue;
-        }
-        // The component's outer outline, traced on its own pixels only (a neighbour inside the box is
-        // masked out).
-        cv::Mat own = labels(box) == label;
-        std::vector<std::vector<cv::Point>> contours;
-        cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-        if (contours.empty()) {
-            continue;
-        }
-        const auto& outline =
-            *std::max_element(contours.begin(), contours.end(),
-                              [](const auto& a, const auto& b) { return a.size() < b.size(); });
-        const double area = cv::contourArea(outline);
-        if (area < tuning.minExtent * w * h) {
-            continue;
-        }
-        std::vector<cv::Point> hull;
-        cv::convexHull(outline, hull);
-        const double hullArea = cv::contourArea(hull);
-        if (hullArea <= 0 || area / hullArea < tuning.minSolidity) {
-            continue;
-        }
-        // The ink centroid is the ring's centre to a fraction of a pixel, for rings and fills alike.
-        const auto* centroid = centroids.ptr<double>(label);
-        out.push_back({cv::Point2f(static_cast<float>(centroid[0]), static_cast<float>(centroid[1])), w, h});
-        if (static_cast<int>(out.size()) >= maxCandidates) {
-            break;
+        if (bubbleSized(w, h, limits, tuning)) {
+            // The outline is traced on the component's own pixels only (a neighbour inside the box is
+            // masked out).
+            if (bubbleShaped(labels(box) == label, tuning)) {
+                // The ink centroid is the ring's centre to a fraction of a pixel, for rings and fills alike.
+                const auto* c = centroids.ptr<double>(label);
+                out.push_back({cv::Point2f(static_cast<float>(c[0]), static_cast<float>(c[1])), w, h});
+            }
+        } else if (w >= limits.minD && h >= limits.minD && w <= 4 * limits.maxD && h <= 4 * limits.maxD &&
+                   st[cv::CC_STAT_AREA] >= 0.2 * w * h) {
+            splitMergedMark(labels(box) == label, box.tl(), limits, tuning, out);
         }
     }
     return out;

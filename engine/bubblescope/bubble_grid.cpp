@@ -145,13 +145,11 @@ std::vector<cv::Point2f> centresOf(const std::vector<Bubble>& b, const Segment& 
     return out;
 }
 
-// How many rows (1 = the next one) the segment lies below the grid's last row; 0 when it does not fit.
-// The part of a row segment that lines up with the grid's columns: the whole segment, or, when a stray
+// The part of a row segment that lines up with a stack's columns: the whole segment, or, when a stray
 // mark next to the row (a question number's dot, a tick) made it longer, the run of `cols` bubbles that
-// starts and ends on the grid's first and last column.
-std::optional<Segment> alignedPart(const GridBuild& g, const Segment& s, const std::vector<Bubble>& b,
-                                   const GridTuning& t) {
-    const std::size_t cols = static_cast<std::size_t>(g.cols());
+// starts and ends on the first and last column.
+std::optional<Segment> alignedPart(std::size_t cols, float gx0, float gx1, float pitch, const Segment& s,
+                                   const std::vector<Bubble>& b, const GridTuning& t) {
     // One stray at most, and never for narrow grids: a two-bubble fragment of a broken row must not
     // swallow the full rows below it.
     if (s.members.size() < cols || s.members.size() > cols + 1 || (s.members.size() > cols && cols < 3)) {
@@ -159,8 +157,8 @@ std::optional<Segment> alignedPart(const GridBuild& g, const Segment& s, const s
     }
     for (std::size_t first = 0; first + cols <= s.members.size(); ++first) {
         const float x0 = b[s.members[first]].centre.x, x1 = b[s.members[first + cols - 1]].centre.x;
-        if (std::abs(x0 - g.x0) <= t.columnTolerance * g.colPitch &&
-            std::abs(x1 - g.x1) <= t.columnTolerance * g.colPitch) {
+        if (std::abs(x0 - gx0) <= t.columnTolerance * pitch &&
+            std::abs(x1 - gx1) <= t.columnTolerance * pitch) {
             if (cols == s.members.size()) {
                 return s;
             }
@@ -172,26 +170,51 @@ std::optional<Segment> alignedPart(const GridBuild& g, const Segment& s, const s
     return std::nullopt;
 }
 
-// How many rows (1 = the next one) the segment lies below the grid's last row; 0 when it does not fit.
-int rowsBelow(const GridBuild& g, const Segment& s, const GridTuning& t) {
-    if (std::abs(s.pitch / g.colPitch - 1) > t.pitchTolerance ||
-        std::max(s.d, g.d) > t.sizeRatioTolerance * std::min(s.d, g.d)) {
-        return 0;
+// Candidates lying within the tolerance of `p` (not yet claimed by a taller grid).
+int candidateNear(const std::vector<Bubble>& b, const std::vector<char>& used, cv::Point2f p, float reach,
+                  float diameter, double sizeTolerance) {
+    // `b` is sorted by x: a binary search bounds the scan to the bubbles near p.x.
+    auto it = std::lower_bound(b.begin(), b.end(), p.x - reach,
+                               [](const Bubble& x, float v) { return x.centre.x < v; });
+    for (; it != b.end() && it->centre.x <= p.x + reach; ++it) {
+        const auto i = static_cast<std::size_t>(it - b.begin());
+        if (!used[i] && cv::norm(it->centre - p) <= reach &&
+            std::max(it->diameter(), diameter) <= sizeTolerance * std::min(it->diameter(), diameter)) {
+            return static_cast<int>(i);
+        }
     }
-    const float dy = s.y - g.rowY.back();
-    if (dy < 0.6f * g.d) {
-        return 0;
+    return -1;
+}
+
+// The vertical spacing of a stack's rows, measured on every candidate in its columns. Complete rows
+// alone can be sparse (on a sheet where nearly every row carries a mark that merged with its ring's
+// neighbours), but the columns of rings still show the true pitch.
+float columnPitch(const std::vector<Segment>& rows, const std::vector<Bubble>& b, const GridTuning& t) {
+    const Segment& top = rows.front();
+    const Segment& bottom = rows.back();
+    const float tol = static_cast<float>(t.columnTolerance) * top.pitch;
+    std::vector<float> steps;
+    for (std::size_t c = 0; c < top.members.size(); ++c) {
+        const cv::Point2f a = b[top.members[c]].centre;
+        const cv::Point2f z = b[bottom.members[std::min(c, bottom.members.size() - 1)]].centre;
+        std::vector<float> ys;
+        for (const auto& bubble : b) {
+            if (bubble.centre.y < a.y - top.d || bubble.centre.y > z.y + top.d) {
+                continue;
+            }
+            const float f = z.y > a.y ? (bubble.centre.y - a.y) / (z.y - a.y) : 0.0f;
+            if (std::abs(bubble.centre.x - (a.x + f * (z.x - a.x))) <= tol) {
+                ys.push_back(bubble.centre.y);
+            }
+        }
+        std::sort(ys.begin(), ys.end());
+        for (std::size_t i = 1; i < ys.size(); ++i) {
+            if (ys[i] - ys[i - 1] >= 0.6f * top.d) {
+                steps.push_back(ys[i] - ys[i - 1]);
+            }
+        }
     }
-    if (g.rows.size() == 1) {
-        return dy <= t.firstRowGap * std::max(g.colPitch, g.d) ? 1 : 0;
-    }
-    const float pitch = g.rowPitch();
-    const int k = static_cast<int>(std::lround(dy / pitch));
-    if (k < 1 || k > t.maxMissingRows + 1 ||
-        std::abs(dy - static_cast<float>(k) * pitch) > t.rowPitchTolerance * pitch) {
-        return 0;
-    }
-    return k;
+    return median(steps);
 }
 
 void appendRow(GridBuild& g, std::vector<cv::Point2f> row, int k) {
@@ -300,34 +323,95 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
     std::sort(b.begin(), b.end(), [](const Bubble& x, const Bubble& y) { return x.centre.x < y.centre.x; });
     const auto segments = rowSegments(b, t);
 
-    std::vector<GridBuild> builds;
-    std::vector<char> used(b.size(), 0);
+    // Stacks: rows that share their bubble count, first and last column and pitch, top to bottom,
+    // whatever lies between them. Following the last row lets a slightly rotated page drift.
+    struct Stack {
+        std::vector<Segment> rows;
+    };
+    std::vector<Stack> stacks;
     for (const auto& whole : segments) {
-        int bestGrid = -1, bestK = 0;
+        int best = -1;
         float bestDy = 0;
         std::optional<Segment> bestPart;
-        for (std::size_t gi = 0; gi < builds.size(); ++gi) {
-            const auto part = alignedPart(builds[gi], whole, b, t);
-            const int k = part ? rowsBelow(builds[gi], *part, t) : 0;
-            const float dy = whole.y - builds[gi].rowY.back();
-            if (k > 0 && (bestGrid < 0 || dy < bestDy)) {
-                bestGrid = static_cast<int>(gi);
-                bestK = k;
+        for (std::size_t si = 0; si < stacks.size(); ++si) {
+            const Segment& last = stacks[si].rows.back();
+            if (std::abs(whole.pitch / last.pitch - 1) > t.pitchTolerance ||
+                std::max(whole.d, last.d) > t.sizeRatioTolerance * std::min(whole.d, last.d)) {
+                continue;
+            }
+            const auto part = alignedPart(last.members.size(), last.x0, last.x1, last.pitch, whole, b, t);
+            const float dy = whole.y - last.y;
+            if (part && dy >= 0.5f * last.d && (best < 0 || dy < bestDy)) {
+                best = static_cast<int>(si);
                 bestDy = dy;
                 bestPart = part;
             }
         }
-        const Segment& s = bestPart ? *bestPart : whole;
-        if (bestGrid < 0) {
-            GridBuild g;
-            g.colPitch = s.pitch;
-            g.d = s.d;
-            builds.push_back(std::move(g));
-            bestGrid = static_cast<int>(builds.size() - 1);
-            bestK = 1;
+        if (best < 0) {
+            stacks.push_back({{whole}});
+        } else {
+            stacks[best].rows.push_back(*bestPart);
         }
-        appendRow(builds[bestGrid], centresOf(b, s), bestK);
-        builds[bestGrid].members.insert(builds[bestGrid].members.end(), s.members.begin(), s.members.end());
+    }
+
+    // Each stack becomes one or more grids: rows follow at the stack's typical row pitch, a row or two
+    // lost to a smudge is filled in, and a wider gap (a heading between two blocks) starts a new grid.
+    std::vector<GridBuild> builds;
+    std::vector<char> used(b.size(), 0);
+    for (const auto& stack : stacks) {
+        std::vector<float> gaps;
+        for (std::size_t i = 1; i < stack.rows.size(); ++i) {
+            gaps.push_back(stack.rows[i].y - stack.rows[i - 1].y);
+        }
+        const Segment& first = stack.rows.front();
+        float typical = gaps.empty() ? 0.0f : columnPitch(stack.rows, b, t);
+        if (typical <= 0) {
+            typical = gaps.empty() ? 0.0f : median(gaps);
+        }
+        const bool regular = !gaps.empty() && typical <= t.firstRowGap * std::max(first.pitch, first.d);
+        GridBuild* current = nullptr;
+        for (std::size_t i = 0; i < stack.rows.size(); ++i) {
+            const Segment& row = stack.rows[i];
+            int k = 0;
+            if (current != nullptr && regular) {
+                const float gap = row.y - current->rowY.back();
+                k = static_cast<int>(std::lround(gap / typical));
+                if (k < 1 || k > t.maxMissingRows + 1 ||
+                    std::abs(gap - static_cast<float>(k) * typical) > t.rowPitchTolerance * typical) {
+                    k = 0;
+                }
+                // Rows in between are filled in only where the sheet shows them: each needs some of its
+                // bubbles at the places the two rows around it predict.
+                const std::vector<cv::Point2f>& above =
+                    current != nullptr ? current->rows.back() : centresOf(b, row);
+                const std::vector<cv::Point2f> below = centresOf(b, row);
+                for (int j = 1; j < k; ++j) {
+                    std::size_t seen = 0;
+                    const float f = static_cast<float>(j) / static_cast<float>(k);
+                    for (std::size_t c = 0; c < below.size(); ++c) {
+                        const cv::Point2f p = above[c] + (below[c] - above[c]) * f;
+                        seen += candidateNear(b, used, p, static_cast<float>(t.columnTolerance) * row.pitch,
+                                              row.d, t.sizeRatioTolerance) >= 0
+                                    ? 1
+                                    : 0;
+                    }
+                    if (seen * 2 < below.size()) {
+                        k = 0;
+                        break;
+                    }
+                }
+            }
+            if (k == 0) {
+                GridBuild g;
+                g.colPitch = row.pitch;
+                g.d = row.d;
+                builds.push_back(std::move(g));
+                current = &builds.back();
+                k = 1;
+            }
+            appendRow(*current, centresOf(b, row), k);
+            current->members.insert(current->members.end(), row.members.begin(), row.members.end());
+        }
     }
     // Pieces of a broken row form one-row grids of their own; taller grids may claim them back when
     // they sit exactly where the lattice expects its next row.

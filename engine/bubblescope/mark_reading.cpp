@@ -79,7 +79,22 @@ MarkScale learnMarkScale(std::vector<double> d, const MarkTuning& tuning) {
     // Medians are robust to the odd smudge or scratched-out bubble in either cluster.
     scale.empty = cut > 0 ? d[cut / 2] : d[n / 2];
     const double filled = cut < n ? d[cut + (n - cut) / 2] : d[n - 1];
-    scale.hasMarks = filled - scale.empty >= tuning.minFillContrast;
+    // Two real clusters are far apart compared with how much the empty bubbles differ among themselves
+    // (their printed letters, paper grain); a blank sheet split in two by the arithmetic is not.
+    std::vector<double> deviations;
+    for (std::size_t i = 0; i < cut; ++i) {
+        deviations.push_back(std::abs(d[i] - scale.empty));
+    }
+    double spread = 0;
+    if (!deviations.empty()) {
+        std::nth_element(deviations.begin(),
+                         deviations.begin() + static_cast<std::ptrdiff_t>(deviations.size() / 2),
+                         deviations.end());
+        spread = deviations[deviations.size() / 2];
+    }
+    const double gap = filled - scale.empty;
+    scale.hasMarks =
+        gap >= tuning.minFillContrast && gap >= tuning.clusterSeparation * std::max(spread, 0.005);
     if (scale.hasMarks) {
         scale.filled = filled;
     } else {

@@ -103,6 +103,7 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
         all.insert(all.end(), darkness[q].begin(), darkness[q].end());
     }
     r.scale = learnMarkScale(all, options.marks);
+    const bool doubtfulLayout = answerGridsLookBroken(r.grids, r.layout, choiceCount);
 
     for (std::size_t q = 0; q < r.layout.questions.size(); ++q) {
         QuestionDecision decision;
@@ -115,6 +116,12 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
                 levels.push_back(r.scale.level(d));
             }
             decision = decideQuestion(levels, options.marks);
+            if (doubtfulLayout && decision.suspect == SuspectKind::none) {
+                decision.suspect = SuspectKind::ambiguous;
+                if (decision.choice) {
+                    decision.choices = {*decision.choice};
+                }
+            }
         }
         r.detectedChoices.push_back(decision.choice);
         if (decision.suspect != SuspectKind::none) {

@@ -79,3 +79,17 @@ TEST(AnswerLayout, BlocksOfAnotherBubbleSizeAreLeftOut) {
                                         grid(700, 100, 3, 5, 45)};
     EXPECT_EQ(layOutAnswers(grids, 20, 5).blocks, (std::vector<int>{0, 1}));
 }
+
+// Pieces of four-column blocks with lost columns next to a complete one make the numbering untrustworthy;
+// unrelated narrow grids elsewhere on the page (a two-letter name grid above the answers) do not.
+TEST(AnswerLayout, BrokenBlocksAroundTheAnswersAreNoticed) {
+    std::vector<BubbleGrid> grids{grid(700, 300, 20, 4)};
+    EXPECT_FALSE(answerGridsLookBroken(grids, layOutAnswers(grids, 20, 4), 4));
+    grids.push_back(grid(100, 50, 5, 2)); // above the answers, ends before them
+    EXPECT_FALSE(answerGridsLookBroken(grids, layOutAnswers(grids, 20, 4), 4));
+    for (int i = 0; i < 3; ++i) {
+        grids.push_back(grid(100, 300 + 110 * static_cast<float>(i), 3, 3));
+    }
+    EXPECT_TRUE(answerGridsLookBroken(grids, layOutAnswers(grids, 20, 4), 4));
+    EXPECT_FALSE(answerGridsLookBroken({}, AnswerLayout{}, 4));
+}

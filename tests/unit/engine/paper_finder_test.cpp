@@ -33,8 +33,8 @@ struct PaperCase {
 class PaperOnBackground : public ::testing::TestWithParam<PaperCase> {};
 
 // The sheet is found at any in-plane angle and size on a darker background, with corners within about
-// a pixel and a half of where it was put (the warped drawing has aliased, stair-stepped edges) (in TL, TR, BR, BL
-// order as seen upright within +-45 degrees).
+// a pixel and a half of where it was put (the warped drawing has aliased, stair-stepped edges) (in TL, TR,
+// BR, BL order as seen upright within +-45 degrees).
 TEST_P(PaperOnBackground, CornersLandOnTheSheet) {
     const PaperCase c = GetParam();
     const auto sheet = smallSheet();
