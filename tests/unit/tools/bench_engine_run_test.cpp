@@ -1,0 +1,57 @@
+// The benchmark program end to end: generated sheets, a stand-in engine, the printed tables.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env, int* exitCode) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(240000);
+    *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(BenchEngineProgram, ScoresAStandInEngineOverGeneratedSheets) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    int code = 0;
+    for (const char* kind : {"scan", "photo"}) {
+        run(VELUMO_SHEETSYNTH,
+            {"--out", dir.filePath("set"), "--count", "2", "--first", kind[0] == 's' ? "0" : "2", "--seed",
+             "5", "--kind", kind, "--questions", "30", "--threads", "2"},
+            env, &code);
+        ASSERT_EQ(code, 0);
+    }
+    const QStringList args = {
+        "--engine", TRUTH_ECHO_ENGINE, "--generated", dir.filePath("set"), "--timing-sample", "2", "--jobs",
+        "2"};
+    const QString honest = run(VELUMO_BENCHENGINE, args, env, &code);
+    ASSERT_EQ(code, 0) << honest.toStdString();
+    EXPECT_TRUE(honest.contains("| sheets | 4 (engine failed on 0) |")) << honest.toStdString();
+    EXPECT_TRUE(honest.contains("| answers | 120 |"));
+    EXPECT_TRUE(honest.contains("| answers correct | 100.00 % |"));
+    EXPECT_TRUE(honest.contains("| wrong answers not flagged | 0 (0.00 per 10,000) |"));
+    EXPECT_TRUE(honest.contains("| student number exact | 100.00 % |"));
+    EXPECT_TRUE(honest.contains("| QR decoded | 100.00 % |"));
+    EXPECT_TRUE(honest.contains("### overview"));
+    EXPECT_TRUE(honest.contains("median read ms (one core, 2 sheets)"));
+
+    env.insert("VELUMO_STANDIN_MODE", "blank");
+    const QString blind = run(VELUMO_BENCHENGINE, args, env, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_FALSE(blind.contains("| answers correct | 100.00 % |")) << blind.toStdString();
+    EXPECT_FALSE(blind.contains("| wrong answers not flagged | 0 "));
+    EXPECT_TRUE(blind.contains("| QR decoded | 0.00 % |"));
+
+    run(VELUMO_BENCHENGINE, {"--engine", dir.filePath("no-such-engine"), "--generated", dir.filePath("set")},
+        env, &code);
+    EXPECT_EQ(code, 3);
+}

@@ -1,0 +1,256 @@
+#include "bench_scoring.h"
+#include "expected_sets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace bench;
+namespace fs = std::filesystem;
+
+namespace {
+
+ExpectedSheet sheet(std::vector<ExpectedAnswer> answers) {
+    ExpectedSheet s;
+    s.questions = int(answers.size());
+    s.answers = std::move(answers);
+    return s;
+}
+
+EngineReading reading(std::vector<std::optional<int>> choices, std::set<int> flagged) {
+    EngineReading r;
+    r.ok = true;
+    r.detectedChoices = std::move(choices);
+    r.suspectQuestions = flagged;
+    r.suspectCount = int(flagged.size());
+    return r;
+}
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("velumo-bench-test-" + std::to_string(::getpid()) + "-" +
+                                                 std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() { fs::remove_all(path); }
+    void write(const std::string& rel, const std::string& text) const {
+        fs::create_directories((path / rel).parent_path());
+        std::ofstream(path / rel, std::ios::binary) << text;
+    }
+};
+
+const std::optional<int> none;
+
+} // namespace
+
+TEST(BenchScoring, OneQuestionAtATime) {
+    struct Case {
+        const char* what;
+        ExpectedAnswer truth;
+        std::optional<int> read;
+        bool flagged;
+        int correct, wrongNotFlagged, mustReviewMissed;
+    };
+    const std::vector<Case> cases = {
+        {"right choice", {2, false}, 2, false, 1, 0, 0},
+        {"right choice, flagged anyway", {2, false}, 2, true, 1, 0, 0},
+        {"blank read as blank", {none, false}, none, false, 1, 0, 0},
+        {"wrong and silent", {2, false}, 3, false, 0, 1, 0},
+        {"wrong but flagged", {2, false}, 3, true, 0, 0, 0},
+        {"mark missed, silent", {2, false}, none, false, 0, 1, 0},
+        {"invented mark on a blank", {none, false}, 1, false, 0, 1, 0},
+        {"must review, flagged, right", {1, true}, 1, true, 1, 0, 0},
+        {"must review, right but not flagged", {1, true}, 1, false, 0, 0, 1},
+        {"double mark flagged as none", {none, true}, none, true, 1, 0, 0},
+        {"double mark read as one choice, silent", {none, true}, 0, false, 0, 1, 1},
+        {"double mark read as one choice, flagged", {none, true}, 0, true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto score =
+            scoreSheet(sheet({c.truth}), reading({c.read}, c.flagged ? std::set<int>{0} : std::set<int>{}));
+        EXPECT_EQ(score.correct, c.correct);
+        EXPECT_EQ(score.wrongNotFlagged, c.wrongNotFlagged);
+        EXPECT_EQ(score.mustReviewMissed, c.mustReviewMissed);
+        EXPECT_EQ(score.fullyCorrect, c.correct == 1);
+    }
+}
+
+TEST(BenchScoring, WholeSheetsAndSets) {
+    const auto truth = sheet({{0, false}, {1, false}, {none, false}, {3, true}});
+    // Fewer choices than questions: the missing ones are blank.
+    const auto shortRead = scoreSheet(truth, reading({0, 1}, {3}));
+    EXPECT_EQ(shortRead.correct, 3);         // question 3 is blank in truth and (missing) read
+    EXPECT_EQ(shortRead.wrongNotFlagged, 0); // question 4 is missing but flagged
+    EXPECT_FALSE(shortRead.fullyCorrect);
+
+    EngineReading failed;
+    failed.message = "decode_failed";
+    const auto failedScore = scoreSheet(truth, failed);
+    EXPECT_FALSE(failedScore.engineOk);
+    EXPECT_EQ(failedScore.correct, 0);
+    EXPECT_EQ(failedScore.wrongNotFlagged, 0);
+
+    SetSummary set;
+    set.name = "t";
+    set.add(scoreSheet(truth, reading({0, 1, none, 3}, {3})), "a.jpg", "");
+    set.add(scoreSheet(truth, reading({0, 2, none, 3}, {3})), "b.jpg", "");
+    set.add(failedScore, "c.jpg", "decode_failed");
+    EXPECT_EQ(set.sheets, 3);
+    EXPECT_EQ(set.failed, 1);
+    EXPECT_EQ(set.answers, 12);
+    EXPECT_EQ(set.correct, 7);
+    EXPECT_EQ(set.fullyCorrect, 1);
+    EXPECT_EQ(set.wrongNotFlagged, 1);
+    EXPECT_EQ(set.suspects, 2);
+    set.readMs = {30, 10, 20};
+    set.decodeMs = {10, 5, 20};
+    const auto table = formatSet(set);
+    EXPECT_NE(table.find("| answers correct | 58.33 % |"), std::string::npos) << table;
+    EXPECT_NE(table.find("| sheets fully correct | 33.33 % |"), std::string::npos);
+    EXPECT_NE(table.find("| wrong answers not flagged | 1 (833.33 per 10,000) |"), std::string::npos);
+    EXPECT_NE(table.find("| read / decode | 2.00 |"), std::string::npos);
+    EXPECT_NE(table.find("c.jpg: decode_failed"), std::string::npos);
+    EXPECT_NE(formatOverview({set}).find("| t | 3 | 58.33 % |"), std::string::npos);
+}
+
+TEST(BenchScoring, IdentityIsComparedOnlyWhereTheSetKnowsIt) {
+    auto truth = sheet({{0, false}});
+    truth.identity.studentNumber = std::optional<std::string>("0123456789");
+    truth.identity.booklet = std::optional<std::string>(); // left blank on the sheet
+    auto r = reading({0}, {});
+    r.studentNumber = "0123456789";
+    const auto score = scoreSheet(truth, r);
+    EXPECT_EQ(score.studentNumber, 1);
+    EXPECT_EQ(score.booklet, 1); // blank and not read: exact
+    EXPECT_EQ(score.studentName, -1);
+    r.booklet = "A";
+    r.studentNumber = "0123456788";
+    const auto wrong = scoreSheet(truth, r);
+    EXPECT_EQ(wrong.studentNumber, 0);
+    EXPECT_EQ(wrong.booklet, 0);
+}
+
+TEST(EngineOutput, LastLineIsTheResult) {
+    const auto r = parseEngineOutput(
+        "loading\n\n{\"status\":\"ok\",\"detectedChoices\":[0,null,2.0],\"suspects\":[{\"questionIndex\":1.0,"
+        "\"kind\":\"double\"},{\"questionIndex\":1}],\"studentNumber\":\"  \",\"booklet\":\"B\"}\r\n");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.detectedChoices, (std::vector<std::optional<int>>{0, none, 2}));
+    EXPECT_EQ(r.suspectQuestions, std::set<int>{1});
+    EXPECT_EQ(r.suspectCount, 2);
+    EXPECT_FALSE(r.studentNumber); // blank text counts as none
+    EXPECT_EQ(r.booklet, "B");
+
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"", "empty output"},
+        {"{\"status\":\"error\",\"message\":\"decode_failed\"}", "decode_failed"},
+        {"{\"status\":\"ok\"}\nnot json", "not JSON"},
+        {"[1,2]", "not a JSON object"},
+        {"{\"status\":\"ok\",\"suspects\":[{\"kind\":\"double\"}]}", "bad output"},
+        {"{\"status\":\"ok\",\"detectedChoices\":[\"A\"]}", "bad output"},
+    };
+    for (const auto& [text, message] : bad) {
+        const auto failed = parseEngineOutput(text);
+        EXPECT_FALSE(failed.ok) << text;
+        EXPECT_NE(failed.message.find(message), std::string::npos) << failed.message;
+    }
+}
+
+TEST(ExpectedSets, AnswerCellsAndCsv) {
+    struct Cell {
+        std::string text;
+        int choices;
+        std::optional<ExpectedAnswer> expected;
+    };
+    const std::vector<Cell> cells = {
+        {"", 5, ExpectedAnswer{none, false}},
+        {"B", 5, ExpectedAnswer{1, false}},
+        {"[A|B]", 5, ExpectedAnswer{none, true}},
+        {"A|C", 5, ExpectedAnswer{none, true}},
+        {"BC", 4, ExpectedAnswer{none, true}},
+        {"E", 4, std::nullopt},
+        {"6", 5, std::nullopt},
+        {"08", 5, std::nullopt},
+    };
+    for (const auto& c : cells) {
+        const auto got = answerFromCell(c.text, c.choices);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text;
+        if (got) {
+            EXPECT_EQ(got->choice, c.expected->choice) << c.text;
+            EXPECT_EQ(got->mustReview, c.expected->mustReview) << c.text;
+        }
+    }
+    const auto rows = parseCsv("a,\"b,c\",\"say \"\"hi\"\"\"\r\n1,,\n\n2,3,4");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"a", "b,c", "say \"hi\""}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "", ""}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"2", "3", "4"}));
+}
+
+TEST(ExpectedSets, OpenMcrResults) {
+    TempDir dir;
+    dir.write("output/results.csv", "Last Name,Student ID,Source File,Q1,Q2,Q3\n"
+                                    "X,0123,a.jpg,B,[A|C],\n"
+                                    "Y,,b.jpg,E,,D\n");
+    std::string error;
+    const auto sheets = openMcrSet(dir.path.string(), 5, 5, &error);
+    ASSERT_EQ(sheets.size(), 2u) << error;
+    EXPECT_EQ(sheets[0].imagePath, (dir.path / "input" / "a.jpg").string());
+    ASSERT_EQ(sheets[0].answers.size(), 5u);
+    EXPECT_EQ(sheets[0].answers[0].choice, 1);
+    EXPECT_TRUE(sheets[0].answers[1].mustReview);
+    EXPECT_FALSE(sheets[0].answers[1].choice);
+    EXPECT_FALSE(sheets[0].answers[2].choice);
+    EXPECT_FALSE(sheets[0].answers[4].choice); // beyond the last column: blank
+    EXPECT_EQ(sheets[0].identity.studentNumber, std::optional<std::optional<std::string>>("0123"));
+    EXPECT_EQ(sheets[1].answers[2].choice, 3);
+    EXPECT_FALSE(sheets[1].identity.studentNumber->has_value());
+    EXPECT_TRUE(openMcrSet((dir.path / "missing").string(), 5, 5, &error).empty());
+    EXPECT_NE(error.find("results.csv"), std::string::npos);
+}
+
+TEST(ExpectedSets, OmrCheckerTemplatesPickTheMultipleChoiceColumns) {
+    TempDir dir;
+    dir.write("s1/template.json", R"({"fieldBlocks": {
+        "Roll": {"fieldType": "QTYPE_INT", "fieldLabels": ["roll1..4"]},
+        "Int": {"fieldType": "QTYPE_INT", "fieldLabels": ["q3"]},
+        "Mcq": {"fieldType": "QTYPE_MCQ4", "fieldLabels": ["q1..2", "q4"]},
+        "Custom": {"bubbleValues": ["A", "B", "C", "D", "E"], "fieldLabels": ["q5"]}}})");
+    dir.write("expected/test_run_s1__Results.csv",
+              "\"file_id\",\"input_path\",\"Roll\",\"q1\",\"q2\",\"q3\",\"q4\",\"q5\"\n"
+              "\"a.jpg\",\"samples/s1/batch/a.jpg\",\"1234\",\"B\",\"AD\",\"17\",\"\",\"E\"\n");
+    std::string error;
+    const auto sheets = omrCheckerSet(dir.path.string(), &error);
+    ASSERT_EQ(sheets.size(), 1u) << error;
+    const auto& s = sheets[0];
+    EXPECT_EQ(s.imagePath, (dir.path / "s1" / "batch" / "a.jpg").string());
+    EXPECT_EQ(s.questions, 4); // q1, q2, q4, q5; q3 is a number field
+    EXPECT_EQ(s.choices, 5);
+    ASSERT_EQ(s.answers.size(), 4u);
+    EXPECT_EQ(s.answers[0].choice, 1);
+    EXPECT_TRUE(s.answers[1].mustReview);
+    EXPECT_FALSE(s.answers[2].choice);
+    EXPECT_EQ(s.answers[3].choice, 4);
+}
+
+TEST(ExpectedSets, TruthFiles) {
+    TempDir dir;
+    dir.write("scan_00001.truth.json", R"({"format": "velumo-sheet-truth", "image": "scan_00001.jpg",
+        "questions": 2, "choices": 4,
+        "answers": [{"question": 1, "choice": 3, "mustReview": false},
+                    {"question": 2, "choice": null, "mustReview": true}],
+        "studentNumber": "12", "studentName": null, "booklet": "C", "tcKimlikNo": null, "qrCode": "VELUMO;v=1"})");
+    dir.write("bad/scan_00002.truth.json",
+              R"({"format": "velumo-sheet-truth", "image": "x.jpg", "questions": 3,
+        "choices": 4, "answers": []})");
+    std::string error;
+    const auto set = generatedSet(dir.path.string(), &error);
+    ASSERT_EQ(set.size(), 1u) << error;
+    EXPECT_EQ(set[0].imagePath, (dir.path / "scan_00001.jpg").string());
+    EXPECT_EQ(set[0].choices, 4);
+    EXPECT_EQ(set[0].answers[0].choice, 3);
+    EXPECT_TRUE(set[0].answers[1].mustReview);
+    EXPECT_EQ(set[0].identity.booklet, std::optional<std::optional<std::string>>("C"));
+    EXPECT_FALSE(set[0].identity.studentName->has_value());
+    EXPECT_TRUE(generatedSet((dir.path / "bad").string(), &error).empty());
+    EXPECT_NE(error.find("differ"), std::string::npos);
+}

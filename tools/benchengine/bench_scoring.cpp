@@ -1,0 +1,205 @@
+#include "bench_scoring.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace bench {
+namespace {
+
+using json = nlohmann::json;
+
+std::optional<std::string> text(const json& o, const char* key) {
+    if (!o.contains(key) || !o[key].is_string())
+        return std::nullopt;
+    std::string s = o[key].get<std::string>();
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt; // an empty text counts as none, as the application reads it
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+int same(const std::optional<std::optional<std::string>>& truth, const std::optional<std::string>& read) {
+    if (!truth)
+        return -1;
+    return *truth == read ? 1 : 0;
+}
+
+std::string percent(long part, long whole) {
+    if (whole == 0)
+        return "—";
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f %%", 100.0 * double(part) / double(whole));
+    return b;
+}
+
+std::string number(double v, int decimals) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.*f", decimals, v);
+    return b;
+}
+
+} // namespace
+
+EngineReading parseEngineOutput(const std::string& out) {
+    EngineReading r;
+    std::string last;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first != std::string::npos)
+            last = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+    }
+    if (last.empty()) {
+        r.message = "empty output";
+        return r;
+    }
+    json o;
+    try {
+        o = json::parse(last);
+    } catch (const json::exception& e) {
+        r.message = std::string("last line is not JSON: ") + e.what();
+        return r;
+    }
+    if (!o.is_object()) {
+        r.message = "last line is not a JSON object";
+        return r;
+    }
+    if (!o.contains("status") || o["status"] != "ok") {
+        r.message =
+            o.contains("message") && o["message"].is_string() ? o["message"].get<std::string>() : "not ok";
+        return r;
+    }
+    try {
+        if (o.contains("detectedChoices") && !o["detectedChoices"].is_null())
+            for (const auto& c : o.at("detectedChoices"))
+                r.detectedChoices.push_back(c.is_null() ? std::nullopt
+                                                        : std::optional<int>(int(c.get<double>())));
+        if (o.contains("suspects") && !o["suspects"].is_null())
+            for (const auto& s : o.at("suspects")) {
+                r.suspectQuestions.insert(int(s.at("questionIndex").get<double>()));
+                ++r.suspectCount;
+            }
+    } catch (const json::exception& e) {
+        r.message = std::string("bad output: ") + e.what();
+        return r;
+    }
+    r.studentNumber = text(o, "studentNumber");
+    r.studentName = text(o, "studentName");
+    r.booklet = text(o, "booklet");
+    r.tcKimlikNo = text(o, "tcKimlikNo");
+    r.qrCode = text(o, "qrCode");
+    r.ok = true;
+    return r;
+}
+
+SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& reading) {
+    SheetScore s;
+    s.answers = int(expected.answers.size());
+    s.engineOk = reading.ok;
+    if (!reading.ok)
+        return s; // a failed read is reported to the user as such: nothing silently wrong
+    s.suspects = reading.suspectCount;
+    for (int i = 0; i < s.answers; ++i) {
+        const auto& truth = expected.answers[i];
+        const std::optional<int> read =
+            i < int(reading.detectedChoices.size()) ? reading.detectedChoices[i] : std::nullopt;
+        const bool flagged = reading.suspectQuestions.count(i) > 0;
+        const bool sameChoice = read == truth.choice;
+        if (sameChoice && (!truth.mustReview || flagged))
+            ++s.correct;
+        if (!sameChoice && !flagged)
+            ++s.wrongNotFlagged;
+        if (truth.mustReview && !flagged)
+            ++s.mustReviewMissed;
+    }
+    s.fullyCorrect = s.correct == s.answers;
+    s.studentNumber = same(expected.identity.studentNumber, reading.studentNumber);
+    s.studentName = same(expected.identity.studentName, reading.studentName);
+    s.booklet = same(expected.identity.booklet, reading.booklet);
+    s.tcKimlikNo = same(expected.identity.tcKimlikNo, reading.tcKimlikNo);
+    s.qrCode = same(expected.identity.qrCode, reading.qrCode);
+    return s;
+}
+
+void SetSummary::add(const SheetScore& score, const std::string& file, const std::string& message) {
+    ++sheets;
+    answers += score.answers;
+    if (!score.engineOk) {
+        ++failed;
+        if (failures.size() < 5)
+            failures.push_back(file + ": " + message);
+        return;
+    }
+    correct += score.correct;
+    fullyCorrect += score.fullyCorrect ? 1 : 0;
+    wrongNotFlagged += score.wrongNotFlagged;
+    mustReviewMissed += score.mustReviewMissed;
+    suspects += score.suspects;
+    const int identity[5] = {score.studentNumber, score.studentName, score.booklet, score.tcKimlikNo,
+                             score.qrCode};
+    for (int i = 0; i < 5; ++i)
+        if (identity[i] >= 0) {
+            ++identityKnown[i];
+            identityExact[i] += identity[i];
+        }
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string formatSet(const SetSummary& s) {
+    std::ostringstream o;
+    const double read = median(s.readMs), decode = median(s.decodeMs);
+    const char* names[5] = {"student number exact", "name exact", "booklet exact", "T.C. exact",
+                            "QR decoded"};
+    o << "\n### " << s.name << "\n\n| measure | value |\n|---|---|\n";
+    o << "| sheets | " << s.sheets << " (engine failed on " << s.failed << ") |\n";
+    o << "| answers | " << s.answers << " |\n";
+    o << "| answers correct | " << percent(s.correct, s.answers) << " |\n";
+    o << "| sheets fully correct | " << percent(s.fullyCorrect, s.sheets) << " |\n";
+    o << "| wrong answers not flagged | " << s.wrongNotFlagged << " ("
+      << (s.answers ? number(1e4 * double(s.wrongNotFlagged) / double(s.answers), 2) : "—")
+      << " per 10,000) |\n";
+    o << "| must-review answers not flagged | " << s.mustReviewMissed << " |\n";
+    o << "| suspects raised | " << s.suspects << " |\n";
+    for (int i = 0; i < 5; ++i)
+        if (s.identityKnown[i])
+            o << "| " << names[i] << " | " << percent(s.identityExact[i], s.identityKnown[i]) << " |\n";
+    o << "| median read ms (one core, " << s.readMs.size() << " sheets) | " << number(read, 1) << " |\n";
+    o << "| median decode-only ms | " << number(decode, 1) << " |\n";
+    o << "| read / decode | " << (decode > 0 ? number(read / decode, 2) : "—") << " |\n";
+    for (const auto& f : s.failures)
+        o << "\n- failed: " << f;
+    if (!s.failures.empty())
+        o << "\n";
+    return o.str();
+}
+
+std::string formatOverview(const std::vector<SetSummary>& sets) {
+    std::ostringstream o;
+    o << "\n| set | sheets | answers correct | sheets fully correct | wrong not flagged | per 10,000 | "
+         "suspects "
+         "| student no. | name | booklet | T.C. | QR | read ms | decode ms | ratio |\n";
+    o << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const auto& s : sets) {
+        const double read = median(s.readMs), decode = median(s.decodeMs);
+        o << "| " << s.name << " | " << s.sheets << " | " << percent(s.correct, s.answers) << " | "
+          << percent(s.fullyCorrect, s.sheets) << " | " << s.wrongNotFlagged << " | "
+          << (s.answers ? number(1e4 * double(s.wrongNotFlagged) / double(s.answers), 2) : "—") << " | "
+          << s.suspects;
+        for (int i = 0; i < 5; ++i)
+            o << " | " << (s.identityKnown[i] ? percent(s.identityExact[i], s.identityKnown[i]) : "—");
+        o << " | " << number(read, 1) << " | " << number(decode, 1) << " | "
+          << (decode > 0 ? number(read / decode, 2) : "—") << " |\n";
+    }
+    return o.str();
+}
+
+} // namespace bench

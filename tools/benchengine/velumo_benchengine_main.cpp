@@ -1,0 +1,203 @@
+// velumo-benchengine: the engine's accuracy on generated and real sheets, and its speed beside
+// plain decoding. Prints one Markdown table per set and an overview.
+
+#include "engine_runner.h"
+#include "expected_sets.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+struct NamedSet {
+    std::string name;
+    std::vector<bench::ExpectedSheet> sheets;
+};
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (f.open(QIODevice::ReadOnly))
+        hash.addData(&f);
+    return hash.result().toHex();
+}
+
+// Generates <corpus>/<kind>-seed<S>-n<N> once. A finished corpus carries a stamp with the hash of
+// the generator that made it, so a rebuilt synthesiser regenerates instead of reusing stale sheets.
+QString ensureCorpus(const QString& sheetsynth, const QString& corpus, const QString& kind, int count,
+                     qulonglong seed) {
+    const QString dir = QDir(corpus).filePath(QString("%1-seed%2-n%3").arg(kind).arg(seed).arg(count));
+    const QString stamp = dir + "/.complete";
+    const QByteArray generator = fileHash(sheetsynth);
+    QFile old(stamp);
+    if (old.open(QIODevice::ReadOnly) && old.readAll().trimmed() == generator)
+        return dir;
+    say("generating " + std::to_string(count) + " " + kind.toStdString() + " sheets into " +
+        dir.toStdString());
+    QDir(dir).removeRecursively();
+    QProcess synth;
+    synth.setProcessChannelMode(QProcess::ForwardedChannels);
+    synth.start(sheetsynth, {"--out", dir, "--count", QString::number(count), "--seed", QString::number(seed),
+                             "--kind", kind});
+    if (!synth.waitForFinished(-1) || synth.exitCode() != 0)
+        return {};
+    QFile f(stamp);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(generator + "\n");
+    return dir;
+}
+
+bench::SetSummary runSet(const NamedSet& set, const QString& engine, int jobs, int timingSample) {
+    bench::SetSummary summary;
+    summary.name = set.name;
+    const int n = int(set.sheets.size());
+    std::vector<bench::EngineRun> runs(n);
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < std::min(jobs, std::max(1, n)); ++t)
+        workers.emplace_back([&] {
+            for (int i = next++; i < n; i = next++)
+                runs[i] = bench::runEngine(engine, set.sheets[i], -1);
+        });
+    for (auto& w : workers)
+        w.join();
+    for (int i = 0; i < n; ++i) {
+        const auto score = bench::scoreSheet(set.sheets[i], runs[i].reading);
+        summary.add(score,
+                    QFileInfo(QString::fromStdString(set.sheets[i].imagePath)).fileName().toStdString(),
+                    runs[i].reading.message);
+    }
+
+    // Timing: an evenly spread sample, one sheet at a time, engine and decoder on the same core.
+    const int sample = std::min(n, timingSample);
+    if (sample > 0) {
+        const int cpu = std::max(0, QThread::idealThreadCount() - 1);
+        std::thread timing([&] {
+            bench::pinThisThread(cpu);
+            for (int k = 0; k < sample; ++k) {
+                const auto& sheet = set.sheets[size_t(k) * n / sample];
+                bench::decodeMs(sheet.imagePath); // warm the file cache first: both sides read from memory
+                const auto run = bench::runEngine(engine, sheet, cpu);
+                const double decode = bench::decodeMs(sheet.imagePath);
+                if (run.reading.ok && decode >= 0) {
+                    summary.readMs.push_back(run.wallMs);
+                    summary.decodeMs.push_back(decode);
+                }
+            }
+        });
+        timing.join();
+    }
+    return summary;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.setApplicationDescription("Velumo engine benchmark");
+    cli.addHelpOption();
+    cli.addOptions({
+        {"engine", "The engine program to measure.", "PATH"},
+        {"sheetsynth", "velumo-sheetsynth, to generate the corpus.", "PATH"},
+        {"corpus", "Folder for the generated corpus (kept and reused per seed).", "DIR"},
+        {"scans", "Generated scans.", "N", "500"},
+        {"photos", "Generated photos.", "N", "500"},
+        {"seed", "Corpus seed.", "S", "1"},
+        {"generated", "A folder of sheets with truth files to use as a set (repeatable).", "DIR"},
+        {"real", "The real-sheets folder (open-mcr, omrchecker).", "DIR"},
+        {"jobs", "Engine processes at a time for the accuracy pass.", "N", "0"},
+        {"timing-sample", "Sheets per set timed one at a time on one core.", "N", "30"},
+    });
+    cli.process(app);
+    const QString engine = cli.value("engine");
+    if (engine.isEmpty() || !QFileInfo(engine).isExecutable()) {
+        std::fprintf(stderr, "velumo-benchengine: engine not found or not executable: %s\n",
+                     qPrintable(engine));
+        return 3;
+    }
+    int jobs = cli.value("jobs").toInt();
+    if (jobs <= 0)
+        jobs = QThread::idealThreadCount();
+    const int timingSample = std::max(0, cli.value("timing-sample").toInt());
+    std::string error;
+
+    std::vector<NamedSet> sets;
+    for (const auto& dir : cli.values("generated")) {
+        auto sheets = bench::generatedSet(dir.toStdString(), &error);
+        if (sheets.empty()) {
+            std::fprintf(stderr, "velumo-benchengine: no sheets in %s %s\n", qPrintable(dir), error.c_str());
+            return 2;
+        }
+        sets.push_back({"generated " + QFileInfo(dir).fileName().toStdString(), std::move(sheets)});
+    }
+    if (cli.isSet("sheetsynth")) {
+        const QString corpus =
+            cli.isSet("corpus") ? cli.value("corpus") : QDir::current().filePath("bench-corpus");
+        const qulonglong seed = cli.value("seed").toULongLong();
+        for (const auto& [kind, option, label] : {std::tuple{"scan", "scans", "generated scans"},
+                                                  std::tuple{"photo", "photos", "generated photos"}}) {
+            const int count = cli.value(option).toInt();
+            if (count <= 0)
+                continue;
+            const QString dir = ensureCorpus(cli.value("sheetsynth"), corpus, kind, count, seed);
+            auto sheets = dir.isEmpty() ? std::vector<bench::ExpectedSheet>{}
+                                        : bench::generatedSet(dir.toStdString(), &error);
+            if (sheets.empty()) {
+                std::fprintf(stderr, "velumo-benchengine: corpus generation failed (%s)\n", error.c_str());
+                return 2;
+            }
+            sets.push_back({std::string(label) + " (seed " + std::to_string(seed) + ")", std::move(sheets)});
+        }
+    }
+    if (cli.isSet("real")) {
+        const std::string real = cli.value("real").toStdString();
+        if (!QFileInfo::exists(cli.value("real"))) {
+            say("note: real sheets not found at " + real + " — skipped");
+        } else {
+            const std::vector<std::tuple<std::string, int>> openMcr = {
+                {"75q-core-2", 75}, {"rotation", 75}, {"low-resolution", 150}};
+            for (const auto& [name, questions] : openMcr) {
+                auto sheets = bench::openMcrSet(real + "/open-mcr/" + name, questions, 5, &error);
+                if (sheets.empty())
+                    say("note: open-mcr/" + name + " has no expected results — skipped");
+                else
+                    sets.push_back({"open-mcr " + name, std::move(sheets)});
+            }
+            auto omr = bench::omrCheckerSet(real + "/omrchecker", &error);
+            if (omr.empty())
+                say("note: omrchecker has no scorable sheets — skipped");
+            else
+                sets.push_back({"omrchecker", std::move(omr)});
+        }
+    }
+    if (sets.empty()) {
+        std::fprintf(stderr,
+                     "velumo-benchengine: nothing to measure (give --sheetsynth, --generated or --real)\n");
+        return 2;
+    }
+
+    std::vector<bench::SetSummary> results;
+    for (const auto& set : sets) {
+        say("running " + set.name + " (" + std::to_string(set.sheets.size()) + " sheets)");
+        results.push_back(runSet(set, engine, jobs, timingSample));
+        std::printf("%s", bench::formatSet(results.back()).c_str());
+        std::fflush(stdout);
+    }
+    std::printf("\n### overview\n%s", bench::formatOverview(results).c_str());
+    return 0;
+}

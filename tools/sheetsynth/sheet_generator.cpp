@@ -1,0 +1,108 @@
+#include "sheet_generator.h"
+
+#include "form_renderer.h"
+#include "mark_painter.h"
+#include "sheet_plan.h"
+#include "truth_json.h"
+
+#include <QImage>
+#include <cstdio>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace sheetsynth {
+
+std::vector<forms::FormSpec> defaultFormSpecs() {
+    using forms::FormFamily;
+    return {
+        {"ktt-40", "11. Sınıf Fizik Yazılı", FormFamily::kttFiducial, 40, 5, {}},
+        {"tyt-120",
+         "TYT Deneme Sınavı",
+         FormFamily::kttFiducial,
+         120,
+         5,
+         {{"Türkçe", 40}, {"Sosyal Bilimler", 20}, {"Temel Matematik", 40}, {"Fen Bilimleri", 20}}},
+        {"sek-40", "TYT / AYT Genel (SR-1800)", FormFamily::sekonicTiming, 40, 5, {}},
+        {"ktt-t-30", "8. Sınıf Matematik Deneme", FormFamily::kttTiming, 30, 4, {}},
+        {"ktt-t-80", "LGS Deneme", FormFamily::kttTiming, 80, 4, {{"Sayısal", 40}, {"Sözel", 40}}},
+        {"sek-100",
+         "AYT Deneme",
+         FormFamily::sekonicTiming,
+         100,
+         5,
+         {{"Edebiyat", 25}, {"Tarih", 25}, {"Matematik", 25}, {"Fizik", 25}}},
+    };
+}
+
+BlankForm renderBlankForm(const forms::FormLayout& layout) {
+    const QImage image = forms::renderFormImage(layout, kMasterDpi).convertToFormat(QImage::Format_RGB32);
+    // Format_RGB32 is B, G, R, X in memory on little-endian machines: exactly OpenCV's BGRA.
+    const cv::Mat bgra(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
+                       size_t(image.bytesPerLine()));
+    BlankForm form{layout, {}};
+    cv::cvtColor(bgra, form.page, cv::COLOR_BGRA2BGR);
+    return form;
+}
+
+GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind kind, std::uint64_t runSeed,
+                             int index) {
+    Random rng(sheetSeed(runSeed, int(kind), index));
+    // Separate streams per stage: a change in how photos are made leaves the marks as they were.
+    Random pickRng = rng.fork(), planRng = rng.fork(), captureRng = rng.fork();
+    const BlankForm& form = forms[pickRng.next() % forms.size()];
+    const double pxPerMm = kMasterDpi / 25.4;
+
+    // Now and then the exam uses only the first part of a long form.
+    const int printed = form.layout.spec.questionCount;
+    const int exam =
+        printed >= 60 && pickRng.chance(0.15) ? pickRng.integer(printed / 4, printed * 3 / 4) : -1;
+    const SheetPlan plan = planSheet(form.layout, planRng, {}, exam);
+    cv::Mat page = form.page.clone();
+    paintMarks(page, plan, pxPerMm);
+    Capture capture = kind == CaptureKind::scan ? makeScan(page, pxPerMm, captureRng)
+                                                : makePhoto(page, pxPerMm, captureRng);
+
+    GeneratedSheet sheet;
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_%05d.%s", captureKindName(kind), index,
+                  capture.jpegQuality ? "jpg" : "png");
+    sheet.imageName = name;
+    sheet.jpegQuality = capture.jpegQuality;
+    sheet.bilevel = capture.bilevel;
+    sheet.truth = truthJson({sheet.imageName, kind, runSeed, index, &form.layout, &plan, &capture});
+    sheet.image = std::move(capture.image);
+    return sheet;
+}
+
+bool writeSheet(const GeneratedSheet& sheet, const std::string& outDir, std::string* error) {
+    const std::string imagePath = outDir + "/" + sheet.imageName;
+    std::vector<int> params;
+    if (sheet.jpegQuality)
+        params = {cv::IMWRITE_JPEG_QUALITY, sheet.jpegQuality};
+    else if (sheet.bilevel)
+        params = {cv::IMWRITE_PNG_BILEVEL, 1};
+    bool ok = false;
+    try {
+        ok = cv::imwrite(imagePath, sheet.image, params);
+    } catch (const cv::Exception&) {
+        ok = false;
+    }
+    if (!ok) {
+        if (error)
+            *error = "Görüntü yazılamadı: " + imagePath;
+        return false;
+    }
+    const std::string base = sheet.imageName.substr(0, sheet.imageName.rfind('.'));
+    const std::string truthPath = outDir + "/" + base + ".truth.json";
+    std::ofstream truth(truthPath, std::ios::binary);
+    truth << sheet.truth.dump(2) << "\n";
+    if (!truth.good()) {
+        if (error)
+            *error = "Doğruluk dosyası yazılamadı: " + truthPath;
+        return false;
+    }
+    return true;
+}
+
+} // namespace sheetsynth
