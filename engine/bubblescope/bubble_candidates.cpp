@@ -74,6 +74,49 @@ void splitMergedMark(const cv::Mat& own, cv::Point offset, const SizeLimits& lim
     }
 }
 
+// Rings printed close together touch and become one wide component; the paper inside each ring stays a
+// separate round hole, though. Holes of bubble size count as bubbles, their ring added around them
+// (the printed line is estimated at a tenth of the hole). Where the outline was found as well, the hole
+// lies inside it and is dropped later as a nested shape.
+void addRingHoles(const cv::Mat& mask, const SizeLimits& limits, const CandidateTuning& tuning,
+                  int maxCandidates, std::vector<Bubble>& out) {
+    cv::Mat paper = 255 - mask;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(paper, labels, stats, centroids, 4, CV_32S);
+    const SizeLimits holeLimits{0.6f * limits.minD, limits.maxD};
+    for (int label = 1; label < count && static_cast<int>(out.size()) < maxCandidates; ++label) {
+        const int* st = stats.ptr<int>(label);
+        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
+                           st[cv::CC_STAT_HEIGHT]);
+        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
+        if (!bubbleSized(w, h, holeLimits, tuning) || box.x == 0 || box.y == 0 ||
+            box.x + box.width >= mask.cols || box.y + box.height >= mask.rows) {
+            continue;
+        }
+        // The letter printed inside takes a bite out of the hole; the outline still has to be round.
+        cv::Mat own = labels(box) == label;
+        std::vector<std::vector<cv::Point>> contours;
+        cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        if (contours.empty()) {
+            continue;
+        }
+        const auto& outline =
+            *std::max_element(contours.begin(), contours.end(),
+                              [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        const double area = cv::contourArea(outline);
+        std::vector<cv::Point> hull;
+        cv::convexHull(outline, hull);
+        const double hullArea = cv::contourArea(hull);
+        if (area < tuning.minExtent * w * h || hullArea <= 0 || area / hullArea < tuning.minSolidity) {
+            continue;
+        }
+        const float ring = std::max(1.0f, 0.1f * std::max(w, h));
+        out.push_back({cv::Point2f(static_cast<float>(box.x) + 0.5f * (w - 1),
+                                   static_cast<float>(box.y) + 0.5f * (h - 1)),
+                       w + 2 * ring, h + 2 * ring});
+    }
+}
+
 std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning& tuning, int maxCandidates) {
     std::vector<Bubble> out;
     const cv::Mat mask = inkMask(grey, tuning);
@@ -101,6 +144,7 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
             splitMergedMark(labels(box) == label, box.tl(), limits, tuning, out);
         }
     }
+    addRingHoles(mask, limits, tuning, maxCandidates, out);
     return out;
 }
 
@@ -130,7 +174,8 @@ std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTun
         out = candidatesAtScale(grey, tuning, maxCandidates);
     }
     const float maxD = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
-    // Drop candidates whose centre lies inside a clearly larger one (a letter or dot inside a ring).
+    // Drop candidates whose centre lies inside a clearly larger one (a letter or dot inside a ring),
+    // and the second reading of the same ring.
     std::sort(out.begin(), out.end(),
               [](const Bubble& a, const Bubble& b) { return a.centre.x < b.centre.x; });
     std::vector<char> keep(out.size(), 1);
@@ -140,9 +185,14 @@ std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTun
             for (auto [inner, outer] : {std::pair{i, j}, std::pair{j, i}}) {
                 const Bubble& a = out[inner];
                 const Bubble& b = out[outer];
-                if (a.diameter() < 0.8f * b.diameter() &&
-                    std::abs(a.centre.x - b.centre.x) < 0.5f * b.width &&
-                    std::abs(a.centre.y - b.centre.y) < 0.5f * b.height) {
+                const bool nested = a.diameter() < 0.8f * b.diameter() &&
+                                    std::abs(a.centre.x - b.centre.x) < 0.5f * b.width &&
+                                    std::abs(a.centre.y - b.centre.y) < 0.5f * b.height;
+                // A ring found both by its outline and by its hole: one bubble, the larger reading.
+                const bool twin =
+                    cv::norm(a.centre - b.centre) < 0.35f * b.diameter() &&
+                    (a.diameter() < b.diameter() || (a.diameter() == b.diameter() && inner > outer));
+                if (nested || twin) {
                     keep[inner] = 0;
                 }
             }
