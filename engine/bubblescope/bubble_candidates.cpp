@@ -75,44 +75,31 @@ void splitMergedMark(const cv::Mat& own, cv::Point offset, const SizeLimits& lim
 }
 
 // Rings printed close together touch and become one wide component; the paper inside each ring stays a
-// separate round hole, though. Holes of bubble size count as bubbles, their ring added around them
-// (the printed line is estimated at a tenth of the hole). Where the outline was found as well, the hole
-// lies inside it and is dropped later as a nested shape.
-void addRingHoles(const cv::Mat& mask, const SizeLimits& limits, const CandidateTuning& tuning,
-                  int maxCandidates, std::vector<Bubble>& out) {
-    cv::Mat paper = 255 - mask;
+// separate round hole, though. Holes of bubble size in such a component count as bubbles, their ring
+// added around them (the printed line is estimated at a tenth of the hole).
+void addRingHoles(const cv::Mat& own, cv::Point offset, const SizeLimits& limits,
+                  const CandidateTuning& tuning, std::vector<Bubble>& out) {
+    cv::Mat paper = 255 - own;
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(paper, labels, stats, centroids, 4, CV_32S);
     const SizeLimits holeLimits{0.6f * limits.minD, limits.maxD};
-    for (int label = 1; label < count && static_cast<int>(out.size()) < maxCandidates; ++label) {
+    for (int label = 1; label < count; ++label) {
         const int* st = stats.ptr<int>(label);
         const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
                            st[cv::CC_STAT_HEIGHT]);
         const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
+        // Paper around the component touches the box's edge; a hole does not.
         if (!bubbleSized(w, h, holeLimits, tuning) || box.x == 0 || box.y == 0 ||
-            box.x + box.width >= mask.cols || box.y + box.height >= mask.rows) {
+            box.x + box.width >= own.cols || box.y + box.height >= own.rows) {
             continue;
         }
         // The letter printed inside takes a bite out of the hole; the outline still has to be round.
-        cv::Mat own = labels(box) == label;
-        std::vector<std::vector<cv::Point>> contours;
-        cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-        if (contours.empty()) {
-            continue;
-        }
-        const auto& outline =
-            *std::max_element(contours.begin(), contours.end(),
-                              [](const auto& a, const auto& b) { return a.size() < b.size(); });
-        const double area = cv::contourArea(outline);
-        std::vector<cv::Point> hull;
-        cv::convexHull(outline, hull);
-        const double hullArea = cv::contourArea(hull);
-        if (area < tuning.minExtent * w * h || hullArea <= 0 || area / hullArea < tuning.minSolidity) {
+        if (!bubbleShaped(labels(box) == label, tuning)) {
             continue;
         }
         const float ring = std::max(1.0f, 0.1f * std::max(w, h));
-        out.push_back({cv::Point2f(static_cast<float>(box.x) + 0.5f * (w - 1),
-                                   static_cast<float>(box.y) + 0.5f * (h - 1)),
+        out.push_back({cv::Point2f(static_cast<float>(offset.x + box.x) + 0.5f * (w - 1),
+                                   static_cast<float>(offset.y + box.y) + 0.5f * (h - 1)),
                        w + 2 * ring, h + 2 * ring});
     }
 }
@@ -139,12 +126,16 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
                 const auto* c = centroids.ptr<double>(label);
                 out.push_back({cv::Point2f(static_cast<float>(c[0]), static_cast<float>(c[1])), w, h});
             }
-        } else if (w >= limits.minD && h >= limits.minD && w <= 4 * limits.maxD && h <= 4 * limits.maxD &&
-                   st[cv::CC_STAT_AREA] >= 0.2 * w * h) {
-            splitMergedMark(labels(box) == label, box.tl(), limits, tuning, out);
+        } else if (w >= limits.minD && h >= limits.minD && w <= 0.6f * static_cast<float>(grey.cols) &&
+                   h <= 0.6f * static_cast<float>(grey.rows)) {
+            // Too big for one bubble: several bubbles touching each other or a printed frame.
+            const cv::Mat own = labels(box) == label;
+            if (w <= 4 * limits.maxD && h <= 4 * limits.maxD && st[cv::CC_STAT_AREA] >= 0.2 * w * h) {
+                splitMergedMark(own, box.tl(), limits, tuning, out);
+            }
+            addRingHoles(own, box.tl(), limits, tuning, out);
         }
     }
-    addRingHoles(mask, limits, tuning, maxCandidates, out);
     return out;
 }
 
