@@ -34,9 +34,38 @@ std::vector<int> readingOrder(const std::vector<BubbleGrid>& grids, std::vector<
     }
     std::vector<int> order;
     for (auto& band : bands) {
-        std::sort(band.begin(), band.end(),
-                  [&](int a, int b) { return grids[a].bounds().x < grids[b].bounds().x; });
-        order.insert(order.end(), band.begin(), band.end());
+        // Within a band, blocks that share their columns (a block cut in two by a lost row) form one
+        // column read top to bottom; columns run left to right.
+        std::vector<std::vector<int>> columns;
+        std::vector<cv::Rect2f> columnBounds;
+        for (int g : band) {
+            const cv::Rect2f r = grids[g].bounds();
+            bool placed = false;
+            for (std::size_t i = 0; i < columns.size() && !placed; ++i) {
+                const float overlap = std::min(r.x + r.width, columnBounds[i].x + columnBounds[i].width) -
+                                      std::max(r.x, columnBounds[i].x);
+                if (overlap >= 0.5f * std::min(r.width, columnBounds[i].width)) {
+                    columns[i].push_back(g);
+                    columnBounds[i] |= r;
+                    placed = true;
+                }
+            }
+            if (!placed) {
+                columns.push_back({g});
+                columnBounds.push_back(r);
+            }
+        }
+        std::vector<std::size_t> byX(columns.size());
+        for (std::size_t i = 0; i < byX.size(); ++i) {
+            byX[i] = i;
+        }
+        std::sort(byX.begin(), byX.end(),
+                  [&](std::size_t a, std::size_t b) { return columnBounds[a].x < columnBounds[b].x; });
+        for (std::size_t i : byX) {
+            std::sort(columns[i].begin(), columns[i].end(),
+                      [&](int a, int b) { return grids[a].bounds().y < grids[b].bounds().y; });
+            order.insert(order.end(), columns[i].begin(), columns[i].end());
+        }
     }
     return order;
 }

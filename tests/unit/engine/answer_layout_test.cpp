@@ -93,3 +93,11 @@ TEST(AnswerLayout, BrokenBlocksAroundTheAnswersAreNoticed) {
     EXPECT_TRUE(answerGridsLookBroken(grids, layOutAnswers(grids, 20, 4), 4));
     EXPECT_FALSE(answerGridsLookBroken({}, AnswerLayout{}, 4));
 }
+
+// A block cut in two (a lost row) reads as one column: its upper part first, then the rest, then the
+// block to its right.
+TEST(AnswerLayout, APartBlockReadsDownItsColumn) {
+    const std::vector<BubbleGrid> grids{grid(400, 100, 10, 4), grid(100, 260, 6, 4), grid(100, 100, 3, 4)};
+    const AnswerLayout layout = layOutAnswers(grids, 19, 4);
+    EXPECT_EQ(layout.blocks, (std::vector<int>{2, 1, 0}));
+}
