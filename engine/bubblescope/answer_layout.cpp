@@ -131,6 +131,17 @@ bool answerGridsLookBroken(const std::vector<BubbleGrid>& grids, const AnswerLay
         const cv::Rect2f r = grid.bounds();
         const bool sameBubbles =
             std::max(grid.diameter, diameter) <= 1.35f * std::min(grid.diameter, diameter);
+        // Another grid of the same bubbles lying over an answer block: the block was assembled from rows
+        // of two different lattices, and its numbering cannot be trusted.
+        for (int block : layout.blocks) {
+            if (static_cast<int>(g) == block || !sameBubbles || grid.rows < 2 || grid.cols < 2) {
+                continue;
+            }
+            const cv::Rect2f other = grids[static_cast<std::size_t>(block)].bounds();
+            if ((r & other).area() > 0.2f * std::min(r.area(), other.area())) {
+                return true;
+            }
+        }
         if (grid.cols >= 2 && grid.cols < choiceCount && sameBubbles && r.y < bottom &&
             r.y + r.height > top) {
             fragmentRows += grid.rows;

@@ -52,6 +52,9 @@ std::vector<int> neighbours(const std::vector<Bubble>& b, const GridTuning& t, b
 struct Segment {
     std::vector<int> members;
     float y = 0, x0 = 0, x1 = 0, pitch = 0, d = 0;
+    // A row missing its first or last bubble (a heavy mark merged with the block's frame) carries the
+    // lost position, predicted one pitch beyond its end.
+    bool padFront = false, padBack = false;
 };
 
 Segment makeSegment(const std::vector<Bubble>& b, std::vector<int> members) {
@@ -142,29 +145,61 @@ std::vector<cv::Point2f> centresOf(const std::vector<Bubble>& b, const Segment& 
     for (int m : s.members) {
         out.push_back(b[m].centre);
     }
+    if (out.size() >= 2 && (s.padFront || s.padBack)) {
+        const cv::Point2f step = (out.back() - out.front()) / static_cast<float>(out.size() - 1);
+        if (s.padFront) {
+            out.insert(out.begin(), out.front() - step);
+        }
+        if (s.padBack) {
+            out.push_back(out.back() + step);
+        }
+    }
     return out;
 }
 
-// The part of a row segment that lines up with a stack's columns: the whole segment, or, when a stray
-// mark next to the row (a question number's dot, a tick) made it longer, the run of `cols` bubbles that
-// starts and ends on the first and last column.
-std::optional<Segment> alignedPart(std::size_t cols, float gx0, float gx1, float pitch, const Segment& s,
-                                   const std::vector<Bubble>& b, const GridTuning& t) {
-    // One stray at most, and never for narrow grids: a two-bubble fragment of a broken row must not
-    // swallow the full rows below it.
-    if (s.members.size() < cols || s.members.size() > cols + 1 || (s.members.size() > cols && cols < 3)) {
+// The part of a row segment that lines up with a stack's columns, and how well: 0 the whole segment;
+// 1 a segment one bubble short at either end (the lost one is predicted); 2 a segment one longer, when
+// the extra one is a stray (a question number's dot in line with the row).
+std::optional<std::pair<Segment, int>> alignedPart(std::size_t cols, float gx0, float gx1, float pitch,
+                                                   const Segment& s, const std::vector<Bubble>& b,
+                                                   const GridTuning& t) {
+    const float tol = static_cast<float>(t.columnTolerance) * pitch;
+    const std::size_t n = s.members.size();
+    if (n == cols) {
+        if (std::abs(s.x0 - gx0) <= tol && std::abs(s.x1 - gx1) <= tol) {
+            return std::pair{s, 0};
+        }
         return std::nullopt;
     }
-    for (std::size_t first = 0; first + cols <= s.members.size(); ++first) {
-        const float x0 = b[s.members[first]].centre.x, x1 = b[s.members[first + cols - 1]].centre.x;
-        if (std::abs(x0 - gx0) <= t.columnTolerance * pitch &&
-            std::abs(x1 - gx1) <= t.columnTolerance * pitch) {
-            if (cols == s.members.size()) {
-                return s;
+    if (n + 1 == cols && n >= 2) {
+        Segment padded = s;
+        if (std::abs(s.x0 - gx0) <= tol && std::abs(s.x1 + s.pitch - gx1) <= tol) {
+            padded.padBack = true;
+            padded.x1 = s.x1 + s.pitch;
+            return std::pair{padded, 1};
+        }
+        if (std::abs(s.x1 - gx1) <= tol && std::abs(s.x0 - s.pitch - gx0) <= tol) {
+            padded.padFront = true;
+            padded.x0 = s.x0 - s.pitch;
+            return std::pair{padded, 1};
+        }
+        return std::nullopt;
+    }
+    if (n == cols + 1 && cols >= 3) {
+        for (std::size_t first : {std::size_t{0}, std::size_t{1}}) {
+            const int stray = s.members[first == 0 ? n - 1 : 0];
+            const float x0 = b[s.members[first]].centre.x, x1 = b[s.members[first + cols - 1]].centre.x;
+            // Question numbers stand left of their row, so a stray there is common; one on the right is
+            // taken for a stray only when it is not of the row's own size (else the row is simply wider).
+            const bool strayDiffers =
+                std::max(b[stray].diameter(), s.d) > 1.12f * std::min(b[stray].diameter(), s.d);
+            if ((first == 1 || strayDiffers) && std::abs(x0 - gx0) <= tol && std::abs(x1 - gx1) <= tol) {
+                return std::pair{
+                    makeSegment(
+                        b, std::vector<int>(s.members.begin() + static_cast<std::ptrdiff_t>(first),
+                                            s.members.begin() + static_cast<std::ptrdiff_t>(first + cols))),
+                    2};
             }
-            return makeSegment(
-                b, std::vector<int>(s.members.begin() + static_cast<std::ptrdiff_t>(first),
-                                    s.members.begin() + static_cast<std::ptrdiff_t>(first + cols)));
         }
     }
     return std::nullopt;
@@ -327,6 +362,16 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
     // whatever lies between them. Following the last row lets a slightly rotated page drift.
     struct Stack {
         std::vector<Segment> rows;
+        std::size_t cols = 0;
+        float x0 = 0, x1 = 0, pitch = 0, d = 0; // of the last row, lost bubbles included
+        void add(const Segment& row) {
+            rows.push_back(row);
+            cols = row.members.size() + (row.padFront ? 1 : 0) + (row.padBack ? 1 : 0);
+            x0 = row.x0;
+            x1 = row.x1;
+            pitch = row.pitch;
+            d = row.d;
+        }
     };
     std::vector<Stack> stacks;
     for (const auto& whole : segments) {
@@ -334,23 +379,100 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
         float bestDy = 0;
         std::optional<Segment> bestPart;
         for (std::size_t si = 0; si < stacks.size(); ++si) {
-            const Segment& last = stacks[si].rows.back();
-            if (std::abs(whole.pitch / last.pitch - 1) > t.pitchTolerance ||
-                std::max(whole.d, last.d) > t.sizeRatioTolerance * std::min(whole.d, last.d)) {
+            const Stack& st = stacks[si];
+            if (std::abs(whole.pitch / st.pitch - 1) > t.pitchTolerance ||
+                std::max(whole.d, st.d) > t.sizeRatioTolerance * std::min(whole.d, st.d)) {
                 continue;
             }
-            const auto part = alignedPart(last.members.size(), last.x0, last.x1, last.pitch, whole, b, t);
-            const float dy = whole.y - last.y;
-            if (part && dy >= 0.5f * last.d && (best < 0 || dy < bestDy)) {
+            const auto part = alignedPart(st.cols, st.x0, st.x1, st.pitch, whole, b, t);
+            const float dy = whole.y - st.rows.back().y;
+            if (!part || dy < 0.5f * st.d) {
+                continue;
+            }
+            // The nearest stack wins; at equal distance a whole-row match beats a repaired one.
+            const float score = dy + 0.3f * st.pitch * static_cast<float>(part->second);
+            if (best < 0 || score < bestDy) {
                 best = static_cast<int>(si);
-                bestDy = dy;
-                bestPart = part;
+                bestDy = score;
+                bestPart = part->first;
             }
         }
         if (best < 0) {
-            stacks.push_back({{whole}});
+            stacks.emplace_back();
+            stacks.back().add(whole);
         } else {
-            stacks[best].rows.push_back(*bestPart);
+            stacks[best].add(*bestPart);
+        }
+    }
+
+    // A stack that began on a row missing its first or last bubble is one column narrower than the rest
+    // of its block; it joins the wider stack whose columns contain its own, when it sits right above or
+    // below it.
+    for (std::size_t a = 0; a < stacks.size(); ++a) {
+        for (std::size_t w = 0; w < stacks.size() && !stacks[a].rows.empty(); ++w) {
+            Stack& narrow = stacks[a];
+            Stack& wide = stacks[w];
+            if (a == w || wide.rows.empty() || wide.cols != narrow.cols + 1 || narrow.cols < 3 ||
+                std::abs(narrow.pitch / wide.pitch - 1) > t.pitchTolerance ||
+                std::max(narrow.d, wide.d) > t.sizeRatioTolerance * std::min(narrow.d, wide.d)) {
+                continue;
+            }
+            const float tol = static_cast<float>(t.columnTolerance) * wide.pitch;
+            const bool sameStart =
+                std::abs(narrow.x0 - wide.x0) <= tol && std::abs(narrow.x1 + wide.pitch - wide.x1) <= tol;
+            const bool sameEnd =
+                std::abs(narrow.x1 - wide.x1) <= tol && std::abs(narrow.x0 - wide.pitch - wide.x0) <= tol;
+            const float gapAbove = wide.rows.front().y - narrow.rows.back().y;
+            const float gapBelow = narrow.rows.front().y - wide.rows.back().y;
+            const float reach =
+                static_cast<float>(t.maxMissingRows + 1) * t.firstRowGap * std::max(wide.pitch, wide.d);
+            const bool adjacent = (gapAbove > 0 && gapAbove <= reach) || (gapBelow > 0 && gapBelow <= reach);
+            if (!(sameStart || sameEnd) || !adjacent) {
+                continue;
+            }
+            std::vector<Segment> rows = wide.rows;
+            for (Segment row : narrow.rows) {
+                (sameStart ? row.padBack : row.padFront) = true;
+                rows.push_back(row);
+            }
+            std::sort(rows.begin(), rows.end(), [](const Segment& x, const Segment& y) { return x.y < y.y; });
+            const Stack keep = wide;
+            wide.rows = rows;
+            wide.cols = keep.cols;
+            wide.x0 = keep.x0;
+            wide.x1 = keep.x1;
+            wide.pitch = keep.pitch;
+            wide.d = keep.d;
+            narrow.rows.clear();
+        }
+    }
+    std::erase_if(stacks, [](const Stack& st) { return st.rows.empty(); });
+
+    // A column that most rows of a stack lack is no column of bubbles at all (question numbers' dots in
+    // line with the first rows): it is dropped again, and the rows that had something there lose it.
+    for (auto& st : stacks) {
+        std::size_t front = 0, back = 0;
+        for (const auto& row : st.rows) {
+            front += row.padFront ? 1 : 0;
+            back += row.padBack ? 1 : 0;
+        }
+        for (const bool atFront : {true, false}) {
+            if (2 * (atFront ? front : back) <= st.rows.size() || st.cols < 3) {
+                continue;
+            }
+            for (auto& row : st.rows) {
+                bool& pad = atFront ? row.padFront : row.padBack;
+                if (pad) {
+                    pad = false;
+                } else if (row.members.size() >= 3) {
+                    std::vector<int> kept = row.members;
+                    kept.erase(atFront ? kept.begin() : kept.end() - 1);
+                    const bool otherPad = atFront ? row.padBack : row.padFront;
+                    row = makeSegment(b, kept);
+                    (atFront ? row.padBack : row.padFront) = otherPad;
+                }
+            }
+            st.cols -= 1;
         }
     }
 
