@@ -62,7 +62,7 @@ struct MarkTuning {
     double minFillContrast = 0.12;
     double clusterSeparation = 6.0; // ... and this many times the empty bubbles' own spread (MAD)
     double clearLevel = 0.58;       // level (0 empty cluster .. 1 filled cluster) of a clear mark
-    double partialLevel = 0.30;     // from here up a bubble counts as a partial or erased mark
+    double partialLevel = 0.25;     // from here up a bubble counts as a partial or erased mark
     // A lone partial mark this strong, with nothing else in its row, is kept as the likely answer (a
     // faint pencil fill) but still flagged ambiguous.
     double likelyLevel = 0.42;
