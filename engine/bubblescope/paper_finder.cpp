@@ -26,9 +26,57 @@ std::optional<cv::Point2f> intersect(const Line& a, const Line& b) {
 
 // A rough quadrilateral from the outline's convex hull: the coarsest polygon approximation that still has
 // four vertices, or the minimum-area rectangle when the outline is no quadrilateral at all.
-std::array<cv::Point2f, 4> roughQuad(const std::vector<cv::Point>& contour) {
+// A shadow or a finger over one corner cuts it off the bright region, which then has five or six
+// sides. The paper's own four sides are still the longest ones: their lines, intersected in order,
+// give back the hidden corner.
+std::optional<std::array<cv::Point2f, 4>> longestSidesQuad(const std::vector<cv::Point>& hull,
+                                                           cv::Size frame) {
+    std::vector<cv::Point> approx;
+    cv::approxPolyDP(hull, approx, 0.01 * cv::arcLength(hull, true), true);
+    const std::size_t n = approx.size();
+    if (n < 5 || n > 40) {
+        return std::nullopt;
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = i;
+    }
+    const auto length = [&](std::size_t i) { return cv::norm(approx[(i + 1) % n] - approx[i]); };
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return length(a) > length(b); });
+    std::vector<std::size_t> sides(order.begin(), order.begin() + 4);
+    std::sort(sides.begin(), sides.end());
+    std::array<cv::Point2f, 4> quad;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto line = [&](std::size_t i) {
+            const cv::Point2f a(approx[i]), b(approx[(i + 1) % n]);
+            return Line{a, (b - a) / std::max(1e-6f, static_cast<float>(cv::norm(b - a)))};
+        };
+        const auto p = intersect(line(sides[k]), line(sides[(k + 1) % 4]));
+        if (!p) {
+            return std::nullopt;
+        }
+        quad[k] = *p;
+    }
+    const Quad ordered = orderCorners(quad);
+    const double hullArea = cv::contourArea(hull);
+    const cv::Rect2f allowed(-0.2f * frame.width, -0.2f * frame.height, 1.4f * frame.width,
+                             1.4f * frame.height);
+    const bool inside =
+        std::all_of(quad.begin(), quad.end(), [&](const cv::Point2f& p) { return allowed.contains(p); });
+    if (!inside || !isConvex(ordered) || quadArea(ordered) < 0.97 * hullArea ||
+        quadArea(ordered) > 1.5 * hullArea) {
+        return std::nullopt;
+    }
+    return quad;
+}
+
+std::array<cv::Point2f, 4> roughQuad(const std::vector<cv::Point>& contour, cv::Size frame) {
     std::vector<cv::Point> hull;
     cv::convexHull(contour, hull);
+    if (const auto cut = longestSidesQuad(hull, frame)) {
+        return *cut;
+    }
     const double perimeter = cv::arcLength(hull, true);
     for (double eps = 0.01; eps <= 0.12; eps += 0.005) {
         std::vector<cv::Point> approx;
@@ -219,7 +267,7 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     if (best == nullptr || bestArea < tuning.minAreaFraction * frameArea) {
         return result;
     }
-    const Quad rough = orderCorners(roughQuad(*best));
+    const Quad rough = orderCorners(roughQuad(*best, small.size()));
     const float tolerance = std::max(2.0f, 0.01f * static_cast<float>(std::max(small.cols, small.rows)));
     Quad corners = orderCorners(refineBySideLines(rough, *best, tolerance));
     if (!isConvex(corners) || quadArea(corners) < tuning.minAreaFraction * frameArea) {

@@ -107,3 +107,21 @@ TEST(LocatePaper, DegenerateGivenCornersFallBackToTheFrame) {
     const PaperLocation loc = locatePaper(grey, line, EngineOptions{});
     EXPECT_EQ(loc.pixels, fullFrameQuad(100, 200));
 }
+
+// A dark object over one corner (a thumb, a phone's shadow) cuts it off the bright paper; the corner is
+// recovered where the two sides it joins meet.
+TEST(PaperFinder, CornerHiddenUnderAShadowIsRecovered) {
+    const auto sheet = smallSheet();
+    const cv::Size canvas(800, 1000);
+    const Quad truth = drawn::rotatedCorners(sheet.grey.size(), canvas, 6, 0.8);
+    cv::Mat photo = drawn::placeOnBackground(sheet.grey, canvas, truth, 50);
+    const Quad want = orderCorners(truth);
+    const cv::Point corner(static_cast<int>(want[2].x), static_cast<int>(want[2].y));
+    const std::vector<cv::Point> cover{corner + cv::Point(-90, 10), corner + cv::Point(10, -110),
+                                       corner + cv::Point(40, 40)};
+    cv::fillConvexPoly(photo, cover, cv::Scalar(45));
+    const PaperResult found = findPaper(photo, PaperTuning{});
+    ASSERT_TRUE(found.found);
+    EXPECT_LT(cv::norm(found.corners[2] - want[2]), 6.0) << found.corners[2] << want[2];
+    EXPECT_LT(cv::norm(found.corners[0] - want[0]), 2.0);
+}
