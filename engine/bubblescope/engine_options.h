@@ -66,6 +66,10 @@ struct MarkTuning {
     // A lone partial mark this strong, with nothing else in its row, is kept as the likely answer (a
     // faint pencil fill) but still flagged ambiguous.
     double likelyLevel = 0.42;
+    // Beside one clear mark, a bubble this strong and this many times darker than the row's other empty
+    // ones is an erasure or a faint second mark, and flagged.
+    double faintSecondLevel = 0.10;
+    double faintSecondContrast = 4.0;
 };
 
 struct EngineOptions {
