@@ -145,6 +145,18 @@ bool answerGridsLookBroken(const std::vector<BubbleGrid>& grids, const AnswerLay
         if (grid.cols >= 2 && grid.cols < choiceCount && sameBubbles && r.y < bottom &&
             r.y + r.height > top) {
             fragmentRows += grid.rows;
+            // A piece right above or below a block, in its columns, is rows the block lost: every
+            // question after them would be numbered wrong.
+            for (int block : layout.blocks) {
+                const BubbleGrid& b = grids[static_cast<std::size_t>(block)];
+                const cv::Rect2f other = b.bounds();
+                const float across = std::min(r.x + r.width, other.x + other.width) - std::max(r.x, other.x);
+                const float gap = std::max(r.y - (other.y + other.height), other.y - (r.y + r.height));
+                const float step = b.rowPitch > 0 ? b.rowPitch : 1.5f * b.diameter;
+                if (across >= 0.5f * std::min(r.width, other.width) && gap <= 1.5f * step) {
+                    return true;
+                }
+            }
         }
     }
     return fragmentRows >= std::max(4, taken / 5);

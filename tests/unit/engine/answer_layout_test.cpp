@@ -101,3 +101,12 @@ TEST(AnswerLayout, APartBlockReadsDownItsColumn) {
     const AnswerLayout layout = layOutAnswers(grids, 19, 4);
     EXPECT_EQ(layout.blocks, (std::vector<int>{2, 1, 0}));
 }
+
+// Two rows of a block that lost a bubble each sit right above it as a narrower piece: the numbering of
+// everything after them is off, so the sheet is flagged.
+TEST(AnswerLayout, PieceRightAboveABlockIsNoticed) {
+    std::vector<BubbleGrid> grids{grid(100, 168, 20, 4), grid(400, 100, 22, 4)};
+    EXPECT_FALSE(answerGridsLookBroken(grids, layOutAnswers(grids, 42, 4), 4));
+    grids.push_back(grid(100, 100, 2, 3)); // rows at 100 and 134, the block starts at 168
+    EXPECT_TRUE(answerGridsLookBroken(grids, layOutAnswers(grids, 42, 4), 4));
+}
