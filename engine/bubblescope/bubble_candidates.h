@@ -1,0 +1,26 @@
+#pragma once
+// Printed bubbles (empty rings, squares and filled marks) on the flat sheet, before any grouping.
+
+#include "bubblescope/engine_options.h"
+
+#include <opencv2/core.hpp>
+#include <vector>
+
+namespace bubblescope {
+
+struct Bubble {
+    cv::Point2f centre;
+    float width = 0;
+    float height = 0;
+    float diameter() const { return 0.5f * (width + height); }
+};
+
+// Outlines of dark, compact, convex blobs of bubble size. Shapes nested inside a larger candidate (the
+// letter printed in a ring) are dropped. `grey` is CV_8UC1.
+std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
+                                         int maxCandidates);
+
+// The ink mask the candidates are taken from (dark = 255), exposed for tests and the overlay.
+cv::Mat inkMask(const cv::Mat& grey, const CandidateTuning& tuning);
+
+} // namespace bubblescope

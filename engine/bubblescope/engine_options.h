@@ -1,0 +1,86 @@
+#pragma once
+// Every tuning constant of the engine in one place, so that the benchmark can sweep them and the
+// stages never hide a magic number.
+
+#include <cstdint>
+
+namespace bubblescope {
+
+struct DecodeTuning {
+    // JPEGs are decoded at 1/2, 1/4 or 1/8 scale while the long side stays at least this long: bubbles
+    // of a 300-dpi A4 page stay about 20 px wide at 1650 px, plenty for ring and mark detection.
+    int minLongSide = 1600;
+    // Larger images are refused before any pixel buffer exists (a 50000 x 50000 PNG header).
+    std::int64_t maxPixels = 120'000'000;
+};
+
+struct PaperTuning {
+    // The paper is searched on a small copy; corners are then fitted on the contour with sub-pixel lines.
+    int workLongSide = 640;
+    // A bright component smaller than this share of the frame is not taken for the sheet.
+    double minAreaFraction = 0.12;
+    // Corners closer than this share of the long side to the frame edge snap onto it.
+    double frameSnapFraction = 0.004;
+};
+
+struct FlatTuning {
+    // The flat sheet keeps the decoded resolution, capped here.
+    int maxLongSide = 2000;
+    int minLongSide = 400;
+};
+
+struct CandidateTuning {
+    int searchMaxWidth = 900; // candidates are searched on a copy at most this wide
+    // Bubble outline sizes as shares of the flat sheet's width.
+    double minDiameterFraction = 0.007;
+    double maxDiameterFraction = 0.14;
+    double maxAspect = 1.45;               // width/height of a bubble's box (rings print as circles or ovals)
+    double minExtent = 0.5;                // contour area / box area: circle 0.785, square 1
+    double minSolidity = 0.82;             // contour area / hull area: rejects letters such as C, G, S
+    double thresholdOffset = 6;            // adaptive threshold: ink is this much darker than the local mean
+    double thresholdWindowFraction = 0.03; // adaptive window as a share of the sheet width
+};
+
+struct GridTuning {
+    double rowDyTolerance = 0.35; // neighbours in a row differ in y by at most this many diameters
+    double maxNeighbourGap = 3.2; // ... and lie at most this many diameters apart
+    double sizeRatioTolerance = 1.45;
+    double gapSplitFactor = 1.45;    // a pitch this much larger than the row's median starts a new grid
+    double columnTolerance = 0.4;    // rows of one grid start within this share of the pitch
+    double pitchTolerance = 0.2;     // and share their pitch within this ratio
+    double firstRowGap = 2.6;        // the second row of a grid lies within this many column pitches
+    double rowPitchTolerance = 0.25; // later rows land on the grid's row pitch within this share
+    int maxMissingRows = 8;          // rows lost to marks are filled in (each checked against the sheet)
+    int maxExtensionRows = 3;        // rows with a lost bubble may be rebuilt above and below a grid
+    int maxCandidates = 20000;       // bounded work on pathological images (noise, halftones)
+};
+
+struct MarkTuning {
+    double innerRadius = 0.62; // sampled disc inside the printed ring, as a share of its radius
+    // Two-cluster split of bubble darkness: marks are at least this much darker than empty bubbles,
+    // or the sheet is taken to carry no clear mark at all.
+    double minFillContrast = 0.12;
+    double clusterSeparation = 6.0; // ... and this many times the empty bubbles' own spread (MAD)
+    double clearLevel = 0.58;       // level (0 empty cluster .. 1 filled cluster) of a clear mark
+    double partialLevel = 0.25;     // from here up a bubble counts as a partial or erased mark
+    // A lone partial mark this strong, with nothing else in its row, is kept as the likely answer (a
+    // faint pencil fill) but still flagged ambiguous.
+    double likelyLevel = 0.42;
+    // Beside one clear mark, a bubble this strong and this many times darker than the row's other empty
+    // ones is an erasure or a faint second mark, and flagged.
+    double faintSecondLevel = 0.10;
+    double faintSecondContrast = 4.0;
+};
+
+struct EngineOptions {
+    DecodeTuning decode;
+    PaperTuning paper;
+    FlatTuning flat;
+    CandidateTuning candidates;
+    GridTuning grid;
+    MarkTuning marks;
+    int previewLongSide = 1600;
+    int jpegQuality = 88;
+};
+
+} // namespace bubblescope

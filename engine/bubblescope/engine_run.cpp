@@ -1,0 +1,140 @@
+#include "bubblescope/engine_run.h"
+
+#include "bubblescope/output_files.h"
+#include "bubblescope/sheet_reader.h"
+#include "imageio/image_io.h"
+
+#include <filesystem>
+#include <opencv2/imgproc.hpp>
+#include <system_error>
+
+namespace bubblescope {
+namespace {
+
+RunOutcome statusError(const std::string& message) {
+    return {errorJson(message), 0, {}};
+}
+
+std::string decodeMessage(const imageio::DecodeResult& decoded, const std::string& path,
+                          const DecodeTuning& tuning) {
+    switch (decoded.error) {
+    case imageio::DecodeError::unreadable: {
+        std::error_code ec;
+        return std::filesystem::exists(path, ec) ? "Dosya okunamadı: " + path : "Dosya bulunamadı: " + path;
+    }
+    case imageio::DecodeError::tooLarge: {
+        // The decoders also say "too large" for a header that yields no size at all; only a real,
+        // readable size above the limit is reported as such, anything else is an undecodable file.
+        const auto info = imageio::probeFile(path);
+        if (!info || info->width <= 0 || info->height <= 0 ||
+            static_cast<std::int64_t>(info->width) * info->height <= tuning.maxPixels) {
+            return "decode_failed";
+        }
+        return "Görsel çok büyük: en fazla " + std::to_string(tuning.maxPixels / 1'000'000) +
+               " megapiksel okunabilir.";
+    }
+    case imageio::DecodeError::unsupported:
+    case imageio::DecodeError::corrupt:
+    case imageio::DecodeError::none:
+        break;
+    }
+    return "decode_failed";
+}
+
+struct Written {
+    std::string path;
+    std::string error;
+};
+
+Written writeImage(const std::string& dir, const std::string& prefix, const cv::Mat& image, int quality) {
+    const auto path = reserveImagePath(dir, prefix, "jpg");
+    if (!path) {
+        return {{}, "Çıktı klasörüne yazılamıyor: " + dir};
+    }
+    std::string detail;
+    if (!imageio::writeJpeg(*path, image, quality, &detail)) {
+        std::error_code ec;
+        std::filesystem::remove(*path, ec);
+        return {{}, "Görsel kaydedilemedi: " + *path};
+    }
+    return {*path, {}};
+}
+
+cv::Mat toGrey(const cv::Mat& image) {
+    if (image.channels() == 1) {
+        return image;
+    }
+    cv::Mat grey;
+    cv::cvtColor(image, grey, image.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+RunOutcome detect(const cv::Mat& image, const CommandLine& command, const EngineOptions& options) {
+    const PaperLocation paper = locatePaper(toGrey(image), command.corners, options);
+    const double scale =
+        std::min(1.0, static_cast<double>(options.previewLongSide) / std::max(image.cols, image.rows));
+    cv::Mat preview = image;
+    if (scale < 1.0) {
+        cv::resize(image, preview, cv::Size(), scale, scale, cv::INTER_AREA);
+    }
+    const Written previewFile = writeImage(command.outDir, "bubblescope_src", preview, options.jpegQuality);
+    if (!previewFile.error.empty()) {
+        return statusError(previewFile.error);
+    }
+    const FlatSheet flat = flattenSheet(image, paper.pixels, options.flat);
+    const Written flatFile = writeImage(command.outDir, "bubblescope_flat", flat.image, options.jpegQuality);
+    if (!flatFile.error.empty()) {
+        return statusError(flatFile.error);
+    }
+    return {detectJson(preview.size(), previewFile.path, flatFile.path, paper), 0, {}};
+}
+
+RunOutcome read(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
+                std::chrono::steady_clock::time_point started) {
+    const PaperLocation paper = locatePaper(grey, command.corners, options);
+    const FlatSheet flat = flattenSheet(grey, paper.pixels, options.flat);
+    const AnswerReading reading = readAnswers(flat.image, command.questions, command.choices, options);
+    const Written flatFile = writeImage(command.outDir, "bubblescope_flat", flat.image, options.jpegQuality);
+    if (!flatFile.error.empty()) {
+        return statusError(flatFile.error);
+    }
+    const Written overlayFile = writeImage(command.outDir, "bubblescope_overlay",
+                                           drawOverlay(flat.image, reading), options.jpegQuality);
+    if (!overlayFile.error.empty()) {
+        return statusError(overlayFile.error);
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    return {readJson(reading, flatFile.path, overlayFile.path, paper, static_cast<long long>(ms)), 0, {}};
+}
+
+} // namespace
+
+RunOutcome runEngine(const CommandLine& command, const EngineOptions& options,
+                     std::chrono::steady_clock::time_point started) {
+    std::error_code ec;
+    if (!std::filesystem::exists(command.input, ec)) {
+        return statusError("Dosya bulunamadı: " + command.input);
+    }
+    if (std::filesystem::is_directory(command.input, ec)) {
+        return statusError("Bir klasör verildi, görsel dosyası bekleniyor: " + command.input);
+    }
+    if (const std::string problem = prepareOutputDir(command.outDir); !problem.empty()) {
+        return statusError(problem);
+    }
+    imageio::DecodeOptions decode;
+    decode.grey = !command.detectOnly;
+    decode.maxScaleDenominator = 8;
+    decode.minLongSide = command.detectOnly ? options.previewLongSide : options.decode.minLongSide;
+    decode.maxPixels = options.decode.maxPixels;
+    const imageio::DecodeResult decoded = imageio::decodeFile(command.input, decode);
+    if (!decoded || decoded.image->pixels.empty()) {
+        return statusError(decodeMessage(decoded, command.input, options.decode));
+    }
+    const cv::Mat& pixels = decoded.image->pixels;
+    return command.detectOnly ? detect(pixels, command, options)
+                              : read(toGrey(pixels), command, options, started);
+}
+
+} // namespace bubblescope

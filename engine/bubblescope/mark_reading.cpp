@@ -1,0 +1,175 @@
+#include "bubblescope/mark_reading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+namespace bubblescope {
+
+PaperLevel::PaperLevel(const cv::Mat& grey, float bubbleDiameter) {
+    // A quarter of the resolution is plenty for light that changes over centimetres.
+    scale_ = 0.25f;
+    cv::Mat small;
+    cv::resize(grey, small, cv::Size(), scale_, scale_, cv::INTER_AREA);
+    const int k = std::max(3, static_cast<int>(std::lround(2.2f * bubbleDiameter * scale_)) | 1);
+    cv::dilate(small, small, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
+    cv::GaussianBlur(small, small, cv::Size(k, k), 0);
+    small.convertTo(level_, CV_32F);
+}
+
+float PaperLevel::at(cv::Point2f p) const {
+    const int x = std::clamp(static_cast<int>(p.x * scale_), 0, level_.cols - 1);
+    const int y = std::clamp(static_cast<int>(p.y * scale_), 0, level_.rows - 1);
+    return std::max(1.0f, level_.at<float>(y, x));
+}
+
+double bubbleDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f centre, float diameter,
+                      const MarkTuning& tuning) {
+    const float r = std::max(1.0f, 0.5f * diameter * static_cast<float>(tuning.innerRadius));
+    const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - r)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - r)));
+    const int x1 = std::min(grey.cols - 1, static_cast<int>(std::ceil(centre.x + r)));
+    const int y1 = std::min(grey.rows - 1, static_cast<int>(std::ceil(centre.y + r)));
+    double sum = 0;
+    int count = 0;
+    for (int y = y0; y <= y1; ++y) {
+        const auto* row = grey.ptr<std::uint8_t>(y);
+        const float dy = static_cast<float>(y) - centre.y;
+        for (int x = x0; x <= x1; ++x) {
+            const float dx = static_cast<float>(x) - centre.x;
+            if (dx * dx + dy * dy <= r * r) {
+                sum += row[x];
+                ++count;
+            }
+        }
+    }
+    if (count == 0) {
+        return 0;
+    }
+    return std::clamp(1.0 - sum / count / paper.at(centre), 0.0, 1.0);
+}
+
+double MarkScale::level(double darkness) const {
+    return std::clamp((darkness - empty) / std::max(1e-6, filled - empty), 0.0, 1.0);
+}
+
+MarkScale learnMarkScale(std::vector<double> d, const MarkTuning& tuning) {
+    MarkScale scale;
+    if (d.empty()) {
+        scale.filled = tuning.minFillContrast;
+        return scale;
+    }
+    std::sort(d.begin(), d.end());
+    const std::size_t n = d.size();
+    // Otsu's split on the sorted values: the cut that maximises the between-cluster variance.
+    std::vector<double> prefix(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        prefix[i + 1] = prefix[i] + d[i];
+    }
+    std::size_t cut = n;
+    double bestScore = -1;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double m0 = prefix[k] / k, m1 = (prefix[n] - prefix[k]) / (n - k);
+        const double score = static_cast<double>(k) * (n - k) * (m1 - m0) * (m1 - m0);
+        if (score > bestScore) {
+            bestScore = score;
+            cut = k;
+        }
+    }
+    // Medians are robust to the odd smudge or scratched-out bubble in either cluster.
+    scale.empty = cut > 0 ? d[cut / 2] : d[n / 2];
+    const double filled = cut < n ? d[cut + (n - cut) / 2] : d[n - 1];
+    // Two real clusters are far apart compared with how much the empty bubbles differ among themselves
+    // (their printed letters, paper grain); a blank sheet split in two by the arithmetic is not.
+    std::vector<double> deviations;
+    for (std::size_t i = 0; i < cut; ++i) {
+        deviations.push_back(std::abs(d[i] - scale.empty));
+    }
+    double spread = 0;
+    if (!deviations.empty()) {
+        std::nth_element(deviations.begin(),
+                         deviations.begin() + static_cast<std::ptrdiff_t>(deviations.size() / 2),
+                         deviations.end());
+        spread = deviations[deviations.size() / 2];
+    }
+    const double gap = filled - scale.empty;
+    scale.hasMarks =
+        gap >= tuning.minFillContrast && gap >= tuning.clusterSeparation * std::max(spread, 0.005);
+    if (scale.hasMarks) {
+        scale.filled = filled;
+    } else {
+        // No second cluster: every bubble is empty; keep the empty cluster as the whole sheet's median
+        // and expect marks a full contrast step above it, so nothing faint reads as clear.
+        scale.empty = d[n / 2];
+        scale.filled = scale.empty + 2 * tuning.minFillContrast;
+    }
+    return scale;
+}
+
+QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
+                                const std::vector<double>& baselines) {
+    QuestionDecision out;
+    out.levels = levels;
+    std::vector<int> clear, partial;
+    for (std::size_t c = 0; c < levels.size(); ++c) {
+        if (levels[c] >= tuning.clearLevel) {
+            clear.push_back(static_cast<int>(c));
+        } else if (levels[c] >= tuning.partialLevel) {
+            partial.push_back(static_cast<int>(c));
+        }
+    }
+    if (clear.size() >= 2) {
+        out.suspect = SuspectKind::doubleMark;
+        out.choices = clear;
+    } else if (clear.size() == 1 && !partial.empty()) {
+        out.choice = clear.front();
+        out.suspect = SuspectKind::faintSecond;
+        out.choices = clear;
+        out.choices.insert(out.choices.end(), partial.begin(), partial.end());
+        std::sort(out.choices.begin(), out.choices.end());
+    } else if (clear.size() == 1) {
+        out.choice = clear.front();
+        // An erased or very faint second mark beside a clear one stays below the partial level, yet it
+        // stands out of its row: flag it when it is clearly darker than the row's other empty bubbles.
+        // Each choice's own empty level (its printed letter) is taken off first.
+        std::vector<double> own(levels.size());
+        for (std::size_t c = 0; c < levels.size(); ++c) {
+            own[c] = std::max(0.0, levels[c] - (c < baselines.size() ? baselines[c] : 0.0));
+        }
+        int second = -1;
+        std::vector<double> rest;
+        for (std::size_t c = 0; c < own.size(); ++c) {
+            if (static_cast<int>(c) == clear.front()) {
+                continue;
+            }
+            if (second < 0 || own[c] > own[static_cast<std::size_t>(second)]) {
+                if (second >= 0) {
+                    rest.push_back(own[static_cast<std::size_t>(second)]);
+                }
+                second = static_cast<int>(c);
+            } else {
+                rest.push_back(own[c]);
+            }
+        }
+        if (second >= 0 && !rest.empty()) {
+            std::nth_element(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2),
+                             rest.end());
+            const double typical = rest[rest.size() / 2];
+            const double level = own[static_cast<std::size_t>(second)];
+            if (level >= tuning.faintSecondLevel && level >= tuning.faintSecondContrast * (typical + 0.01)) {
+                out.suspect = SuspectKind::faintSecond;
+                out.choices = {clear.front(), second};
+                std::sort(out.choices.begin(), out.choices.end());
+            }
+        }
+    } else if (!partial.empty()) {
+        out.suspect = SuspectKind::ambiguous;
+        out.choices = partial;
+        if (partial.size() == 1 && levels[static_cast<std::size_t>(partial.front())] >= tuning.likelyLevel) {
+            out.choice = partial.front();
+        }
+    }
+    return out;
+}
+
+} // namespace bubblescope

@@ -1,0 +1,54 @@
+#pragma once
+// How dark each bubble is, what counts as a mark on this particular sheet, and the per-question call.
+
+#include "bubblescope/engine_options.h"
+
+#include <opencv2/core.hpp>
+#include <optional>
+#include <vector>
+
+namespace bubblescope {
+
+// Local paper brightness everywhere on the flat sheet (ink removed by a max filter wider than a
+// bubble), so that shadows and uneven light do not read as marks.
+class PaperLevel {
+public:
+    PaperLevel(const cv::Mat& grey, float bubbleDiameter);
+    float at(cv::Point2f p) const;
+
+private:
+    cv::Mat level_; // CV_32F, reduced resolution
+    float scale_ = 1;
+};
+
+// 0 (as bright as the paper) .. 1 (black) inside the printed ring of a bubble of `diameter`.
+double bubbleDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f centre, float diameter,
+                      const MarkTuning& tuning);
+
+// The sheet's own scale of darkness, learnt by splitting all answer bubbles into two clusters.
+struct MarkScale {
+    double empty = 0;  // typical darkness of an empty bubble (ring letter and paper grain included)
+    double filled = 1; // typical darkness of a mark
+    bool hasMarks = false;
+    double level(double darkness) const; // 0..1 between the two
+};
+MarkScale learnMarkScale(std::vector<double> darkness, const MarkTuning& tuning);
+
+enum class SuspectKind { none, doubleMark, faintSecond, ambiguous };
+
+struct QuestionDecision {
+    std::optional<int> choice; // the answer, none for blank or undecided
+    SuspectKind suspect = SuspectKind::none;
+    std::vector<int> choices;   // choices involved in the suspect, ascending
+    std::vector<double> levels; // one per choice, 0..1
+};
+
+// One clear mark: that choice. Two or more: a double. A clear mark with a partial one beside it: the
+// clear one, flagged. Only partial marks: flagged ambiguous, with the answer kept only when a single
+// one is strong enough to be a faint fill. Nothing: blank.
+// `baselines`: each choice's typical level on this sheet (the darkness its printed letter adds), taken
+// off before looking for a faint second mark; empty for none.
+QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
+                                const std::vector<double>& baselines = {});
+
+} // namespace bubblescope

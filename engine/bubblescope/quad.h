@@ -1,0 +1,21 @@
+#pragma once
+// Four paper corners: top-left, top-right, bottom-right, bottom-left, in pixels of some image.
+
+#include <array>
+#include <opencv2/core.hpp>
+
+namespace bubblescope {
+
+using Quad = std::array<cv::Point2f, 4>;
+
+// The whole frame of a width x height image.
+Quad fullFrameQuad(int width, int height);
+// Orders any four points clockwise starting at the one nearest the image's top-left.
+Quad orderCorners(const std::array<cv::Point2f, 4>& points);
+// Corners as fractions of a width x height image, clamped to 0..1; and back.
+Quad toFractions(const Quad& quad, int width, int height);
+Quad fromFractions(const Quad& fractions, int width, int height);
+double quadArea(const Quad& quad);
+bool isConvex(const Quad& quad);
+
+} // namespace bubblescope

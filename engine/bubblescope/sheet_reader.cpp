@@ -1,0 +1,152 @@
+#include "bubblescope/sheet_reader.h"
+
+#include "bubblescope/bubble_candidates.h"
+#include "bubblescope/paper_finder.h"
+
+#include <algorithm>
+
+namespace bubblescope {
+
+const char* cornersSourceWord(CornersSource source) {
+    switch (source) {
+    case CornersSource::automatic:
+        return "auto";
+    case CornersSource::manual:
+        return "manual";
+    case CornersSource::none:
+        break;
+    }
+    return "none";
+}
+
+PaperLocation locatePaper(const cv::Mat& grey, const std::optional<Quad>& manualFractions,
+                          const EngineOptions& options) {
+    PaperLocation location;
+    if (manualFractions) {
+        Quad clamped = toFractions(fromFractions(*manualFractions, 1, 1), 1, 1);
+        const Quad ordered = orderCorners(clamped);
+        location.pixels = fromFractions(ordered, grey.cols, grey.rows);
+        location.source = CornersSource::manual;
+        // Degenerate hand-made corners (all on one line) cannot be flattened: fall back to the frame.
+        if (!isConvex(location.pixels) || quadArea(location.pixels) < 16.0) {
+            location.pixels = fullFrameQuad(grey.cols, grey.rows);
+        }
+    } else {
+        const PaperResult paper = findPaper(grey, options.paper);
+        location.pixels = paper.corners;
+        location.source = paper.found ? CornersSource::automatic : CornersSource::none;
+    }
+    location.fractions = toFractions(location.pixels, grey.cols, grey.rows);
+    return location;
+}
+
+namespace {
+
+std::vector<SectionResult> sectionsFor(const AnswerReading& r, int questionCount, int choiceCount) {
+    std::vector<SectionResult> sections;
+    int next = 0;
+    for (std::size_t b = 0; b < r.layout.blocks.size(); ++b) {
+        SectionResult s;
+        s.index = static_cast<int>(b);
+        s.name = "Blok " + std::to_string(b + 1);
+        s.questionCount = r.layout.blockQuestionCounts[b];
+        s.choiceCount = choiceCount;
+        sections.push_back(std::move(s));
+    }
+    if (sections.empty() && questionCount > 0) {
+        sections.push_back({0, "Blok 1", 0, choiceCount, {}});
+    }
+    // Questions that were not found on the sheet stay with the last section, so the sections always
+    // add up to the exam's question count.
+    int assigned = 0;
+    for (const auto& s : sections) {
+        assigned += s.questionCount;
+    }
+    if (!sections.empty()) {
+        sections.back().questionCount += std::max(0, questionCount - assigned);
+    }
+    for (auto& s : sections) {
+        for (int q = 0; q < s.questionCount && next < static_cast<int>(r.detectedChoices.size()); ++q) {
+            s.choices.push_back(r.detectedChoices[static_cast<std::size_t>(next++)]);
+        }
+    }
+    return sections;
+}
+
+} // namespace
+
+AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choiceCount,
+                          const EngineOptions& options) {
+    AnswerReading r;
+    const auto candidates = findBubbleCandidates(flatGrey, options.candidates, options.grid.maxCandidates);
+    r.grids = groupIntoGrids(candidates, options.grid);
+    r.layout = layOutAnswers(r.grids, questionCount, choiceCount);
+
+    float diameter = 0;
+    for (int g : r.layout.blocks) {
+        diameter = std::max(diameter, r.grids[g].diameter);
+    }
+    const PaperLevel paper(flatGrey, diameter > 0 ? diameter : 0.02f * static_cast<float>(flatGrey.cols));
+
+    std::vector<std::vector<double>> darkness(r.layout.questions.size());
+    std::vector<double> all;
+    for (std::size_t q = 0; q < r.layout.questions.size(); ++q) {
+        const QuestionSlot& slot = r.layout.questions[q];
+        if (slot.grid < 0) {
+            continue;
+        }
+        const BubbleGrid& grid = r.grids[slot.grid];
+        for (int c = 0; c < grid.cols; ++c) {
+            darkness[q].push_back(
+                bubbleDarkness(flatGrey, paper, grid.at(slot.row, c), grid.diameter, options.marks));
+        }
+        all.insert(all.end(), darkness[q].begin(), darkness[q].end());
+    }
+    r.scale = learnMarkScale(all, options.marks);
+    const bool doubtfulLayout = answerGridsLookBroken(r.grids, r.layout, choiceCount);
+
+    // Per choice, the median level over the sheet's questions: most bubbles are empty, so this is what
+    // the printed letter alone reads as.
+    std::vector<double> baselines(static_cast<std::size_t>(std::max(0, choiceCount)), 0.0);
+    for (std::size_t c = 0; c < baselines.size(); ++c) {
+        std::vector<double> column;
+        for (const auto& d : darkness) {
+            if (c < d.size()) {
+                column.push_back(r.scale.level(d[c]));
+            }
+        }
+        if (!column.empty()) {
+            std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(column.size() / 2),
+                             column.end());
+            baselines[c] = column[column.size() / 2];
+        }
+    }
+    for (std::size_t q = 0; q < r.layout.questions.size(); ++q) {
+        QuestionDecision decision;
+        if (r.layout.questions[q].grid < 0) {
+            // Not found on the sheet: no answer, and flagged so that the user looks at it.
+            decision.suspect = SuspectKind::ambiguous;
+        } else {
+            std::vector<double> levels;
+            for (double d : darkness[q]) {
+                levels.push_back(r.scale.level(d));
+            }
+            decision = decideQuestion(levels, options.marks, baselines);
+            if (doubtfulLayout && decision.suspect == SuspectKind::none) {
+                decision.suspect = SuspectKind::ambiguous;
+                if (decision.choice) {
+                    decision.choices = {*decision.choice};
+                }
+            }
+        }
+        r.detectedChoices.push_back(decision.choice);
+        if (decision.suspect != SuspectKind::none) {
+            r.suspects.push_back({static_cast<int>(q), decision.suspect, decision.choices, decision.levels});
+        }
+        r.decisions.push_back(std::move(decision));
+    }
+    r.sections = sectionsFor(r, questionCount, choiceCount);
+    return r;
+}
+
+} // namespace bubblescope

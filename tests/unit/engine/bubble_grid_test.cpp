@@ -1,0 +1,134 @@
+#include "bubblescope/bubble_candidates.h"
+#include "bubblescope/bubble_grid.h"
+#include "drawn_sheet.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+using namespace bubblescope;
+
+namespace {
+
+std::vector<BubbleGrid> gridsOf(const cv::Mat& grey) {
+    const EngineOptions o;
+    return groupIntoGrids(findBubbleCandidates(grey, o.candidates, o.grid.maxCandidates), o.grid);
+}
+
+const BubbleGrid* gridWith(const std::vector<BubbleGrid>& grids, int rows, int cols) {
+    const auto it = std::find_if(grids.begin(), grids.end(),
+                                 [&](const BubbleGrid& g) { return g.rows == rows && g.cols == cols; });
+    return it == grids.end() ? nullptr : &*it;
+}
+
+std::string describe(const std::vector<BubbleGrid>& grids) {
+    std::string out;
+    for (const auto& g : grids) {
+        out += std::to_string(g.rows) + "x" + std::to_string(g.cols) + "@" +
+               std::to_string(static_cast<int>(g.bounds().x)) + "," +
+               std::to_string(static_cast<int>(g.bounds().y)) + " ";
+    }
+    return out;
+}
+
+} // namespace
+
+// Two answer blocks side by side and a digit grid of ten columns beside them stay three separate grids:
+// different column counts, and a spacing jump between blocks of one row.
+TEST(BubbleGrid, SeparatesBlocksAndKeepsEveryGrid) {
+    auto sheet = drawn::drawSheet({900, 700}, {{{80, 80}, 12, 5, 34, 36}, {{330, 80}, 12, 5, 34, 36}},
+                                  {{1, 0, 0, 0, 0}, {0, 0, 1, 0, 0}});
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            drawn::drawBubble(sheet.grey, {560 + 30 * c, 80 + 34 * r}, drawn::kRadius, r == c ? 1.0 : 0.0);
+        }
+    }
+    const auto grids = gridsOf(sheet.grey);
+    ASSERT_EQ(grids.size(), 3u) << describe(grids);
+    const BubbleGrid* digits = gridWith(grids, 10, 10);
+    ASSERT_NE(digits, nullptr);
+    EXPECT_NEAR(digits->colPitch, 30, 1.0);
+    EXPECT_NEAR(digits->rowPitch, 34, 1.0);
+    const BubbleGrid* first = nullptr;
+    for (const auto& g : grids) {
+        if (g.rows == 12 && g.cols == 5 && (first == nullptr || g.at(0, 0).x < first->at(0, 0).x)) {
+            first = &g;
+        }
+    }
+    ASSERT_NE(first, nullptr) << describe(grids);
+    // Centres sit on the drawn bubbles (filled or empty alike).
+    EXPECT_NEAR(first->at(0, 0).x, sheet.centres[0][0].x, 1.0);
+    EXPECT_NEAR(first->at(11, 4).y, sheet.centres[11][4].y, 1.0);
+}
+
+// A row whose bubbles were partly lost (a smear joins two rings) is rebuilt from the lattice, in the
+// middle of a block as well as at its bottom edge.
+TEST(BubbleGrid, RebuildsRowsWithLostBubbles) {
+    auto sheet = drawn::drawSheet({500, 600}, {{{80, 60}, 12, 5, 34, 36}}, {});
+    // Join bubbles 2 and 3 of row 5 and bubbles 1 and 2 of the last row with a thick stroke.
+    cv::line(sheet.grey, sheet.centres[5][1], sheet.centres[5][2], cv::Scalar(30), 9);
+    cv::line(sheet.grey, sheet.centres[11][0], sheet.centres[11][1], cv::Scalar(30), 9);
+    const auto grids = gridsOf(sheet.grey);
+    const BubbleGrid* block = gridWith(grids, 12, 5);
+    ASSERT_NE(block, nullptr) << describe(grids);
+    for (int r : {5, 11}) {
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_LT(cv::norm(block->at(r, c) - cv::Point2f(sheet.centres[r][c])), 2.5) << r << "," << c;
+        }
+    }
+}
+
+TEST(BubbleGrid, FollowsASlightlyRotatedSheet) {
+    auto sheet = drawn::drawSheet({600, 700}, {{{100, 80}, 15, 5, 34, 36}}, {{0, 1, 0, 0, 0}});
+    cv::Mat rotated;
+    cv::warpAffine(sheet.grey, rotated, cv::getRotationMatrix2D({300, 350}, 2.5, 1.0), sheet.grey.size(),
+                   cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(235));
+    const auto grids = gridsOf(rotated);
+    EXPECT_NE(gridWith(grids, 15, 5), nullptr);
+}
+
+TEST(BubbleCandidates, IgnoresTextLinesAndTinyDots) {
+    cv::Mat grey(400, 600, CV_8UC1, cv::Scalar(235));
+    cv::putText(grey, "CEVAP KAGIDI 2026", {40, 100}, cv::FONT_HERSHEY_SIMPLEX, 1.2, cv::Scalar(20), 3);
+    cv::line(grey, {40, 200}, {560, 200}, cv::Scalar(20), 3);
+    cv::circle(grey, {300, 300}, 2, cv::Scalar(20), cv::FILLED);
+    drawn::drawBubble(grey, {100, 300}, drawn::kRadius, 0.0);
+    const auto found = findBubbleCandidates(grey, CandidateTuning{}, 1000);
+    // Only the ring survives; an "O" or "D" of the text may pass the shape test, but the ring must be there.
+    const auto ring = std::find_if(found.begin(), found.end(), [](const Bubble& b) {
+        return cv::norm(b.centre - cv::Point2f(100, 300)) < 2;
+    });
+    EXPECT_NE(ring, found.end());
+    for (const auto& b : found) {
+        EXPECT_FALSE(b.centre.y > 190 && b.centre.y < 210) << "the rule line is no bubble";
+        EXPECT_GT(b.diameter(), 5.0f);
+    }
+}
+
+// On tightly printed forms a heavy mark touches the rings above and below it; it is still a bubble,
+// and so is a row carrying a stray dot in line with its bubbles.
+TEST(BubbleGrid, MarksTouchingTheirNeighboursAndStrayDots) {
+    cv::Mat grey(400, 400, CV_8UC1, cv::Scalar(235));
+    std::vector<std::vector<cv::Point>> centres;
+    for (int r = 0; r < 12; ++r) {
+        std::vector<cv::Point> row;
+        for (int c = 0; c < 4; ++c) {
+            const cv::Point p(120 + 34 * c, 60 + 27 * r);
+            drawn::drawBubble(grey, p, drawn::kRadius, 0.0);
+            row.push_back(p);
+        }
+        centres.push_back(row);
+    }
+    for (int r : {2, 3, 7}) {
+        cv::circle(grey, centres[static_cast<std::size_t>(r)][1], drawn::kRadius + 4, cv::Scalar(25),
+                   cv::FILLED);
+    }
+    cv::circle(grey, {120 - 34, 60 + 27 * 5}, 6, cv::Scalar(25), cv::FILLED); // a dot one pitch left of row 5
+    const auto grids = gridsOf(grey);
+    const BubbleGrid* block = gridWith(grids, 12, 4);
+    ASSERT_NE(block, nullptr) << describe(grids);
+    for (int r : {2, 3, 5, 7}) {
+        EXPECT_LT(cv::norm(block->at(r, 1) - cv::Point2f(centres[static_cast<std::size_t>(r)][1])), 2.0) << r;
+        EXPECT_LT(cv::norm(block->at(r, 0) - cv::Point2f(centres[static_cast<std::size_t>(r)][0])), 2.0) << r;
+    }
+}

@@ -1,0 +1,98 @@
+#include "bubblescope/mark_reading.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+using namespace bubblescope;
+
+TEST(MarkScale, LearnsTheSheetsOwnClusters) {
+    // Faint pencil on a grey copy: empties around 0.18 (ring letters), marks around 0.45.
+    std::vector<double> d(40, 0.18);
+    d[3] = 0.2;
+    d[7] = 0.16;
+    for (int i : {0, 9, 14, 22, 31}) {
+        d[static_cast<std::size_t>(i)] = 0.45 + 0.01 * (i % 3);
+    }
+    const MarkScale s = learnMarkScale(d, MarkTuning{});
+    EXPECT_TRUE(s.hasMarks);
+    EXPECT_NEAR(s.empty, 0.18, 0.01);
+    EXPECT_NEAR(s.filled, 0.46, 0.02);
+    EXPECT_GT(s.level(0.45), 0.9);
+    EXPECT_LT(s.level(0.2), 0.1);
+}
+
+TEST(MarkScale, BlankSheetHasNoMarks) {
+    std::vector<double> d;
+    for (int i = 0; i < 50; ++i) {
+        d.push_back(0.15 + 0.002 * (i % 7));
+    }
+    const MarkScale s = learnMarkScale(d, MarkTuning{});
+    EXPECT_FALSE(s.hasMarks);
+    for (double v : d) {
+        EXPECT_LT(s.level(v), MarkTuning{}.partialLevel);
+    }
+    EXPECT_FALSE(learnMarkScale({}, MarkTuning{}).hasMarks);
+}
+
+struct DecisionCase {
+    const char* name;
+    std::vector<double> levels;
+    std::optional<int> choice;
+    SuspectKind kind;
+    std::vector<int> choices;
+};
+
+class Decide : public ::testing::TestWithParam<DecisionCase> {};
+
+TEST_P(Decide, Question) {
+    const auto& c = GetParam();
+    const QuestionDecision d = decideQuestion(c.levels, MarkTuning{});
+    EXPECT_EQ(d.choice, c.choice);
+    EXPECT_EQ(d.suspect, c.kind);
+    EXPECT_EQ(d.choices, c.choices);
+    EXPECT_EQ(d.levels, c.levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Decide,
+    ::testing::Values(
+        DecisionCase{"clear", {0.0, 0.95, 0.05, 0.0}, 1, SuspectKind::none, {}},
+        DecisionCase{"blank", {0.1, 0.0, 0.2, 0.05}, std::nullopt, SuspectKind::none, {}},
+        DecisionCase{"double", {0.9, 0.1, 1.0, 0.0}, std::nullopt, SuspectKind::doubleMark, {0, 2}},
+        DecisionCase{"erasedBeside", {0.4, 0.0, 0.0, 1.0}, 3, SuspectKind::faintSecond, {0, 3}},
+        DecisionCase{"faintAlone", {0.0, 0.5, 0.0, 0.0}, 1, SuspectKind::ambiguous, {1}},
+        DecisionCase{"weakAlone", {0.0, 0.33, 0.0, 0.0}, std::nullopt, SuspectKind::ambiguous, {1}},
+        DecisionCase{"twoFaint", {0.45, 0.5, 0.0, 0.0}, std::nullopt, SuspectKind::ambiguous, {0, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Darkness is relative to the paper around the bubble, so a shadow across the sheet does not read as ink.
+TEST(BubbleDarkness, UnderAShadowEqualsInTheLight) {
+    cv::Mat grey(200, 400, CV_8UC1);
+    for (int x = 0; x < 400; ++x) {
+        grey.col(x).setTo(cv::Scalar(230 - x * 120 / 400)); // light falls off to the right
+    }
+    const auto ring = [&](cv::Point c) { cv::circle(grey, c, 10, cv::Scalar(0), 2); };
+    ring({60, 100});
+    ring({340, 100});
+    const PaperLevel paper(grey, 22);
+    const double lit = bubbleDarkness(grey, paper, {60, 100}, 22, MarkTuning{});
+    const double shaded = bubbleDarkness(grey, paper, {340, 100}, 22, MarkTuning{});
+    EXPECT_LT(lit, 0.08);
+    EXPECT_LT(shaded, 0.08);
+    cv::circle(grey, {340, 100}, 9, cv::Scalar(30), cv::FILLED);
+    EXPECT_GT(bubbleDarkness(grey, paper, {340, 100}, 22, MarkTuning{}), 0.5);
+}
+
+// An erasure beside a clear mark stays below the partial level but stands out of its row once each
+// choice's own letter darkness is taken off; a letter that always reads a little dark does not.
+TEST(Decide, FaintSecondBesideAClearMark) {
+    const MarkTuning t;
+    const std::vector<double> baselines{0.0, 0.12, 0.0, 0.01};
+    const QuestionDecision erased = decideQuestion({0.16, 0.12, 1.0, 0.01}, t, baselines);
+    EXPECT_EQ(erased.choice, 2);
+    EXPECT_EQ(erased.suspect, SuspectKind::faintSecond);
+    EXPECT_EQ(erased.choices, (std::vector<int>{0, 2}));
+    const QuestionDecision letter = decideQuestion({0.02, 0.14, 1.0, 0.01}, t, baselines);
+    EXPECT_EQ(letter.choice, 2);
+    EXPECT_EQ(letter.suspect, SuspectKind::none);
+}

@@ -1,0 +1,127 @@
+#include "bubblescope/paper_finder.h"
+#include "bubblescope/sheet_reader.h"
+#include "drawn_sheet.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+using namespace bubblescope;
+
+namespace {
+
+drawn::Sheet smallSheet() {
+    return drawn::drawSheet({420, 594}, {{{120, 80}, 12, 5, 34, 36}}, {{0, 1, 0, 0, 0}, {1, 0, 0, 0, 0}});
+}
+
+double worstCornerError(const Quad& found, const Quad& truth) {
+    double worst = 0;
+    for (int i = 0; i < 4; ++i) {
+        worst = std::max(worst, cv::norm(found[i] - truth[i]));
+    }
+    return worst;
+}
+
+} // namespace
+
+struct PaperCase {
+    const char* name;
+    double degrees;
+    double scale;
+    int background;
+};
+
+class PaperOnBackground : public ::testing::TestWithParam<PaperCase> {};
+
+// The sheet is found at any in-plane angle and size on a darker background, with corners within about
+// a pixel and a half of where it was put (the warped drawing has aliased, stair-stepped edges) (in TL, TR,
+// BR, BL order as seen upright within +-45 degrees).
+TEST_P(PaperOnBackground, CornersLandOnTheSheet) {
+    const PaperCase c = GetParam();
+    const auto sheet = smallSheet();
+    const cv::Size canvas(900, 1000);
+    const Quad truth = drawn::rotatedCorners(sheet.grey.size(), canvas, c.degrees, c.scale);
+    const cv::Mat photo = drawn::placeOnBackground(sheet.grey, canvas, truth, c.background);
+    const PaperResult found = findPaper(photo, PaperTuning{});
+    ASSERT_TRUE(found.found);
+    const Quad want = orderCorners(truth);
+    EXPECT_LT(worstCornerError(found.corners, want), 1.5)
+        << found.corners[0] << want[0] << found.corners[1] << want[1] << found.corners[2] << want[2]
+        << found.corners[3] << want[3];
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, PaperOnBackground,
+                         ::testing::Values(PaperCase{"upright", 0, 0.8, 60}, PaperCase{"tilted", 12, 0.7, 90},
+                                           PaperCase{"steep", -33, 0.6, 40},
+                                           PaperCase{"greyDesk", 5, 0.75, 140}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaperFinder, SheetCutByTheFrameEdgeKeepsTheFrameAsItsSide) {
+    const auto sheet = smallSheet();
+    const cv::Size canvas(600, 700);
+    // The left part of the sheet lies outside the photo.
+    const Quad placed{cv::Point2f(-40, 60), cv::Point2f(450, 50), cv::Point2f(470, 660),
+                      cv::Point2f(-50, 650)};
+    const cv::Mat photo = drawn::placeOnBackground(sheet.grey, canvas, placed, 50);
+    const PaperResult found = findPaper(photo, PaperTuning{});
+    ASSERT_TRUE(found.found);
+    EXPECT_NEAR(found.corners[0].x, 0, 2);
+    EXPECT_NEAR(found.corners[3].x, 0, 2);
+    EXPECT_NEAR(found.corners[1].x, 450, 3);
+    EXPECT_NEAR(found.corners[2].y, 660, 3);
+}
+
+TEST(PaperFinder, PageFillingScanGivesTheFrame) {
+    const auto sheet = smallSheet();
+    const PaperResult found = findPaper(sheet.grey, PaperTuning{});
+    ASSERT_TRUE(found.found);
+    EXPECT_LT(worstCornerError(found.corners, fullFrameQuad(sheet.grey.cols, sheet.grey.rows)), 1.0);
+}
+
+TEST(PaperFinder, NoPaperGivesTheFrameAndNone) {
+    cv::Mat dark(400, 300, CV_8UC1, cv::Scalar(30));
+    cv::circle(dark, {150, 200}, 20, cv::Scalar(200), cv::FILLED); // a small bright thing is no sheet
+    const PaperResult found = findPaper(dark, PaperTuning{});
+    EXPECT_FALSE(found.found);
+    EXPECT_EQ(found.corners, fullFrameQuad(300, 400));
+    EXPECT_STREQ(cornersSourceWord(locatePaper(dark, std::nullopt, EngineOptions{}).source), "none");
+}
+
+TEST(LocatePaper, GivenCornersWinAndAreOrdered) {
+    const cv::Mat grey(200, 100, CV_8UC1, cv::Scalar(200));
+    // Given out of order and partly outside 0..1: clamped, then ordered from the top-left.
+    const Quad given{cv::Point2f(0.9f, 0.95f), cv::Point2f(-0.2f, 0.1f), cv::Point2f(1.3f, 0.05f),
+                     cv::Point2f(0.1f, 0.9f)};
+    const PaperLocation loc = locatePaper(grey, given, EngineOptions{});
+    EXPECT_EQ(loc.source, CornersSource::manual);
+    EXPECT_EQ(loc.fractions[0], cv::Point2f(0.0f, 0.1f));
+    EXPECT_EQ(loc.fractions[1], cv::Point2f(1.0f, 0.05f));
+    EXPECT_EQ(loc.fractions[2], cv::Point2f(0.9f, 0.95f));
+    EXPECT_EQ(loc.fractions[3], cv::Point2f(0.1f, 0.9f));
+    EXPECT_NEAR(loc.pixels[2].y, 190.0f, 1e-3);
+}
+
+TEST(LocatePaper, DegenerateGivenCornersFallBackToTheFrame) {
+    const cv::Mat grey(200, 100, CV_8UC1, cv::Scalar(200));
+    const Quad line{cv::Point2f(0.1f, 0.1f), cv::Point2f(0.2f, 0.2f), cv::Point2f(0.3f, 0.3f),
+                    cv::Point2f(0.4f, 0.4f)};
+    const PaperLocation loc = locatePaper(grey, line, EngineOptions{});
+    EXPECT_EQ(loc.pixels, fullFrameQuad(100, 200));
+}
+
+// A dark object over one corner (a thumb, a phone's shadow) cuts it off the bright paper; the corner is
+// recovered where the two sides it joins meet.
+TEST(PaperFinder, CornerHiddenUnderAShadowIsRecovered) {
+    const auto sheet = smallSheet();
+    const cv::Size canvas(800, 1000);
+    const Quad truth = drawn::rotatedCorners(sheet.grey.size(), canvas, 6, 0.8);
+    cv::Mat photo = drawn::placeOnBackground(sheet.grey, canvas, truth, 50);
+    const Quad want = orderCorners(truth);
+    const cv::Point corner(static_cast<int>(want[2].x), static_cast<int>(want[2].y));
+    const std::vector<cv::Point> cover{corner + cv::Point(-90, 10), corner + cv::Point(10, -110),
+                                       corner + cv::Point(40, 40)};
+    cv::fillConvexPoly(photo, cover, cv::Scalar(45));
+    const PaperResult found = findPaper(photo, PaperTuning{});
+    ASSERT_TRUE(found.found);
+    EXPECT_LT(cv::norm(found.corners[2] - want[2]), 6.0) << found.corners[2] << want[2];
+    EXPECT_LT(cv::norm(found.corners[0] - want[0]), 2.0);
+}

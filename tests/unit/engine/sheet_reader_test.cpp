@@ -1,0 +1,110 @@
+#include "bubblescope/flatten.h"
+#include "bubblescope/sheet_reader.h"
+#include "drawn_sheet.h"
+
+#include <gtest/gtest.h>
+
+using namespace bubblescope;
+
+namespace {
+
+// Twenty questions in two blocks, marked: clear answers, a blank, a double, a clear mark beside an
+// erased one, and a lone faint one.
+drawn::Fills fills() {
+    drawn::Fills f(20, std::vector<double>(4, 0.0));
+    for (int q = 0; q < 20; ++q) {
+        f[static_cast<std::size_t>(q)][static_cast<std::size_t>(q % 4)] = 1.0;
+    }
+    f[2] = {0, 0, 0, 0};       // blank
+    f[5] = {1.0, 0, 1.0, 0};   // double
+    f[11] = {0.35, 0, 0, 1.0}; // erased A beside a clear D
+    f[16] = {0, 0, 0, 0};
+    return f;
+}
+
+drawn::Sheet sheet() {
+    return drawn::drawSheet({620, 877}, {{{110, 120}, 10, 4, 34, 38}, {{380, 120}, 10, 4, 34, 38}}, fills());
+}
+
+void expectTheMarks(const AnswerReading& r) {
+    ASSERT_EQ(r.detectedChoices.size(), 20u);
+    for (int q = 0; q < 20; ++q) {
+        std::optional<int> want = q % 4;
+        if (q == 2 || q == 5 || q == 16) {
+            want = std::nullopt;
+        }
+        EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)], want) << "question " << q + 1;
+    }
+    ASSERT_EQ(r.suspects.size(), 2u);
+    EXPECT_EQ(r.suspects[0].questionIndex, 5);
+    EXPECT_EQ(r.suspects[0].kind, SuspectKind::doubleMark);
+    EXPECT_EQ(r.suspects[0].choices, (std::vector<int>{0, 2}));
+    EXPECT_EQ(r.suspects[0].levels.size(), 4u);
+    EXPECT_EQ(r.suspects[1].questionIndex, 11);
+    EXPECT_EQ(r.suspects[1].kind, SuspectKind::faintSecond);
+    EXPECT_EQ(r.suspects[1].choices, (std::vector<int>{0, 3}));
+    ASSERT_EQ(r.sections.size(), 2u);
+    EXPECT_EQ(r.sections[1].questionCount, 10);
+    EXPECT_EQ(r.sections[1].choices.front(), std::optional<int>(10 % 4));
+}
+
+} // namespace
+
+TEST(ReadAnswers, FlatDrawnSheet) {
+    expectTheMarks(readAnswers(sheet().grey, 20, 4, EngineOptions{}));
+}
+
+// The same sheet photographed at an angle with perspective on a dark desk: found, flattened, read alike.
+TEST(ReadAnswers, PhotographedWithPerspective) {
+    const auto s = sheet();
+    const Quad placed{cv::Point2f(180, 90), cv::Point2f(800, 150), cv::Point2f(760, 1100),
+                      cv::Point2f(120, 1010)};
+    const cv::Mat photo = drawn::placeOnBackground(s.grey, {950, 1200}, placed, 70);
+    const EngineOptions o;
+    const PaperLocation paper = locatePaper(photo, std::nullopt, o);
+    EXPECT_EQ(paper.source, CornersSource::automatic);
+    const FlatSheet flat = flattenSheet(photo, paper.pixels, o.flat);
+    // The flat image keeps the sheet's own proportions (about 1 : 1.41 here), not the frame's.
+    EXPECT_NEAR(static_cast<double>(flat.image.rows) / flat.image.cols, 877.0 / 620.0, 0.08);
+    expectTheMarks(readAnswers(flat.image, 20, 4, o));
+}
+
+TEST(ReadAnswers, MissingQuestionsAreBlankAndFlagged) {
+    const AnswerReading r = readAnswers(sheet().grey, 24, 4, EngineOptions{});
+    ASSERT_EQ(r.detectedChoices.size(), 24u);
+    int flaggedMissing = 0;
+    for (const auto& s : r.suspects) {
+        if (s.questionIndex >= 20) {
+            EXPECT_EQ(s.kind, SuspectKind::ambiguous);
+            EXPECT_FALSE(r.detectedChoices[static_cast<std::size_t>(s.questionIndex)].has_value());
+            ++flaggedMissing;
+        }
+    }
+    EXPECT_EQ(flaggedMissing, 4);
+    EXPECT_EQ(r.sections.back().questionCount, 14); // the last block plus the four not found
+}
+
+TEST(ReadAnswers, NoAnswerGridAtAll) {
+    const cv::Mat blank(800, 600, CV_8UC1, cv::Scalar(230));
+    const AnswerReading r = readAnswers(blank, 3, 5, EngineOptions{});
+    EXPECT_EQ(r.detectedChoices, (std::vector<std::optional<int>>(3)));
+    EXPECT_EQ(r.suspects.size(), 3u);
+    ASSERT_EQ(r.sections.size(), 1u);
+    EXPECT_EQ(r.sections[0].questionCount, 3);
+}
+
+TEST(DrawOverlay, CirclesTheAnswersInColour) {
+    const auto s = sheet();
+    const AnswerReading r = readAnswers(s.grey, 20, 4, EngineOptions{});
+    const cv::Mat overlay = drawOverlay(s.grey, r);
+    ASSERT_EQ(overlay.type(), CV_8UC3);
+    ASSERT_EQ(overlay.size(), s.grey.size());
+    // The chosen bubble of question 1 (A) is ringed in green just outside its printed ring.
+    const cv::Point c = s.centres[0][0];
+    bool green = false;
+    for (int dx = 11; dx <= 16 && !green; ++dx) {
+        const cv::Vec3b p = overlay.at<cv::Vec3b>(c.y, c.x + dx);
+        green = p[1] > 140 && p[0] < 110 && p[2] < 110;
+    }
+    EXPECT_TRUE(green);
+}
