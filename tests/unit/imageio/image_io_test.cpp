@@ -180,6 +180,9 @@ TEST(ImageIo, BadInputIsRefusedWithAReason) {
     // A PNG header that claims 50000 x 50000 pixels and carries no data.
     Bytes hugePng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                      0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50, 8, 2, 0, 0, 0, 0x45, 0x1B, 0x7C, 0x2F};
+    // The same header claiming 0 x 0 pixels: broken, not "too large".
+    Bytes emptyPng = hugePng;
+    std::fill(emptyPng.begin() + 16, emptyPng.begin() + 24, 0);
     Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 10, 0, 20, 0, 0, 0, 0};
     Bytes text = {'h', 'e', 'l', 'l', 'o'};
     struct Case {
@@ -189,6 +192,7 @@ TEST(ImageIo, BadInputIsRefusedWithAReason) {
     } cases[] = {
         {"truncated jpeg", truncated, imageio::DecodeError::corrupt},
         {"huge png", hugePng, imageio::DecodeError::tooLarge},
+        {"zero-size png", emptyPng, imageio::DecodeError::corrupt},
         {"gif", gif, imageio::DecodeError::unsupported},
         {"text", text, imageio::DecodeError::unsupported},
         {"empty", {}, imageio::DecodeError::unsupported},
