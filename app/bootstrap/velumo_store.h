@@ -6,14 +6,20 @@
 // an operation that changes nothing emits nothing. Readers return snapshots (implicitly shared
 // copies), so a list taken before a change never shows it.
 
+#include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 #include "omr_domain/entities/omr_entities.h"
 #include "omr_domain/policies/scoring_policy.h"
+#include "omr_domain/ports/omr_ports.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class VelumoStore : public QObject {
     Q_OBJECT
@@ -74,6 +80,44 @@ public:
     // Stores both trimmed; notifies also when nothing changed (the settings dialog was confirmed).
     Q_INVOKABLE void updateWebhook(const QString& url, const QString& token);
 
+    // ---- result editing and rescans (velumo_store_editing.cpp) ----
+    // Each finds the result by id, puts a changed copy at the same position and notifies once; an
+    // unknown id changes nothing and notifies nobody.
+
+    // A store whose rescans look for the engine through the given resolver (tests lay out their own).
+    explicit VelumoStore(VisionEngineResolver scannerResolver, QObject* parent = nullptr);
+
+    // Sets question questionIndex (0-based over the whole sheet) to choiceIndex (none = blank),
+    // resolves its suspect strips and re-scores against the evaluation template.
+    void updateQuestionChoice(const QString& id, int questionIndex, Choice choiceIndex);
+    // Sets question questionIndex of the sections whose sectionIndex is given, resolves the strips of
+    // that sheet-wide question; the scoring figures stay as they were.
+    void updateSectionQuestionChoice(const QString& id, int sectionIndex, int questionIndex,
+                                     Choice choiceIndex);
+    // Stores the identity trimmed and clears synced; tcKimlikNo none keeps the stored one.
+    void updateSheetMetadata(const QString& id, const QString& studentNumber, const QString& studentName,
+                             const QString& booklet, const std::optional<QString>& tcKimlikNo = std::nullopt);
+    // Re-reads the sheet through the engine with eight corner numbers. True when the result was
+    // replaced; false for an unknown id, a rescan of it already running, or any failure.
+    QCoro::Task<bool> rescanWithCorners(QList<double> corners, QString id);
+    QSet<QString> rescanningIds() const { return m_rescanningIds; }
+    // The result's own key (the active template's when it has none) with the active template's
+    // penalty, ids and labels.
+    ExamTemplate _buildEvalTemplate(const OmrSheetResult& result) const;
+
+    // ---- webhook delivery (velumo_store_sync.cpp) ----
+    // Posts every current result with the active template to webhookUrl. On success each result that
+    // was sent and still stands unchanged is replaced by a copy with synced = true; results added
+    // or edited during the request stay as they are. False, with nothing sent, without an address
+    // or without results. Notifies once in every case.
+    QCoro::Task<bool> syncToWebhook();
+    // Makes the connector for (webhookUrl, webhookToken); by default a RestWebhookConnector.
+    using WebhookConnectorFactory =
+        std::function<std::unique_ptr<IRemoteServiceConnector>(const QString& url, const QString& token)>;
+    void setWebhookConnectorFactory(WebhookConnectorFactory factory) {
+        m_webhookConnectorFactory = std::move(factory);
+    }
+
 signals:
     void changed();
 
@@ -89,4 +133,11 @@ private:
     QString m_webhookToken;
     // Ids of results whose corner rescan is running; the only guard against a second run.
     QSet<QString> m_rescanningIds;
+    // Re-reads sheets for rescanWithCorners.
+    BatchFolderScannerSource m_scanner;
+    // Position of the first result with the id, or -1.
+    qsizetype _indexOfResult(const QString& id) const;
+
+    // Empty means the default RestWebhookConnector.
+    WebhookConnectorFactory m_webhookConnectorFactory;
 };

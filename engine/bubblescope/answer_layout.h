@@ -26,4 +26,10 @@ struct AnswerLayout {
 // its first `questionCount`, and missing ones get slot grid -1.
 AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount);
 
+// True when the answer blocks are surrounded by pieces of grids of the same bubbles with fewer than
+// `choiceCount` columns (rows whose bubbles were lost: heavy marks merged with their neighbours), or
+// when another grid of the same bubbles lies over a block: the blocks found, and the numbering, cannot
+// be trusted. Every answer is then flagged.
+bool answerGridsLookBroken(const std::vector<BubbleGrid>& grids, const AnswerLayout& layout, int choiceCount);
+
 } // namespace bubblescope

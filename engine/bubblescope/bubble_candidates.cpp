@@ -15,48 +15,158 @@ cv::Mat inkMask(const cv::Mat& grey, const CandidateTuning& tuning) {
     return mask;
 }
 
+namespace {
+
+struct SizeLimits {
+    float minD = 0, maxD = 0;
+};
+
+bool bubbleSized(float w, float h, const SizeLimits& limits, const CandidateTuning& tuning) {
+    return w >= limits.minD && h >= limits.minD && w <= limits.maxD && h <= limits.maxD &&
+           std::max(w, h) / std::min(w, h) <= tuning.maxAspect;
+}
+
+// Whether one component (its own pixels, 255, in its box) has a bubble's outline: compact and convex.
+bool bubbleShaped(const cv::Mat& own, const CandidateTuning& tuning) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty()) {
+        return false;
+    }
+    const auto& outline = *std::max_element(contours.begin(), contours.end(),
+                                            [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    const cv::Rect box = cv::boundingRect(outline);
+    const double area = cv::contourArea(outline);
+    if (area < tuning.minExtent * box.width * box.height) {
+        return false;
+    }
+    std::vector<cv::Point> hull;
+    cv::convexHull(outline, hull);
+    const double hullArea = cv::contourArea(hull);
+    return hullArea > 0 && area / hullArea >= tuning.minSolidity;
+}
+
+// A filled mark on a tightly printed form often touches the rings above and below it, so its component
+// is too tall for a bubble. Thinning the component by a pixel cuts the thin rings away and leaves the
+// solid fill, which is then judged on its own (and given its pixel back on every side).
+void splitMergedMark(const cv::Mat& own, cv::Point offset, const SizeLimits& limits,
+                     const CandidateTuning& tuning, std::vector<Bubble>& out) {
+    cv::Mat core;
+    cv::erode(own, core, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(core, labels, stats, centroids, 8, CV_32S);
+    for (int label = 1; label < count; ++label) {
+        const int* st = stats.ptr<int>(label);
+        const auto w = static_cast<float>(st[cv::CC_STAT_WIDTH] + 2),
+                   h = static_cast<float>(st[cv::CC_STAT_HEIGHT] + 2);
+        if (!bubbleSized(w, h, limits, tuning) || st[cv::CC_STAT_AREA] < 0.5 * (w - 2) * (h - 2)) {
+            continue; // only solid blobs: what survives of a ring is a thin arc
+        }
+        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
+                           st[cv::CC_STAT_HEIGHT]);
+        if (!bubbleShaped(labels(box) == label, tuning)) {
+            continue;
+        }
+        const auto* c = centroids.ptr<double>(label);
+        out.push_back({cv::Point2f(static_cast<float>(c[0]) + static_cast<float>(offset.x),
+                                   static_cast<float>(c[1]) + static_cast<float>(offset.y)),
+                       w, h});
+    }
+}
+
+// Rings printed close together touch and become one wide component; the paper inside each ring stays a
+// separate round hole, though. Holes of bubble size in such a component count as bubbles, their ring
+// added around them (the printed line is estimated at a tenth of the hole).
+void addRingHoles(const cv::Mat& own, cv::Point offset, const SizeLimits& limits,
+                  const CandidateTuning& tuning, std::vector<Bubble>& out) {
+    cv::Mat paper = 255 - own;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(paper, labels, stats, centroids, 4, CV_32S);
+    const SizeLimits holeLimits{0.6f * limits.minD, limits.maxD};
+    for (int label = 1; label < count; ++label) {
+        const int* st = stats.ptr<int>(label);
+        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
+                           st[cv::CC_STAT_HEIGHT]);
+        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
+        // Paper around the component touches the box's edge; a hole does not.
+        if (!bubbleSized(w, h, holeLimits, tuning) || box.x == 0 || box.y == 0 ||
+            box.x + box.width >= own.cols || box.y + box.height >= own.rows) {
+            continue;
+        }
+        // The letter printed inside takes a bite out of the hole; the outline still has to be round.
+        if (!bubbleShaped(labels(box) == label, tuning)) {
+            continue;
+        }
+        const float ring = std::max(1.0f, 0.1f * std::max(w, h));
+        out.push_back({cv::Point2f(static_cast<float>(offset.x + box.x) + 0.5f * (w - 1),
+                                   static_cast<float>(offset.y + box.y) + 0.5f * (h - 1)),
+                       w + 2 * ring, h + 2 * ring});
+    }
+}
+
+std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning& tuning, int maxCandidates) {
+    std::vector<Bubble> out;
+    const cv::Mat mask = inkMask(grey, tuning);
+    // Labelling first is far cheaper than tracing every outline on the page (scan noise and text give
+    // tens of thousands): only components of bubble size get their outline traced, inside their box.
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    const SizeLimits limits{static_cast<float>(tuning.minDiameterFraction * grey.cols),
+                            static_cast<float>(tuning.maxDiameterFraction * grey.cols)};
+    for (int label = 1; label < count && static_cast<int>(out.size()) < maxCandidates; ++label) {
+        const int* st = stats.ptr<int>(label);
+        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
+                           st[cv::CC_STAT_HEIGHT]);
+        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
+        if (bubbleSized(w, h, limits, tuning)) {
+            // The outline is traced on the component's own pixels only (a neighbour inside the box is
+            // masked out).
+            if (bubbleShaped(labels(box) == label, tuning)) {
+                // The ink centroid is the ring's centre to a fraction of a pixel, for rings and fills alike.
+                const auto* c = centroids.ptr<double>(label);
+                out.push_back({cv::Point2f(static_cast<float>(c[0]), static_cast<float>(c[1])), w, h});
+            }
+        } else if (w >= limits.minD && h >= limits.minD && w <= 0.6f * static_cast<float>(grey.cols) &&
+                   h <= 0.6f * static_cast<float>(grey.rows)) {
+            // Too big for one bubble: several bubbles touching each other or a printed frame.
+            const cv::Mat own = labels(box) == label;
+            if (w <= 4 * limits.maxD && h <= 4 * limits.maxD && st[cv::CC_STAT_AREA] >= 0.2 * w * h) {
+                splitMergedMark(own, box.tl(), limits, tuning, out);
+            }
+            addRingHoles(own, box.tl(), limits, tuning, out);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
                                          int maxCandidates) {
-    std::vector<Bubble> out;
     if (grey.empty()) {
-        return out;
+        return {};
     }
-    const cv::Mat mask = inkMask(grey, tuning);
-    std::vector<std::vector<cv::Point>> contours;
-    std::vector<cv::Vec4i> hierarchy;
-    // Two-level hierarchy: every component's outer boundary is top level, even when the component sits
-    // inside a printed box's hole, so bubbles in framed grids are still found.
-    cv::findContours(mask, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
-    const float minD = static_cast<float>(tuning.minDiameterFraction * grey.cols);
+    // Bubbles are searched on a copy no wider than searchMaxWidth: a 300-dpi page has bubbles of 40 px
+    // and more, far more than needed to see a ring, and the labelling cost grows with every pixel.
+    std::vector<Bubble> out;
+    if (grey.cols > tuning.searchMaxWidth) {
+        const double f = static_cast<double>(tuning.searchMaxWidth) / grey.cols;
+        cv::Mat small;
+        // Bilinear: area averaging at a fractional factor costs more than the labelling it saves.
+        cv::resize(grey, small, cv::Size(), f, f, cv::INTER_LINEAR);
+        out = candidatesAtScale(small, tuning, maxCandidates);
+        const auto inv = static_cast<float>(1.0 / f);
+        for (auto& b : out) {
+            b.centre = (b.centre + cv::Point2f(0.5f, 0.5f)) * inv - cv::Point2f(0.5f, 0.5f);
+            b.width *= inv;
+            b.height *= inv;
+        }
+    } else {
+        out = candidatesAtScale(grey, tuning, maxCandidates);
+    }
     const float maxD = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
-    for (std::size_t i = 0; i < contours.size(); ++i) {
-        if (hierarchy[i][3] >= 0) {
-            continue; // a hole
-        }
-        const cv::Rect box = cv::boundingRect(contours[i]);
-        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
-        if (w < minD || h < minD || w > maxD || h > maxD) {
-            continue;
-        }
-        if (std::max(w, h) / std::min(w, h) > tuning.maxAspect) {
-            continue;
-        }
-        const double area = cv::contourArea(contours[i]);
-        if (area < tuning.minExtent * w * h) {
-            continue;
-        }
-        std::vector<cv::Point> hull;
-        cv::convexHull(contours[i], hull);
-        const double hullArea = cv::contourArea(hull);
-        if (hullArea <= 0 || area / hullArea < tuning.minSolidity) {
-            continue;
-        }
-        out.push_back({cv::Point2f(box.x + 0.5f * (w - 1), box.y + 0.5f * (h - 1)), w, h});
-        if (static_cast<int>(out.size()) >= maxCandidates) {
-            break;
-        }
-    }
-    // Drop candidates whose centre lies inside a clearly larger one (a letter or dot inside a ring).
+    // Drop candidates whose centre lies inside a clearly larger one (a letter or dot inside a ring),
+    // and the second reading of the same ring.
     std::sort(out.begin(), out.end(),
               [](const Bubble& a, const Bubble& b) { return a.centre.x < b.centre.x; });
     std::vector<char> keep(out.size(), 1);
@@ -66,9 +176,14 @@ std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTun
             for (auto [inner, outer] : {std::pair{i, j}, std::pair{j, i}}) {
                 const Bubble& a = out[inner];
                 const Bubble& b = out[outer];
-                if (a.diameter() < 0.8f * b.diameter() &&
-                    std::abs(a.centre.x - b.centre.x) < 0.5f * b.width &&
-                    std::abs(a.centre.y - b.centre.y) < 0.5f * b.height) {
+                const bool nested = a.diameter() < 0.8f * b.diameter() &&
+                                    std::abs(a.centre.x - b.centre.x) < 0.5f * b.width &&
+                                    std::abs(a.centre.y - b.centre.y) < 0.5f * b.height;
+                // A ring found both by its outline and by its hole: one bubble, the larger reading.
+                const bool twin =
+                    cv::norm(a.centre - b.centre) < 0.35f * b.diameter() &&
+                    (a.diameter() < b.diameter() || (a.diameter() == b.diameter() && inner > outer));
+                if (nested || twin) {
                     keep[inner] = 0;
                 }
             }

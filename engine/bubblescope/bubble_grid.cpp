@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace bubblescope {
 namespace {
@@ -51,6 +52,9 @@ std::vector<int> neighbours(const std::vector<Bubble>& b, const GridTuning& t, b
 struct Segment {
     std::vector<int> members;
     float y = 0, x0 = 0, x1 = 0, pitch = 0, d = 0;
+    // A row missing its first or last bubble (a heavy mark merged with the block's frame) carries the
+    // lost position, predicted one pitch beyond its end.
+    bool padFront = false, padBack = false;
 };
 
 Segment makeSegment(const std::vector<Bubble>& b, std::vector<int> members) {
@@ -141,32 +145,111 @@ std::vector<cv::Point2f> centresOf(const std::vector<Bubble>& b, const Segment& 
     for (int m : s.members) {
         out.push_back(b[m].centre);
     }
+    if (out.size() >= 2 && (s.padFront || s.padBack)) {
+        const cv::Point2f step = (out.back() - out.front()) / static_cast<float>(out.size() - 1);
+        if (s.padFront) {
+            out.insert(out.begin(), out.front() - step);
+        }
+        if (s.padBack) {
+            out.push_back(out.back() + step);
+        }
+    }
     return out;
 }
 
-// How many rows (1 = the next one) the segment lies below the grid's last row; 0 when it does not fit.
-int rowsBelow(const GridBuild& g, const Segment& s, const GridTuning& t) {
-    if (static_cast<int>(s.members.size()) != g.cols() ||
-        std::abs(s.pitch / g.colPitch - 1) > t.pitchTolerance ||
-        std::abs(s.x0 - g.x0) > t.columnTolerance * g.colPitch ||
-        std::abs(s.x1 - g.x1) > t.columnTolerance * g.colPitch ||
-        std::max(s.d, g.d) > t.sizeRatioTolerance * std::min(s.d, g.d)) {
-        return 0;
+// The part of a row segment that lines up with a stack's columns, and how well: 0 the whole segment;
+// 1 a segment one bubble short at either end (the lost one is predicted); 2 a segment one longer, when
+// the extra one is a stray (a question number's dot in line with the row).
+std::optional<std::pair<Segment, int>> alignedPart(std::size_t cols, float gx0, float gx1, float pitch,
+                                                   const Segment& s, const std::vector<Bubble>& b,
+                                                   const GridTuning& t) {
+    const float tol = static_cast<float>(t.columnTolerance) * pitch;
+    const std::size_t n = s.members.size();
+    if (n == cols) {
+        if (std::abs(s.x0 - gx0) <= tol && std::abs(s.x1 - gx1) <= tol) {
+            return std::pair{s, 0};
+        }
+        return std::nullopt;
     }
-    const float dy = s.y - g.rowY.back();
-    if (dy < 0.6f * g.d) {
-        return 0;
+    if (n + 1 == cols && n >= 2) {
+        Segment padded = s;
+        if (std::abs(s.x0 - gx0) <= tol && std::abs(s.x1 + s.pitch - gx1) <= tol) {
+            padded.padBack = true;
+            padded.x1 = s.x1 + s.pitch;
+            return std::pair{padded, 1};
+        }
+        if (std::abs(s.x1 - gx1) <= tol && std::abs(s.x0 - s.pitch - gx0) <= tol) {
+            padded.padFront = true;
+            padded.x0 = s.x0 - s.pitch;
+            return std::pair{padded, 1};
+        }
+        return std::nullopt;
     }
-    if (g.rows.size() == 1) {
-        return dy <= t.firstRowGap * std::max(g.colPitch, g.d) ? 1 : 0;
+    if (n == cols + 1 && cols >= 3) {
+        for (std::size_t first : {std::size_t{0}, std::size_t{1}}) {
+            const int stray = s.members[first == 0 ? n - 1 : 0];
+            const float x0 = b[s.members[first]].centre.x, x1 = b[s.members[first + cols - 1]].centre.x;
+            // Question numbers stand left of their row, so a stray there is common; one on the right is
+            // taken for a stray only when it is not of the row's own size (else the row is simply wider).
+            const bool strayDiffers =
+                std::max(b[stray].diameter(), s.d) > 1.12f * std::min(b[stray].diameter(), s.d);
+            if ((first == 1 || strayDiffers) && std::abs(x0 - gx0) <= tol && std::abs(x1 - gx1) <= tol) {
+                return std::pair{
+                    makeSegment(
+                        b, std::vector<int>(s.members.begin() + static_cast<std::ptrdiff_t>(first),
+                                            s.members.begin() + static_cast<std::ptrdiff_t>(first + cols))),
+                    2};
+            }
+        }
     }
-    const float pitch = g.rowPitch();
-    const int k = static_cast<int>(std::lround(dy / pitch));
-    if (k < 1 || k > t.maxMissingRows + 1 ||
-        std::abs(dy - static_cast<float>(k) * pitch) > t.rowPitchTolerance * pitch) {
-        return 0;
+    return std::nullopt;
+}
+
+// Candidates lying within the tolerance of `p` (not yet claimed by a taller grid).
+int candidateNear(const std::vector<Bubble>& b, const std::vector<char>& used, cv::Point2f p, float reach,
+                  float diameter, double sizeTolerance) {
+    // `b` is sorted by x: a binary search bounds the scan to the bubbles near p.x.
+    auto it = std::lower_bound(b.begin(), b.end(), p.x - reach,
+                               [](const Bubble& x, float v) { return x.centre.x < v; });
+    for (; it != b.end() && it->centre.x <= p.x + reach; ++it) {
+        const auto i = static_cast<std::size_t>(it - b.begin());
+        if (!used[i] && cv::norm(it->centre - p) <= reach &&
+            std::max(it->diameter(), diameter) <= sizeTolerance * std::min(it->diameter(), diameter)) {
+            return static_cast<int>(i);
+        }
     }
-    return k;
+    return -1;
+}
+
+// The vertical spacing of a stack's rows, measured on every candidate in its columns. Complete rows
+// alone can be sparse (on a sheet where nearly every row carries a mark that merged with its ring's
+// neighbours), but the columns of rings still show the true pitch.
+float columnPitch(const std::vector<Segment>& rows, const std::vector<Bubble>& b, const GridTuning& t) {
+    const Segment& top = rows.front();
+    const Segment& bottom = rows.back();
+    const float tol = static_cast<float>(t.columnTolerance) * top.pitch;
+    std::vector<float> steps;
+    for (std::size_t c = 0; c < top.members.size(); ++c) {
+        const cv::Point2f a = b[top.members[c]].centre;
+        const cv::Point2f z = b[bottom.members[std::min(c, bottom.members.size() - 1)]].centre;
+        std::vector<float> ys;
+        for (const auto& bubble : b) {
+            if (bubble.centre.y < a.y - top.d || bubble.centre.y > z.y + top.d) {
+                continue;
+            }
+            const float f = z.y > a.y ? (bubble.centre.y - a.y) / (z.y - a.y) : 0.0f;
+            if (std::abs(bubble.centre.x - (a.x + f * (z.x - a.x))) <= tol) {
+                ys.push_back(bubble.centre.y);
+            }
+        }
+        std::sort(ys.begin(), ys.end());
+        for (std::size_t i = 1; i < ys.size(); ++i) {
+            if (ys[i] - ys[i - 1] >= 0.6f * top.d) {
+                steps.push_back(ys[i] - ys[i - 1]);
+            }
+        }
+    }
+    return median(steps);
 }
 
 void appendRow(GridBuild& g, std::vector<cv::Point2f> row, int k) {
@@ -275,30 +358,182 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
     std::sort(b.begin(), b.end(), [](const Bubble& x, const Bubble& y) { return x.centre.x < y.centre.x; });
     const auto segments = rowSegments(b, t);
 
-    std::vector<GridBuild> builds;
-    std::vector<char> used(b.size(), 0);
-    for (const auto& s : segments) {
-        int bestGrid = -1, bestK = 0;
+    // Stacks: rows that share their bubble count, first and last column and pitch, top to bottom,
+    // whatever lies between them. Following the last row lets a slightly rotated page drift.
+    struct Stack {
+        std::vector<Segment> rows;
+        std::size_t cols = 0;
+        float x0 = 0, x1 = 0, pitch = 0, d = 0; // of the last row, lost bubbles included
+        void add(const Segment& row) {
+            rows.push_back(row);
+            cols = row.members.size() + (row.padFront ? 1 : 0) + (row.padBack ? 1 : 0);
+            x0 = row.x0;
+            x1 = row.x1;
+            pitch = row.pitch;
+            d = row.d;
+        }
+    };
+    std::vector<Stack> stacks;
+    for (const auto& whole : segments) {
+        int best = -1;
         float bestDy = 0;
-        for (std::size_t gi = 0; gi < builds.size(); ++gi) {
-            const int k = rowsBelow(builds[gi], s, t);
-            const float dy = s.y - builds[gi].rowY.back();
-            if (k > 0 && (bestGrid < 0 || dy < bestDy)) {
-                bestGrid = static_cast<int>(gi);
-                bestK = k;
-                bestDy = dy;
+        std::optional<Segment> bestPart;
+        for (std::size_t si = 0; si < stacks.size(); ++si) {
+            const Stack& st = stacks[si];
+            if (std::abs(whole.pitch / st.pitch - 1) > t.pitchTolerance ||
+                std::max(whole.d, st.d) > t.sizeRatioTolerance * std::min(whole.d, st.d)) {
+                continue;
+            }
+            const auto part = alignedPart(st.cols, st.x0, st.x1, st.pitch, whole, b, t);
+            const float dy = whole.y - st.rows.back().y;
+            if (!part || dy < 0.5f * st.d) {
+                continue;
+            }
+            // The nearest stack wins; at equal distance a whole-row match beats a repaired one.
+            const float score = dy + 0.3f * st.pitch * static_cast<float>(part->second);
+            if (best < 0 || score < bestDy) {
+                best = static_cast<int>(si);
+                bestDy = score;
+                bestPart = part->first;
             }
         }
-        if (bestGrid < 0) {
-            GridBuild g;
-            g.colPitch = s.pitch;
-            g.d = s.d;
-            builds.push_back(std::move(g));
-            bestGrid = static_cast<int>(builds.size() - 1);
-            bestK = 1;
+        if (best < 0) {
+            stacks.emplace_back();
+            stacks.back().add(whole);
+        } else {
+            stacks[best].add(*bestPart);
         }
-        appendRow(builds[bestGrid], centresOf(b, s), bestK);
-        builds[bestGrid].members.insert(builds[bestGrid].members.end(), s.members.begin(), s.members.end());
+    }
+
+    // A stack that began on a row missing its first or last bubble is one column narrower than the rest
+    // of its block; it joins the wider stack whose columns contain its own, when it sits right above or
+    // below it.
+    for (std::size_t a = 0; a < stacks.size(); ++a) {
+        for (std::size_t w = 0; w < stacks.size() && !stacks[a].rows.empty(); ++w) {
+            Stack& narrow = stacks[a];
+            Stack& wide = stacks[w];
+            if (a == w || wide.rows.empty() || wide.cols != narrow.cols + 1 || narrow.cols < 3 ||
+                std::abs(narrow.pitch / wide.pitch - 1) > t.pitchTolerance ||
+                std::max(narrow.d, wide.d) > t.sizeRatioTolerance * std::min(narrow.d, wide.d)) {
+                continue;
+            }
+            const float tol = static_cast<float>(t.columnTolerance) * wide.pitch;
+            const bool sameStart =
+                std::abs(narrow.x0 - wide.x0) <= tol && std::abs(narrow.x1 + wide.pitch - wide.x1) <= tol;
+            const bool sameEnd =
+                std::abs(narrow.x1 - wide.x1) <= tol && std::abs(narrow.x0 - wide.pitch - wide.x0) <= tol;
+            const float gapAbove = wide.rows.front().y - narrow.rows.back().y;
+            const float gapBelow = narrow.rows.front().y - wide.rows.back().y;
+            const float reach =
+                static_cast<float>(t.maxMissingRows + 1) * t.firstRowGap * std::max(wide.pitch, wide.d);
+            const bool adjacent = (gapAbove > 0 && gapAbove <= reach) || (gapBelow > 0 && gapBelow <= reach);
+            if (!(sameStart || sameEnd) || !adjacent) {
+                continue;
+            }
+            std::vector<Segment> rows = wide.rows;
+            for (Segment row : narrow.rows) {
+                (sameStart ? row.padBack : row.padFront) = true;
+                rows.push_back(row);
+            }
+            std::sort(rows.begin(), rows.end(), [](const Segment& x, const Segment& y) { return x.y < y.y; });
+            const Stack keep = wide;
+            wide.rows = rows;
+            wide.cols = keep.cols;
+            wide.x0 = keep.x0;
+            wide.x1 = keep.x1;
+            wide.pitch = keep.pitch;
+            wide.d = keep.d;
+            narrow.rows.clear();
+        }
+    }
+    std::erase_if(stacks, [](const Stack& st) { return st.rows.empty(); });
+
+    // A column that most rows of a stack lack is no column of bubbles at all (question numbers' dots in
+    // line with the first rows): it is dropped again, and the rows that had something there lose it.
+    for (auto& st : stacks) {
+        std::size_t front = 0, back = 0;
+        for (const auto& row : st.rows) {
+            front += row.padFront ? 1 : 0;
+            back += row.padBack ? 1 : 0;
+        }
+        for (const bool atFront : {true, false}) {
+            if (2 * (atFront ? front : back) <= st.rows.size() || st.cols < 3) {
+                continue;
+            }
+            for (auto& row : st.rows) {
+                bool& pad = atFront ? row.padFront : row.padBack;
+                if (pad) {
+                    pad = false;
+                } else if (row.members.size() >= 3) {
+                    std::vector<int> kept = row.members;
+                    kept.erase(atFront ? kept.begin() : kept.end() - 1);
+                    const bool otherPad = atFront ? row.padBack : row.padFront;
+                    row = makeSegment(b, kept);
+                    (atFront ? row.padBack : row.padFront) = otherPad;
+                }
+            }
+            st.cols -= 1;
+        }
+    }
+
+    // Each stack becomes one or more grids: rows follow at the stack's typical row pitch, a row or two
+    // lost to a smudge is filled in, and a wider gap (a heading between two blocks) starts a new grid.
+    std::vector<GridBuild> builds;
+    std::vector<char> used(b.size(), 0);
+    for (const auto& stack : stacks) {
+        std::vector<float> gaps;
+        for (std::size_t i = 1; i < stack.rows.size(); ++i) {
+            gaps.push_back(stack.rows[i].y - stack.rows[i - 1].y);
+        }
+        const Segment& first = stack.rows.front();
+        float typical = gaps.empty() ? 0.0f : columnPitch(stack.rows, b, t);
+        if (typical <= 0) {
+            typical = gaps.empty() ? 0.0f : median(gaps);
+        }
+        const bool regular = !gaps.empty() && typical <= t.firstRowGap * std::max(first.pitch, first.d);
+        GridBuild* current = nullptr;
+        for (std::size_t i = 0; i < stack.rows.size(); ++i) {
+            const Segment& row = stack.rows[i];
+            int k = 0;
+            if (current != nullptr && regular) {
+                const float gap = row.y - current->rowY.back();
+                k = static_cast<int>(std::lround(gap / typical));
+                if (k < 1 || k > t.maxMissingRows + 1 ||
+                    std::abs(gap - static_cast<float>(k) * typical) > t.rowPitchTolerance * typical) {
+                    k = 0;
+                }
+                // Rows in between are filled in only where the sheet shows them: each needs some of its
+                // bubbles at the places the two rows around it predict.
+                const std::vector<cv::Point2f>& above =
+                    current != nullptr ? current->rows.back() : centresOf(b, row);
+                const std::vector<cv::Point2f> below = centresOf(b, row);
+                for (int j = 1; j < k; ++j) {
+                    std::size_t seen = 0;
+                    const float f = static_cast<float>(j) / static_cast<float>(k);
+                    for (std::size_t c = 0; c < below.size(); ++c) {
+                        const cv::Point2f p = above[c] + (below[c] - above[c]) * f;
+                        seen += candidateNear(b, used, p, static_cast<float>(t.columnTolerance) * row.pitch,
+                                              row.d, t.sizeRatioTolerance) >= 0
+                                    ? 1
+                                    : 0;
+                    }
+                    if (seen * 2 < below.size()) {
+                        k = 0;
+                        break;
+                    }
+                }
+            }
+            if (k == 0) {
+                GridBuild g;
+                g.colPitch = row.pitch;
+                g.d = row.d;
+                builds.push_back(std::move(g));
+                current = &builds.back();
+                k = 1;
+            }
+            appendRow(*current, centresOf(b, row), k);
+            current->members.insert(current->members.end(), row.members.begin(), row.members.end());
+        }
     }
     // Pieces of a broken row form one-row grids of their own; taller grids may claim them back when
     // they sit exactly where the lattice expects its next row.

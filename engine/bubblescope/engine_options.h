@@ -16,7 +16,7 @@ struct DecodeTuning {
 
 struct PaperTuning {
     // The paper is searched on a small copy; corners are then fitted on the contour with sub-pixel lines.
-    int workLongSide = 900;
+    int workLongSide = 640;
     // A bright component smaller than this share of the frame is not taken for the sheet.
     double minAreaFraction = 0.12;
     // Corners closer than this share of the long side to the frame edge snap onto it.
@@ -30,13 +30,14 @@ struct FlatTuning {
 };
 
 struct CandidateTuning {
+    int searchMaxWidth = 900; // candidates are searched on a copy at most this wide
     // Bubble outline sizes as shares of the flat sheet's width.
     double minDiameterFraction = 0.007;
-    double maxDiameterFraction = 0.07;
+    double maxDiameterFraction = 0.14;
     double maxAspect = 1.45;               // width/height of a bubble's box (rings print as circles or ovals)
     double minExtent = 0.5;                // contour area / box area: circle 0.785, square 1
     double minSolidity = 0.82;             // contour area / hull area: rejects letters such as C, G, S
-    double thresholdOffset = 12.0;         // adaptive threshold: ink is this much darker than the local mean
+    double thresholdOffset = 6;            // adaptive threshold: ink is this much darker than the local mean
     double thresholdWindowFraction = 0.03; // adaptive window as a share of the sheet width
 };
 
@@ -49,7 +50,7 @@ struct GridTuning {
     double pitchTolerance = 0.2;     // and share their pitch within this ratio
     double firstRowGap = 2.6;        // the second row of a grid lies within this many column pitches
     double rowPitchTolerance = 0.25; // later rows land on the grid's row pitch within this share
-    int maxMissingRows = 2;          // rows lost to a smudge are filled in when at most this many
+    int maxMissingRows = 8;          // rows lost to marks are filled in (each checked against the sheet)
     int maxExtensionRows = 3;        // rows with a lost bubble may be rebuilt above and below a grid
     int maxCandidates = 20000;       // bounded work on pathological images (noise, halftones)
 };
@@ -58,12 +59,17 @@ struct MarkTuning {
     double innerRadius = 0.62; // sampled disc inside the printed ring, as a share of its radius
     // Two-cluster split of bubble darkness: marks are at least this much darker than empty bubbles,
     // or the sheet is taken to carry no clear mark at all.
-    double minFillContrast = 0.22;
-    double clearLevel = 0.58;   // level (0 empty cluster .. 1 filled cluster) of a clear mark
-    double partialLevel = 0.30; // from here up a bubble counts as a partial or erased mark
+    double minFillContrast = 0.12;
+    double clusterSeparation = 6.0; // ... and this many times the empty bubbles' own spread (MAD)
+    double clearLevel = 0.58;       // level (0 empty cluster .. 1 filled cluster) of a clear mark
+    double partialLevel = 0.25;     // from here up a bubble counts as a partial or erased mark
     // A lone partial mark this strong, with nothing else in its row, is kept as the likely answer (a
     // faint pencil fill) but still flagged ambiguous.
     double likelyLevel = 0.42;
+    // Beside one clear mark, a bubble this strong and this many times darker than the row's other empty
+    // ones is an erasure or a faint second mark, and flagged.
+    double faintSecondLevel = 0.10;
+    double faintSecondContrast = 4.0;
 };
 
 struct EngineOptions {

@@ -30,6 +30,11 @@ FlatSheet flattenSheet(const cv::Mat& source, const Quad& corners, const FlatTun
     const cv::Mat m = cv::getPerspectiveTransform(src, dst);
     FlatSheet flat;
     flat.toFlat = cv::Matx33d(m);
+    // A scan whose page fills the frame needs no resampling: the flat sheet is the image itself.
+    if (size == source.size() && corners == fullFrameQuad(source.cols, source.rows)) {
+        flat.image = source;
+        return flat;
+    }
     cv::warpPerspective(source, flat.image, m, size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     return flat;
 }

@@ -79,7 +79,22 @@ MarkScale learnMarkScale(std::vector<double> d, const MarkTuning& tuning) {
     // Medians are robust to the odd smudge or scratched-out bubble in either cluster.
     scale.empty = cut > 0 ? d[cut / 2] : d[n / 2];
     const double filled = cut < n ? d[cut + (n - cut) / 2] : d[n - 1];
-    scale.hasMarks = filled - scale.empty >= tuning.minFillContrast;
+    // Two real clusters are far apart compared with how much the empty bubbles differ among themselves
+    // (their printed letters, paper grain); a blank sheet split in two by the arithmetic is not.
+    std::vector<double> deviations;
+    for (std::size_t i = 0; i < cut; ++i) {
+        deviations.push_back(std::abs(d[i] - scale.empty));
+    }
+    double spread = 0;
+    if (!deviations.empty()) {
+        std::nth_element(deviations.begin(),
+                         deviations.begin() + static_cast<std::ptrdiff_t>(deviations.size() / 2),
+                         deviations.end());
+        spread = deviations[deviations.size() / 2];
+    }
+    const double gap = filled - scale.empty;
+    scale.hasMarks =
+        gap >= tuning.minFillContrast && gap >= tuning.clusterSeparation * std::max(spread, 0.005);
     if (scale.hasMarks) {
         scale.filled = filled;
     } else {
@@ -91,7 +106,8 @@ MarkScale learnMarkScale(std::vector<double> d, const MarkTuning& tuning) {
     return scale;
 }
 
-QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning) {
+QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
+                                const std::vector<double>& baselines) {
     QuestionDecision out;
     out.levels = levels;
     std::vector<int> clear, partial;
@@ -113,6 +129,39 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
         std::sort(out.choices.begin(), out.choices.end());
     } else if (clear.size() == 1) {
         out.choice = clear.front();
+        // An erased or very faint second mark beside a clear one stays below the partial level, yet it
+        // stands out of its row: flag it when it is clearly darker than the row's other empty bubbles.
+        // Each choice's own empty level (its printed letter) is taken off first.
+        std::vector<double> own(levels.size());
+        for (std::size_t c = 0; c < levels.size(); ++c) {
+            own[c] = std::max(0.0, levels[c] - (c < baselines.size() ? baselines[c] : 0.0));
+        }
+        int second = -1;
+        std::vector<double> rest;
+        for (std::size_t c = 0; c < own.size(); ++c) {
+            if (static_cast<int>(c) == clear.front()) {
+                continue;
+            }
+            if (second < 0 || own[c] > own[static_cast<std::size_t>(second)]) {
+                if (second >= 0) {
+                    rest.push_back(own[static_cast<std::size_t>(second)]);
+                }
+                second = static_cast<int>(c);
+            } else {
+                rest.push_back(own[c]);
+            }
+        }
+        if (second >= 0 && !rest.empty()) {
+            std::nth_element(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2),
+                             rest.end());
+            const double typical = rest[rest.size() / 2];
+            const double level = own[static_cast<std::size_t>(second)];
+            if (level >= tuning.faintSecondLevel && level >= tuning.faintSecondContrast * (typical + 0.01)) {
+                out.suspect = SuspectKind::faintSecond;
+                out.choices = {clear.front(), second};
+                std::sort(out.choices.begin(), out.choices.end());
+            }
+        }
     } else if (!partial.empty()) {
         out.suspect = SuspectKind::ambiguous;
         out.choices = partial;

@@ -46,6 +46,9 @@ struct QuestionDecision {
 // One clear mark: that choice. Two or more: a double. A clear mark with a partial one beside it: the
 // clear one, flagged. Only partial marks: flagged ambiguous, with the answer kept only when a single
 // one is strong enough to be a faint fill. Nothing: blank.
-QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning);
+// `baselines`: each choice's typical level on this sheet (the darkness its printed letter adds), taken
+// off before looking for a faint second mark; empty for none.
+QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
+                                const std::vector<double>& baselines = {});
 
 } // namespace bubblescope

@@ -52,7 +52,7 @@ cv::Mat drawOverlay(const cv::Mat& flat, const AnswerReading& reading) {
         const float pad = 0.3f * reading.grids[g].diameter;
         cv::rectangle(out, cv::Point2f(b.x - pad, b.y - pad),
                       cv::Point2f(b.x + b.width + pad, b.y + b.height + pad),
-                      answer ? kAnswerGrid : kOtherGrid, thick, cv::LINE_AA);
+                      answer ? kAnswerGrid : kOtherGrid, thick, cv::LINE_8);
     }
     for (std::size_t q = 0; q < reading.layout.questions.size(); ++q) {
         const QuestionSlot& slot = reading.layout.questions[q];
@@ -64,7 +64,7 @@ cv::Mat drawOverlay(const cv::Mat& flat, const AnswerReading& reading) {
         for (int c = 0; c < grid.cols; ++c) {
             const cv::Scalar colour = colourFor(reading.decisions[q], c);
             const bool strong = colour != kEmpty;
-            cv::circle(out, grid.at(slot.row, c), radius, colour, strong ? thick + 1 : thick, cv::LINE_AA);
+            cv::circle(out, grid.at(slot.row, c), radius, colour, strong ? thick + 1 : thick, cv::LINE_8);
         }
     }
     return out;

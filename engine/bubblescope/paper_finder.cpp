@@ -26,9 +26,57 @@ std::optional<cv::Point2f> intersect(const Line& a, const Line& b) {
 
 // A rough quadrilateral from the outline's convex hull: the coarsest polygon approximation that still has
 // four vertices, or the minimum-area rectangle when the outline is no quadrilateral at all.
-std::array<cv::Point2f, 4> roughQuad(const std::vector<cv::Point>& contour) {
+// A shadow or a finger over one corner cuts it off the bright region, which then has five or six
+// sides. The paper's own four sides are still the longest ones: their lines, intersected in order,
+// give back the hidden corner.
+std::optional<std::array<cv::Point2f, 4>> longestSidesQuad(const std::vector<cv::Point>& hull,
+                                                           cv::Size frame) {
+    std::vector<cv::Point> approx;
+    cv::approxPolyDP(hull, approx, 0.01 * cv::arcLength(hull, true), true);
+    const std::size_t n = approx.size();
+    if (n < 5 || n > 40) {
+        return std::nullopt;
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = i;
+    }
+    const auto length = [&](std::size_t i) { return cv::norm(approx[(i + 1) % n] - approx[i]); };
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return length(a) > length(b); });
+    std::vector<std::size_t> sides(order.begin(), order.begin() + 4);
+    std::sort(sides.begin(), sides.end());
+    std::array<cv::Point2f, 4> quad;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto line = [&](std::size_t i) {
+            const cv::Point2f a(approx[i]), b(approx[(i + 1) % n]);
+            return Line{a, (b - a) / std::max(1e-6f, static_cast<float>(cv::norm(b - a)))};
+        };
+        const auto p = intersect(line(sides[k]), line(sides[(k + 1) % 4]));
+        if (!p) {
+            return std::nullopt;
+        }
+        quad[k] = *p;
+    }
+    const Quad ordered = orderCorners(quad);
+    const double hullArea = cv::contourArea(hull);
+    const cv::Rect2f allowed(-0.2f * frame.width, -0.2f * frame.height, 1.4f * frame.width,
+                             1.4f * frame.height);
+    const bool inside =
+        std::all_of(quad.begin(), quad.end(), [&](const cv::Point2f& p) { return allowed.contains(p); });
+    if (!inside || !isConvex(ordered) || quadArea(ordered) < 0.97 * hullArea ||
+        quadArea(ordered) > 1.5 * hullArea) {
+        return std::nullopt;
+    }
+    return quad;
+}
+
+std::array<cv::Point2f, 4> roughQuad(const std::vector<cv::Point>& contour, cv::Size frame) {
     std::vector<cv::Point> hull;
     cv::convexHull(contour, hull);
+    if (const auto cut = longestSidesQuad(hull, frame)) {
+        return *cut;
+    }
     const double perimeter = cv::arcLength(hull, true);
     for (double eps = 0.01; eps <= 0.12; eps += 0.005) {
         std::vector<cv::Point> approx;
@@ -97,6 +145,90 @@ Quad refineBySideLines(const Quad& rough, const std::vector<cv::Point>& contour,
     return out;
 }
 
+float sampleBilinear(const cv::Mat& grey, cv::Point2f p) {
+    const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+    const float fx = p.x - static_cast<float>(x), fy = p.y - static_cast<float>(y);
+    const auto* r0 = grey.ptr<std::uint8_t>(y);
+    const auto* r1 = grey.ptr<std::uint8_t>(y + 1);
+    return (1 - fy) * ((1 - fx) * r0[x] + fx * r0[x + 1]) + fy * ((1 - fx) * r1[x] + fx * r1[x + 1]);
+}
+
+// Moves each side onto the strongest bright-to-dark step across it in the full-resolution image: along
+// a few dozen normals the step is located to a fraction of a pixel, and the side is refitted through
+// those points. Sides along the frame edge (a page cut off by the photo) have no step and stay put.
+Quad refineOnEdges(const cv::Mat& grey, const Quad& coarse, float window) {
+    cv::Point2f centre(0, 0);
+    for (const auto& p : coarse) {
+        centre += p * 0.25f;
+    }
+    constexpr int kSamples = 40;
+    std::array<Line, 4> lines;
+    std::array<bool, 4> refined{};
+    const int steps = std::max(3, static_cast<int>(std::ceil(window)));
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point2f a = coarse[i], b = coarse[(i + 1) % 4];
+        const float len = std::max(1.0f, static_cast<float>(cv::norm(b - a)));
+        const cv::Point2f dir = (b - a) / len;
+        cv::Point2f normal(dir.y, -dir.x);
+        if (normal.dot((a + b) * 0.5f - centre) < 0) {
+            normal = -normal; // outwards
+        }
+        std::vector<cv::Point2f> found;
+        for (int k = 0; k < kSamples; ++k) {
+            const cv::Point2f base = a + (b - a) * (0.1f + 0.8f * static_cast<float>(k) / (kSamples - 1));
+            const cv::Point2f lo = base - normal * static_cast<float>(steps + 1);
+            const cv::Point2f hi = base + normal * static_cast<float>(steps + 1);
+            if (std::min({lo.x, hi.x, lo.y, hi.y}) < 0 || std::max(lo.x, hi.x) >= grey.cols - 1 ||
+                std::max(lo.y, hi.y) >= grey.rows - 1) {
+                continue;
+            }
+            std::vector<float> profile;
+            for (int s = -steps - 1; s <= steps + 1; ++s) {
+                profile.push_back(sampleBilinear(grey, base + normal * static_cast<float>(s)));
+            }
+            // Paper inside, background outside: the step is the most negative derivative outwards.
+            int best = -1;
+            float bestD = 0;
+            for (std::size_t s = 1; s + 1 < profile.size(); ++s) {
+                const float d = profile[s + 1] - profile[s - 1];
+                if (d < bestD) {
+                    bestD = d;
+                    best = static_cast<int>(s);
+                }
+            }
+            if (best <= 1 || best + 2 >= static_cast<int>(profile.size()) || bestD > -30.0f) {
+                continue; // no clear edge (or one at the window's end)
+            }
+            const float dm = profile[best] - profile[best - 2], d0 = bestD,
+                        dp = profile[best + 2] - profile[best];
+            const float denom = dm - 2 * d0 + dp;
+            const float offset = std::abs(denom) > 1e-6f ? 0.5f * (dm - dp) / denom : 0.0f;
+            found.push_back(
+                base + normal * (static_cast<float>(best - steps - 1) + std::clamp(offset, -1.0f, 1.0f)));
+        }
+        if (found.size() >= kSamples / 2) {
+            cv::Vec4f fit;
+            cv::fitLine(found, fit, cv::DIST_HUBER, 0, 0.01, 0.01);
+            lines[i] = {cv::Point2f(fit[2], fit[3]), cv::Point2f(fit[0], fit[1])};
+            refined[i] = true;
+        } else {
+            lines[i] = {a, dir};
+        }
+    }
+    Quad out = coarse;
+    for (int i = 0; i < 4; ++i) {
+        if (!refined[i] && !refined[(i + 3) % 4]) {
+            continue;
+        }
+        if (const auto p = intersect(lines[(i + 3) % 4], lines[i])) {
+            if (cv::norm(*p - coarse[i]) <= 3 * window) {
+                out[i] = *p;
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
@@ -105,9 +237,11 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
         return result;
     }
     const int longSide = std::max(grey.cols, grey.rows);
-    const double scale = std::min(1.0, static_cast<double>(tuning.workLongSide) / longSide);
+    // Whole-number reduction: OpenCV's area averaging has a fast path only for integer factors.
+    const int step = std::max(1, (longSide + tuning.workLongSide - 1) / tuning.workLongSide);
+    const double scale = 1.0 / step;
     cv::Mat small;
-    if (scale < 1.0) {
+    if (step > 1) {
         cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
     } else {
         small = grey;
@@ -133,7 +267,7 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     if (best == nullptr || bestArea < tuning.minAreaFraction * frameArea) {
         return result;
     }
-    const Quad rough = orderCorners(roughQuad(*best));
+    const Quad rough = orderCorners(roughQuad(*best, small.size()));
     const float tolerance = std::max(2.0f, 0.01f * static_cast<float>(std::max(small.cols, small.rows)));
     Quad corners = orderCorners(refineBySideLines(rough, *best, tolerance));
     if (!isConvex(corners) || quadArea(corners) < tuning.minAreaFraction * frameArea) {
@@ -145,6 +279,9 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
         // Back to full resolution: pixel centres scale about their centres.
         p = cv::Point2f((p.x + 0.5f) / static_cast<float>(scale) - 0.5f,
                         (p.y + 0.5f) / static_cast<float>(scale) - 0.5f);
+    }
+    corners = refineOnEdges(grey, corners, 2.5f / static_cast<float>(scale));
+    for (auto& p : corners) {
         // The mask's outermost pixels lie half a pixel inside the frame; page-filling scans snap to it.
         const float edge = snap + 1.0f / static_cast<float>(scale);
         p.x = p.x < edge ? 0.0f : (p.x > w - edge ? w : p.x);

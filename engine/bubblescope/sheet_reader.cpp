@@ -103,7 +103,24 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
         all.insert(all.end(), darkness[q].begin(), darkness[q].end());
     }
     r.scale = learnMarkScale(all, options.marks);
+    const bool doubtfulLayout = answerGridsLookBroken(r.grids, r.layout, choiceCount);
 
+    // Per choice, the median level over the sheet's questions: most bubbles are empty, so this is what
+    // the printed letter alone reads as.
+    std::vector<double> baselines(static_cast<std::size_t>(std::max(0, choiceCount)), 0.0);
+    for (std::size_t c = 0; c < baselines.size(); ++c) {
+        std::vector<double> column;
+        for (const auto& d : darkness) {
+            if (c < d.size()) {
+                column.push_back(r.scale.level(d[c]));
+            }
+        }
+        if (!column.empty()) {
+            std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(column.size() / 2),
+                             column.end());
+            baselines[c] = column[column.size() / 2];
+        }
+    }
     for (std::size_t q = 0; q < r.layout.questions.size(); ++q) {
         QuestionDecision decision;
         if (r.layout.questions[q].grid < 0) {
@@ -114,7 +131,13 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
             for (double d : darkness[q]) {
                 levels.push_back(r.scale.level(d));
             }
-            decision = decideQuestion(levels, options.marks);
+            decision = decideQuestion(levels, options.marks, baselines);
+            if (doubtfulLayout && decision.suspect == SuspectKind::none) {
+                decision.suspect = SuspectKind::ambiguous;
+                if (decision.choice) {
+                    decision.choices = {*decision.choice};
+                }
+            }
         }
         r.detectedChoices.push_back(decision.choice);
         if (decision.suspect != SuspectKind::none) {

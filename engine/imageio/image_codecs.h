@@ -23,6 +23,8 @@ std::optional<ImageInfo> probeGif(std::span<const std::uint8_t> bytes);
 int jpegExifOrientation(std::span<const std::uint8_t> bytes);
 
 DecodeResult failure(DecodeError error, std::string message);
-bool exceedsLimit(std::int64_t width, std::int64_t height, const DecodeOptions& options);
+// A failure when the header's size is empty (corrupt) or above the limit (tooLarge); none when fine.
+std::optional<DecodeResult> sizeFailure(std::int64_t width, std::int64_t height, const DecodeOptions& options,
+                                        const char* format);
 
 }  // namespace imageio::detail

@@ -102,8 +102,8 @@ DecodeResult decodeJpeg(std::span<const std::uint8_t> bytes, const DecodeOptions
                                           &width, &height, &subsamp, &colorspace) != 0) {
         return failure(DecodeError::corrupt, std::string("jpeg header: ") + tjGetErrorStr2(tj.handle));
     }
-    if (exceedsLimit(width, height, options)) {
-        return failure(DecodeError::tooLarge, "jpeg too large: " + std::to_string(width) + "x" + std::to_string(height));
+    if (auto bad = sizeFailure(width, height, options, "jpeg")) {
+        return *bad;
     }
     const int d = chooseScaleDenominator(width, height, options);
     const int outW = TJSCALED(width, (tjscalingfactor{1, d}));
@@ -151,8 +151,10 @@ std::optional<ImageInfo> probePng(std::span<const std::uint8_t> bytes) {
 
 DecodeResult decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     // The size in IHDR is checked before libpng sees the file, whatever else is wrong with it.
-    if (auto info = probePng(bytes); info && exceedsLimit(info->width, info->height, options)) {
-        return failure(DecodeError::tooLarge, "png too large");
+    if (auto info = probePng(bytes)) {
+        if (auto bad = sizeFailure(info->width, info->height, options, "png")) {
+            return *bad;
+        }
     }
     png_image png;
     std::memset(&png, 0, sizeof png);
@@ -160,9 +162,9 @@ DecodeResult decodePng(std::span<const std::uint8_t> bytes, const DecodeOptions&
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
         return failure(DecodeError::corrupt, std::string("png: ") + png.message);
     }
-    if (exceedsLimit(png.width, png.height, options)) {
+    if (auto bad = sizeFailure(png.width, png.height, options, "png")) {
         png_image_free(&png);
-        return failure(DecodeError::tooLarge, "png too large");
+        return *bad;
     }
     const bool grey = options.grey || (png.format & PNG_FORMAT_FLAG_COLOR) == 0;
     png.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
@@ -193,8 +195,8 @@ DecodeResult decodeWebp(std::span<const std::uint8_t> bytes, const DecodeOptions
     if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) {
         return failure(DecodeError::corrupt, "webp header");
     }
-    if (exceedsLimit(width, height, options)) {
-        return failure(DecodeError::tooLarge, "webp too large");
+    if (auto bad = sizeFailure(width, height, options, "webp")) {
+        return *bad;
     }
     cv::Mat bgr(height, width, CV_8UC3);
     if (!WebPDecodeBGRInto(bytes.data(), bytes.size(), bgr.data, bgr.step * bgr.rows, static_cast<int>(bgr.step))) {
@@ -274,8 +276,8 @@ DecodeResult decodeTiff(std::span<const std::uint8_t> bytes, const DecodeOptions
     TIFFGetField(t.tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(t.tif, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(t.tif, TIFFTAG_ORIENTATION, &orientation);
-    if (exceedsLimit(width, height, options)) {
-        return failure(DecodeError::tooLarge, "tiff too large");
+    if (auto bad = sizeFailure(width, height, options, "tiff")) {
+        return *bad;
     }
     // The RGBA interface handles every photometric (bilevel fax scans, palette, grey, RGB, YCbCr) and
     // the mirrored orientations 1-4; the transposed ones (5-8) are turned afterwards like EXIF.
@@ -303,8 +305,8 @@ DecodeResult decodeBmp(std::span<const std::uint8_t> bytes, const DecodeOptions&
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &comp)) {
         return failure(DecodeError::corrupt, "bmp header");
     }
-    if (exceedsLimit(width, height, options)) {
-        return failure(DecodeError::tooLarge, "bmp too large");
+    if (auto bad = sizeFailure(width, height, options, "bmp")) {
+        return *bad;
     }
     const int channels = options.grey ? 1 : 3;
     std::unique_ptr<stbi_uc, void (*)(void*)> data(

@@ -18,8 +18,16 @@ DecodeResult failure(DecodeError error, std::string message) {
     return result;
 }
 
-bool exceedsLimit(std::int64_t width, std::int64_t height, const DecodeOptions& options) {
-    return width <= 0 || height <= 0 || width * height > options.maxPixels;
+std::optional<DecodeResult> sizeFailure(std::int64_t width, std::int64_t height, const DecodeOptions& options,
+                                        const char* format) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width <= 0 || height <= 0) {
+        return failure(DecodeError::corrupt, std::string(format) + " header gives no size (" + size + ")");
+    }
+    if (width * height > options.maxPixels) {
+        return failure(DecodeError::tooLarge, std::string(format) + " too large: " + size);
+    }
+    return std::nullopt;
 }
 
 }  // namespace detail

@@ -107,10 +107,20 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
             i < int(reading.detectedChoices.size()) ? reading.detectedChoices[i] : std::nullopt;
         const bool flagged = reading.suspectQuestions.count(i) > 0;
         const bool sameChoice = read == truth.choice;
-        if (sameChoice && (!truth.mustReview || flagged))
-            ++s.correct;
-        if (!sameChoice && !flagged)
-            ++s.wrongNotFlagged;
+        const bool correct = sameChoice && (!truth.mustReview || flagged);
+        const bool silentlyWrong = !sameChoice && !flagged;
+        if (!correct)
+            s.notCorrect.push_back(i);
+        if (silentlyWrong)
+            s.wrongQuestions.push_back(i);
+        s.correct += correct ? 1 : 0;
+        s.wrongNotFlagged += silentlyWrong ? 1 : 0;
+        if (!truth.situation.empty()) {
+            auto& tally = s.bySituation[truth.situation];
+            ++tally.answers;
+            tally.correct += correct ? 1 : 0;
+            tally.wrongNotFlagged += silentlyWrong ? 1 : 0;
+        }
         if (truth.mustReview && !flagged)
             ++s.mustReviewMissed;
     }
@@ -137,6 +147,12 @@ void SetSummary::add(const SheetScore& score, const std::string& file, const std
     wrongNotFlagged += score.wrongNotFlagged;
     mustReviewMissed += score.mustReviewMissed;
     suspects += score.suspects;
+    for (const auto& [name, tally] : score.bySituation) {
+        auto& sum = bySituation[name];
+        sum.answers += tally.answers;
+        sum.correct += tally.correct;
+        sum.wrongNotFlagged += tally.wrongNotFlagged;
+    }
     const int identity[5] = {score.studentNumber, score.studentName, score.booklet, score.tcKimlikNo,
                              score.qrCode};
     for (int i = 0; i < 5; ++i)
@@ -175,6 +191,12 @@ std::string formatSet(const SetSummary& s) {
     o << "| median read ms (one core, " << s.readMs.size() << " sheets) | " << number(read, 1) << " |\n";
     o << "| median decode-only ms | " << number(decode, 1) << " |\n";
     o << "| read / decode | " << (decode > 0 ? number(read / decode, 2) : "—") << " |\n";
+    if (!s.bySituation.empty()) {
+        o << "\n| how the question was marked | answers | correct | wrong not flagged |\n|---|---|---|---|\n";
+        for (const auto& [name, t] : s.bySituation)
+            o << "| " << name << " | " << t.answers << " | " << percent(t.correct, t.answers) << " | "
+              << t.wrongNotFlagged << " |\n";
+    }
     for (const auto& f : s.failures)
         o << "\n- failed: " << f;
     if (!s.failures.empty())

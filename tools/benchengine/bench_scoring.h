@@ -6,6 +6,7 @@
 // question as a suspect. "Wrong and not flagged" is a choice that differs from the truth on a
 // question the engine did not flag: the one error nobody would catch.
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,14 @@ namespace bench {
 struct ExpectedAnswer {
     std::optional<int> choice; // 0-based; none = blank or no single intended answer
     bool mustReview = false;
+    std::string situation; // generated sheets: how the question was marked ("single", "double", ...)
+};
+
+// Per kind of marking: how often the engine got it right, and how often silently wrong.
+struct SituationTally {
+    long answers = 0;
+    long correct = 0;
+    long wrongNotFlagged = 0;
 };
 
 struct ExpectedIdentity {
@@ -53,6 +62,9 @@ struct SheetScore {
     bool fullyCorrect = false;
     // Identity: 1 exact, 0 not, -1 unknown for this set.
     int studentNumber = -1, studentName = -1, booklet = -1, tcKimlikNo = -1, qrCode = -1;
+    std::map<std::string, SituationTally> bySituation; // only answers that name a situation
+    std::vector<int> notCorrect;                       // 0-based questions that did not count as correct
+    std::vector<int> wrongQuestions;                   // 0-based questions wrong and not flagged
 };
 
 SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& reading);
@@ -69,8 +81,9 @@ struct SetSummary {
     long suspects = 0;
     int identityKnown[5] = {0, 0, 0, 0, 0};
     int identityExact[5] = {0, 0, 0, 0, 0};
-    std::vector<double> readMs;        // whole engine process, sequential sample on one core
-    std::vector<double> decodeMs;      // decoding the same files, same core
+    std::vector<double> readMs;   // whole engine process, sequential sample on one core
+    std::vector<double> decodeMs; // decoding the same files, same core
+    std::map<std::string, SituationTally> bySituation;
     std::vector<std::string> failures; // first few "file: message"
 
     void add(const SheetScore& score, const std::string& file, const std::string& message);

@@ -162,7 +162,7 @@ std::optional<ExpectedSheet> sheetFromTruthFile(const std::string& truthPath, st
         for (const auto& a : t.at("answers"))
             s.answers.push_back(
                 {a.at("choice").is_null() ? std::nullopt : std::optional<int>(a.at("choice").get<int>()),
-                 a.at("mustReview").get<bool>()});
+                 a.at("mustReview").get<bool>(), a.value("situation", "")});
         if (int(s.answers.size()) != s.questions)
             throw std::runtime_error("answers and questions differ in number");
         s.identity.studentNumber = truthText(t, "studentNumber");

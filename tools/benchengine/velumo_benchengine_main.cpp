@@ -14,6 +14,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace {
@@ -61,7 +62,30 @@ QString ensureCorpus(const QString& sheetsynth, const QString& corpus, const QSt
     return dir;
 }
 
-bench::SetSummary runSet(const NamedSet& set, const QString& engine, int jobs, int timingSample) {
+// One JSON line per sheet, for finding what limits the remaining errors.
+void writeDetails(QFile* details, const std::string& set, const bench::ExpectedSheet& sheet,
+                  const bench::EngineRun& run, const bench::SheetScore& score) {
+    if (!details)
+        return;
+    auto oneBased = [](const std::vector<int>& v) {
+        std::vector<int> out;
+        for (int q : v)
+            out.push_back(q + 1);
+        return out;
+    };
+    const nlohmann::ordered_json line = {{"set", set},
+                                         {"image", sheet.imagePath},
+                                         {"engineOk", run.reading.ok},
+                                         {"message", run.reading.message},
+                                         {"wrongNotFlagged", oneBased(score.wrongQuestions)},
+                                         {"notCorrect", oneBased(score.notCorrect)},
+                                         {"readMs", run.wallMs}};
+    const std::string text = line.dump() + "\n";
+    details->write(text.data(), qint64(text.size()));
+}
+
+bench::SetSummary runSet(const NamedSet& set, const QString& engine, int jobs, int timingSample,
+                         QFile* details) {
     bench::SetSummary summary;
     summary.name = set.name;
     const int n = int(set.sheets.size());
@@ -77,6 +101,7 @@ bench::SetSummary runSet(const NamedSet& set, const QString& engine, int jobs, i
         w.join();
     for (int i = 0; i < n; ++i) {
         const auto score = bench::scoreSheet(set.sheets[i], runs[i].reading);
+        writeDetails(details, set.name, set.sheets[i], runs[i], score);
         summary.add(score,
                     QFileInfo(QString::fromStdString(set.sheets[i].imagePath)).fileName().toStdString(),
                     runs[i].reading.message);
@@ -122,6 +147,7 @@ int main(int argc, char** argv) {
         {"real", "The real-sheets folder (open-mcr, omrchecker).", "DIR"},
         {"jobs", "Engine processes at a time for the accuracy pass.", "N", "0"},
         {"timing-sample", "Sheets per set timed one at a time on one core.", "N", "30"},
+        {"details", "Write one JSON line per sheet (its wrong and not-correct questions) to FILE.", "FILE"},
     });
     cli.process(app);
     const QString engine = cli.value("engine");
@@ -191,10 +217,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    QFile details(cli.value("details"));
+    if (cli.isSet("details") && !details.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "velumo-benchengine: cannot write %s\n", qPrintable(cli.value("details")));
+        return 2;
+    }
     std::vector<bench::SetSummary> results;
     for (const auto& set : sets) {
         say("running " + set.name + " (" + std::to_string(set.sheets.size()) + " sheets)");
-        results.push_back(runSet(set, engine, jobs, timingSample));
+        results.push_back(runSet(set, engine, jobs, timingSample, details.isOpen() ? &details : nullptr));
         std::printf("%s", bench::formatSet(results.back()).c_str());
         std::fflush(stdout);
     }

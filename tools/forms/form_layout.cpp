@@ -142,23 +142,24 @@ const std::vector<std::string>& turkishAlphabet() {
     return letters;
 }
 
-std::string qrTextFor(const FormSpec& spec, int layoutVersion) {
+std::string qrTextFor(const FormDefinition& definition, int layoutVersion) {
     std::ostringstream out;
-    out << "VELUMO;v=" << layoutVersion << ";t=" << spec.templateId << ";f=" << familyName(spec.family)
-        << ";q=" << spec.questionCount << ";c=" << spec.choiceCount << ";s=";
-    if (spec.sections.empty()) {
-        out << spec.questionCount;
+    out << "VELUMO;v=" << layoutVersion << ";t=" << definition.templateId
+        << ";f=" << familyName(definition.family) << ";q=" << definition.questionCount
+        << ";c=" << definition.choiceCount << ";s=";
+    if (definition.sections.empty()) {
+        out << definition.questionCount;
     } else {
-        for (size_t i = 0; i < spec.sections.size(); ++i)
-            out << (i ? "," : "") << spec.sections[i].questionCount;
+        for (size_t i = 0; i < definition.sections.size(); ++i)
+            out << (i ? "," : "") << definition.sections[i].questionCount;
     }
     return out.str();
 }
 
-std::optional<FormSpec> specFromQrText(const std::string& text) {
+std::optional<FormDefinition> definitionFromQrText(const std::string& text) {
     if (text.rfind("VELUMO;", 0) != 0)
         return std::nullopt;
-    FormSpec spec;
+    FormDefinition definition;
     bool haveFamily = false, haveQ = false, haveC = false;
     std::stringstream in(text.substr(7));
     std::string part;
@@ -169,24 +170,24 @@ std::optional<FormSpec> specFromQrText(const std::string& text) {
                 return std::nullopt;
             const std::string key = part.substr(0, eq), value = part.substr(eq + 1);
             if (key == "t") {
-                spec.templateId = value;
+                definition.templateId = value;
             } else if (key == "f") {
                 auto f = familyFromName(value);
                 if (!f)
                     return std::nullopt;
-                spec.family = *f;
+                definition.family = *f;
                 haveFamily = true;
             } else if (key == "q") {
-                spec.questionCount = std::stoi(value);
+                definition.questionCount = std::stoi(value);
                 haveQ = true;
             } else if (key == "c") {
-                spec.choiceCount = std::stoi(value);
+                definition.choiceCount = std::stoi(value);
                 haveC = true;
             } else if (key == "s") {
                 std::stringstream counts(value);
                 std::string n;
                 while (std::getline(counts, n, ','))
-                    spec.sections.push_back({"", std::stoi(n)});
+                    definition.sections.push_back({"", std::stoi(n)});
             }
         }
     } catch (const std::exception&) {
@@ -194,56 +195,56 @@ std::optional<FormSpec> specFromQrText(const std::string& text) {
     }
     if (!haveFamily || !haveQ || !haveC)
         return std::nullopt;
-    return spec;
+    return definition;
 }
 
 int maxQuestions(int choiceCount) {
     return choiceCount < 2 || choiceCount > 5 ? 0 : maxBlocks(choiceCount) * kMaxRowsPerBlock;
 }
 
-LayoutResult computeFormLayout(const FormSpec& specIn) {
-    FormSpec spec = specIn;
-    if (!validTemplateId(spec.templateId))
+LayoutResult computeFormLayout(const FormDefinition& definitionIn) {
+    FormDefinition definition = definitionIn;
+    if (!validTemplateId(definition.templateId))
         return {std::nullopt, "Şablon kimliği 1-40 karakter olmalı ve yalnızca harf, rakam, '-', '_' ve '.' "
                               "içerebilir."};
-    if (spec.choiceCount < 2 || spec.choiceCount > 5)
+    if (definition.choiceCount < 2 || definition.choiceCount > 5)
         return {std::nullopt, "Seçenek sayısı 2 ile 5 arasında olmalı."};
-    if (spec.questionCount < 1)
+    if (definition.questionCount < 1)
         return {std::nullopt, "Soru sayısı en az 1 olmalı."};
-    if (spec.questionCount > maxQuestions(spec.choiceCount))
-        return {std::nullopt, "Bu form " + std::to_string(spec.choiceCount) + " seçenekle en fazla " +
-                                  std::to_string(maxQuestions(spec.choiceCount)) + " soru alır."};
-    if (spec.sections.empty())
-        spec.sections.push_back({"CEVAPLAR", spec.questionCount});
+    if (definition.questionCount > maxQuestions(definition.choiceCount))
+        return {std::nullopt, "Bu form " + std::to_string(definition.choiceCount) + " seçenekle en fazla " +
+                                  std::to_string(maxQuestions(definition.choiceCount)) + " soru alır."};
+    if (definition.sections.empty())
+        definition.sections.push_back({"CEVAPLAR", definition.questionCount});
     int total = 0;
-    for (const auto& s : spec.sections) {
+    for (const auto& s : definition.sections) {
         if (s.questionCount < 1)
             return {std::nullopt, "Her bölümde en az bir soru olmalı."};
         total += s.questionCount;
     }
-    if (total != spec.questionCount)
+    if (total != definition.questionCount)
         return {std::nullopt, "Bölümlerin soru sayıları toplamı (" + std::to_string(total) +
-                                  ") soru sayısına (" + std::to_string(spec.questionCount) +
+                                  ") soru sayısına (" + std::to_string(definition.questionCount) +
                                   ") eşit olmalı."};
 
     // Each section starts its own block; a long section is split into balanced blocks.
     std::vector<int> blocksPerSection;
     int blockCount = 0;
-    for (const auto& s : spec.sections) {
+    for (const auto& s : definition.sections) {
         const int n = (s.questionCount + kMaxRowsPerBlock - 1) / kMaxRowsPerBlock;
         blocksPerSection.push_back(n);
         blockCount += n;
     }
-    if (blockCount > maxBlocks(spec.choiceCount))
-        return {std::nullopt, "Bölümler forma sığmıyor: " + std::to_string(spec.choiceCount) +
-                                  " seçenekle en fazla " + std::to_string(maxBlocks(spec.choiceCount)) +
+    if (blockCount > maxBlocks(definition.choiceCount))
+        return {std::nullopt, "Bölümler forma sığmıyor: " + std::to_string(definition.choiceCount) +
+                                  " seçenekle en fazla " + std::to_string(maxBlocks(definition.choiceCount)) +
                                   " soru sütunu basılabilir."};
 
     FormLayout layout;
-    layout.spec = spec;
-    layout.qrText = qrTextFor(spec);
+    layout.definition = definition;
+    layout.qrText = qrTextFor(definition);
 
-    if (spec.family == FormFamily::kttFiducial) {
+    if (definition.family == FormFamily::kttFiducial) {
         const double far = layout.pageWidthMm - kCornerInset - kCornerMark;
         const double low = layout.pageHeightMm - kCornerInset - kCornerMark;
         layout.cornerMarks = {{kCornerInset, kCornerInset, kCornerMark, kCornerMark},
@@ -254,7 +255,7 @@ LayoutResult computeFormLayout(const FormSpec& specIn) {
         layout.orientationMark = RectMm{kCornerInset + kCornerMark + 2.0, kCornerInset, 6.0, 2.5};
     } else {
         // One mark per 1/6-inch row, phase-locked to the answer rows, over the whole printed height.
-        const double x = spec.family == FormFamily::kttTiming ? 4.5 : layout.pageWidthMm - 9.5;
+        const double x = definition.family == FormFamily::kttTiming ? 4.5 : layout.pageWidthMm - 9.5;
         for (int k = -30; k < kMaxRowsPerBlock; ++k) {
             const double y = kFirstAnswerRow + k * kRowPitch;
             layout.timingMarks.push_back({x, y - 0.8, 5.0, 1.6});
@@ -269,7 +270,8 @@ LayoutResult computeFormLayout(const FormSpec& specIn) {
     layout.instructionLineMm = 3.6;
     layout.instructions = {"Yalnızca kurşun kalem kullanınız; yuvarlağı taşırmadan tam doldurunuz.",
                            "Değiştirmek istediğiniz işareti iz bırakmadan siliniz.",
-                           "Şablon: " + spec.templateId + " · Form v" + std::to_string(layout.layoutVersion)};
+                           "Şablon: " + definition.templateId + " · Form v" +
+                               std::to_string(layout.layoutVersion)};
 
     layout.grids.push_back(
         columnGrid(GridKind::studentName, "ADI SOYADI", turkishAlphabet(), kNameColumns, kContentLeft, 28.0));
@@ -277,14 +279,14 @@ LayoutResult computeFormLayout(const FormSpec& specIn) {
     layout.grids.push_back(columnGrid(GridKind::tcKimlikNo, "T.C. KİMLİK NO", digits(), 11, 112.0, 82.0));
     layout.grids.push_back(bookletGrid(166.0, 36.0));
 
-    const double bw = blockWidth(spec.choiceCount);
+    const double bw = blockWidth(definition.choiceCount);
     const double groupWidth = blockCount * bw + (blockCount - 1) * kBlockGap;
     double x = kContentLeft + (kContentRight - kContentLeft - groupWidth) / 2;
     int question = 0;
-    for (size_t s = 0; s < spec.sections.size(); ++s) {
-        const int n = spec.sections[s].questionCount;
+    for (size_t s = 0; s < definition.sections.size(); ++s) {
+        const int n = definition.sections[s].questionCount;
         const int perBlock = (n + blocksPerSection[s] - 1) / blocksPerSection[s];
-        layout.sections.push_back({spec.sections[s].name, question, n, {x, kAnswerTitleBaseline}});
+        layout.sections.push_back({definition.sections[s].name, question, n, {x, kAnswerTitleBaseline}});
         for (int b = 0, done = 0; b < blocksPerSection[s]; ++b) {
             const int rows = std::min(perBlock, n - done);
             AnswerBlock block;
@@ -299,7 +301,7 @@ LayoutResult computeFormLayout(const FormSpec& specIn) {
                 q.sectionIndex = static_cast<int>(s);
                 const double y = kFirstAnswerRow + r * kRowPitch;
                 q.numberAt = {x + kNumberColumn / 2, y};
-                for (int c = 0; c < spec.choiceCount; ++c)
+                for (int c = 0; c < definition.choiceCount; ++c)
                     q.bubbles.push_back({x + kNumberColumn + kChoicePitch / 2 + c * kChoicePitch, y,
                                          kAnswerRadius, kChoiceLetters[c]});
                 layout.questions.push_back(std::move(q));

@@ -17,19 +17,19 @@ enum class FormFamily { sekonicTiming, kttFiducial, kttTiming };
 const char* familyName(FormFamily family);
 std::optional<FormFamily> familyFromName(const std::string& name);
 
-struct SectionSpec {
+struct SectionDefinition {
     std::string name;
     int questionCount = 0;
 };
 
-struct FormSpec {
+struct FormDefinition {
     std::string templateId;
     std::string title;
     FormFamily family = FormFamily::kttFiducial;
     int questionCount = 0;
     int choiceCount = 5;
     // Empty: one section titled "CEVAPLAR" holding every question.
-    std::vector<SectionSpec> sections;
+    std::vector<SectionDefinition> sections;
 };
 
 struct PointMm {
@@ -91,7 +91,7 @@ struct IdentityGrid {
 };
 
 struct FormLayout {
-    FormSpec spec;
+    FormDefinition definition;
     int layoutVersion = kLayoutVersion;
     double pageWidthMm = 210.0;
     double pageHeightMm = 297.0;
@@ -120,13 +120,13 @@ const std::vector<std::string>& turkishAlphabet();
 
 // The text of the form's QR code: "VELUMO;v=<version>;t=<id>;f=<family>;q=<Q>;c=<C>;s=<n1,n2,...>".
 // Everything needed to recompute the layout is in it except the printed titles.
-std::string qrTextFor(const FormSpec& spec, int layoutVersion = kLayoutVersion);
-// Parses a QR text back into a spec (titles empty); none when it is not one of ours.
-std::optional<FormSpec> specFromQrText(const std::string& text);
+std::string qrTextFor(const FormDefinition& definition, int layoutVersion = kLayoutVersion);
+// Parses a QR text back into a definition (titles empty); none when it is not one of ours.
+std::optional<FormDefinition> definitionFromQrText(const std::string& text);
 
 // Most questions a form of this family and choice count can print.
 int maxQuestions(int choiceCount);
 
-LayoutResult computeFormLayout(const FormSpec& spec);
+LayoutResult computeFormLayout(const FormDefinition& definition);
 
 } // namespace forms

@@ -26,11 +26,11 @@ json layoutToJson(const FormLayout& layout) {
     out["format"] = "velumo-form-layout";
     out["layoutVersion"] = layout.layoutVersion;
     out["units"] = "mm";
-    out["templateId"] = layout.spec.templateId;
-    out["title"] = layout.spec.title;
-    out["formFamily"] = familyName(layout.spec.family);
-    out["questionCount"] = layout.spec.questionCount;
-    out["choiceCount"] = layout.spec.choiceCount;
+    out["templateId"] = layout.definition.templateId;
+    out["title"] = layout.definition.title;
+    out["formFamily"] = familyName(layout.definition.family);
+    out["questionCount"] = layout.definition.questionCount;
+    out["choiceCount"] = layout.definition.choiceCount;
     out["page"] = {{"width", mm(layout.pageWidthMm)}, {"height", mm(layout.pageHeightMm)}};
     json qr = rect(layout.qr);
     qr["text"] = layout.qrText;

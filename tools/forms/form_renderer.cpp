@@ -97,7 +97,7 @@ void paintForm(QPainter& painter, const FormLayout& layout, double pxPerMm) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     MmPainter m(painter, pxPerMm);
-    const QColor ink = inkFor(layout.spec.family);
+    const QColor ink = inkFor(layout.definition.family);
 
     for (const auto& r : layout.cornerMarks)
         m.solid(r, Qt::black);
@@ -112,7 +112,7 @@ void paintForm(QPainter& painter, const FormLayout& layout, double pxPerMm) {
     // A long title is cut short rather than run into the QR code's quiet zone.
     const double titleRoom = (layout.qr.x - 4.0 - layout.titleAt.x) * pxPerMm;
     m.text(layout.titleAt.x, layout.titleAt.y,
-           painter.fontMetrics().elidedText(QString::fromStdString(layout.spec.title), Qt::ElideRight,
+           painter.fontMetrics().elidedText(QString::fromStdString(layout.definition.title), Qt::ElideRight,
                                             int(titleRoom)));
     m.setFont(2.3, false);
     double y = layout.instructionsAt.y;
@@ -168,7 +168,7 @@ bool writeFormPdf(const FormLayout& layout, const QString& path, QString* error)
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setResolution(300);
-    pdf.setTitle(QString::fromStdString(layout.spec.title));
+    pdf.setTitle(QString::fromStdString(layout.definition.title));
     pdf.setCreator("Velumo");
     QPainter painter;
     if (!painter.begin(&pdf)) {

@@ -4,8 +4,8 @@
 
 namespace forms {
 
-std::optional<std::vector<SectionSpec>> parseSectionList(const std::string& text, std::string* error) {
-    std::vector<SectionSpec> out;
+std::optional<std::vector<SectionDefinition>> parseSectionList(const std::string& text, std::string* error) {
+    std::vector<SectionDefinition> out;
     std::stringstream in(text);
     std::string entry;
     while (std::getline(in, entry, ',')) {

@@ -10,6 +10,6 @@
 namespace forms {
 
 // Empty text gives an empty list; a malformed entry gives none and a Turkish message in *error.
-std::optional<std::vector<SectionSpec>> parseSectionList(const std::string& text, std::string* error);
+std::optional<std::vector<SectionDefinition>> parseSectionList(const std::string& text, std::string* error);
 
 } // namespace forms

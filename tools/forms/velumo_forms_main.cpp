@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
     cli.process(app);
 
     bool okQ = false, okC = false, okDpi = false;
-    forms::FormSpec spec;
-    spec.questionCount = cli.value("questions").toInt(&okQ);
-    spec.choiceCount = cli.value("choices").toInt(&okC);
+    forms::FormDefinition definition;
+    definition.questionCount = cli.value("questions").toInt(&okQ);
+    definition.choiceCount = cli.value("choices").toInt(&okC);
     const double dpi = cli.value("dpi").toDouble(&okDpi);
     if (!okQ || !okC)
         return fail("Soru ve seçenek sayısı tam sayı olmalı.");
@@ -51,16 +51,16 @@ int main(int argc, char** argv) {
     const auto family = forms::familyFromName(cli.value("family").toStdString());
     if (!family)
         return fail("Bilinmeyen form ailesi: " + cli.value("family"));
-    spec.family = *family;
-    spec.templateId = cli.value("template-id").toStdString();
-    spec.title = cli.value("title").toStdString();
+    definition.family = *family;
+    definition.templateId = cli.value("template-id").toStdString();
+    definition.title = cli.value("title").toStdString();
     std::string error;
     const auto sections = forms::parseSectionList(cli.value("sections").toStdString(), &error);
     if (!sections)
         return fail(QString::fromStdString(error));
-    spec.sections = *sections;
+    definition.sections = *sections;
 
-    const auto result = forms::computeFormLayout(spec);
+    const auto result = forms::computeFormLayout(definition);
     if (!result.layout)
         return fail(QString::fromStdString(result.error));
     const auto& layout = *result.layout;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     const QDir out(cli.value("out"));
     if (!QDir().mkpath(out.absolutePath()))
         return fail("Çıktı klasörü oluşturulamadı: " + out.absolutePath());
-    const QString base = out.filePath(QString::fromStdString(spec.templateId));
+    const QString base = out.filePath(QString::fromStdString(definition.templateId));
 
     QString pdfError;
     if (!forms::writeFormPdf(layout, base + ".pdf", &pdfError))

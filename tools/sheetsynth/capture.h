@@ -22,8 +22,9 @@ struct Capture {
     nlohmann::ordered_json conditions;  // everything that was drawn, for the truth file
 };
 
-// `page` is the sheet at `pxPerMm` pixels per millimetre.
-Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng);
+// `page` is the sheet at `pxPerMm` pixels per millimetre. `bilevel`: a 1-bit scan (decided before
+// the marks are planned, because a threshold decides which marks survive).
+Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng, bool bilevel);
 Capture makePhoto(const cv::Mat& page, double pxPerMm, Random& rng);
 
 } // namespace sheetsynth

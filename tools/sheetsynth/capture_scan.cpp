@@ -11,7 +11,7 @@ const char* captureKindName(CaptureKind kind) {
     return kind == CaptureKind::scan ? "scan" : "photo";
 }
 
-Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng) {
+Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng, bool bilevel) {
     Capture out;
     const std::vector<int> dpis = {150, 200, 240, 300};
     const int dpi = rng.pick(dpis);
@@ -43,9 +43,9 @@ Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng) {
             rot.at<double>(1, 0) * src[i].x + rot.at<double>(1, 1) * src[i].y + rot.at<double>(1, 2)};
 
     const double u = rng.unit();
-    const std::string mode = u < 0.55   ? "grey-jpeg"
-                             : u < 0.70 ? "grey-png"
-                             : u < 0.90 ? "bilevel-png"
+    const std::string mode = bilevel    ? "bilevel-png"
+                             : u < 0.69 ? "grey-jpeg"
+                             : u < 0.88 ? "grey-png"
                                         : "colour-jpeg";
     if (mode != "colour-jpeg")
         cv::cvtColor(image, image, cv::COLOR_BGR2GRAY);
@@ -67,7 +67,8 @@ Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng) {
     out.conditions["blurSigmaPx"] = std::round(blur * 100) / 100;
     out.conditions["noiseSigma"] = std::round(noise * 100) / 100;
     if (mode == "bilevel-png") {
-        const int threshold = rng.integer(150, 190);
+        // Operators set the threshold so that the marks stay solid; anything lighter is lost.
+        const int threshold = rng.integer(160, 195);
         cv::threshold(image, image, threshold, 255, cv::THRESH_BINARY);
         addSpeckles(image, rng.uniform(0.0, 0.0004), rng);
         out.bilevel = true;

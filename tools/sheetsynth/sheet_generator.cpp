@@ -14,7 +14,7 @@
 
 namespace sheetsynth {
 
-std::vector<forms::FormSpec> defaultFormSpecs() {
+std::vector<forms::FormDefinition> defaultFormDefinitions() {
     using forms::FormFamily;
     return {
         {"ktt-40", "11. Sınıf Fizik Yazılı", FormFamily::kttFiducial, 40, 5, {}},
@@ -55,17 +55,19 @@ GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind ki
     const double pxPerMm = kMasterDpi / 25.4;
 
     // Now and then the exam uses only the first part of a long form.
-    const int printed = form.layout.spec.questionCount;
+    const int printed = form.layout.definition.questionCount;
     const int exam =
         printed >= 60 && pickRng.chance(0.15) ? pickRng.integer(printed / 4, printed * 3 / 4) : -1;
-    const SheetPlan plan = planSheet(form.layout, planRng, {}, exam);
+    MarkRates rates;
+    rates.bilevelCapture = kind == CaptureKind::scan && pickRng.chance(0.2);
+    const SheetPlan plan = planSheet(form.layout, planRng, rates, exam);
     GeneratedSheet sheet;
     cv::Mat page = form.page.clone();
     paintMarks(page, plan, pxPerMm);
     // Some phones store the photo sideways and let the EXIF tag turn it: 10 % of the photos.
     if (kind == CaptureKind::photo && pickRng.chance(0.1))
         sheet.exifOrientation = pickRng.pick(std::vector<int>{3, 6, 8});
-    Capture capture = kind == CaptureKind::scan ? makeScan(page, pxPerMm, captureRng)
+    Capture capture = kind == CaptureKind::scan ? makeScan(page, pxPerMm, captureRng, rates.bilevelCapture)
                                                 : makePhoto(page, pxPerMm, captureRng);
 
     char name[64];

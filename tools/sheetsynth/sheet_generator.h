@@ -22,7 +22,7 @@ struct BlankForm {
 inline constexpr double kMasterDpi = 300.0;
 
 // The blank forms used when no template is given: the common shapes of Turkish school exams.
-std::vector<forms::FormSpec> defaultFormSpecs();
+std::vector<forms::FormDefinition> defaultFormDefinitions();
 
 // Renders the blank page (QPainter; call from the thread that owns the QGuiApplication).
 BlankForm renderBlankForm(const forms::FormLayout& layout);

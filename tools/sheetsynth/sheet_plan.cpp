@@ -9,6 +9,9 @@ namespace {
 
 using forms::GridKind;
 
+// Darkness bands that keep the truth decidable by eye: a lone fill lighter than 0.1 is a rubbed-out
+// mark (blank), a lone fill from 0.18 up is a "maybe" a person must see, an erasure beside a clear
+// mark stays under half that mark's darkness.
 struct Planner {
     const forms::FormLayout& layout;
     Random& rng;
@@ -39,8 +42,8 @@ struct Planner {
             out.situation = Situation::blank;
         } else if (take(r.erasedBlank) && pencil) {
             out.situation = Situation::erasedBlank;
-            plan.marks.push_back({q.bubbles[c], MarkStyle::erased, rng.uniform(0.8, 1.0),
-                                  plan.pressure * rng.uniform(0.08, 0.16), rng.next()});
+            plan.marks.push_back(
+                {q.bubbles[c], MarkStyle::erased, rng.uniform(0.8, 1.0), rng.uniform(0.04, 0.1), rng.next()});
         } else if (take(r.partialClear)) {
             out.situation = Situation::partialClear;
             out.choice = c;
@@ -55,8 +58,8 @@ struct Planner {
             out.choice = c;
             out.mustReview = true;
             plan.marks.push_back({q.bubbles[otherChoice(c, choices)], MarkStyle::erased,
-                                  rng.uniform(0.85, 1.0), plan.pressure * rng.uniform(0.18, 0.32),
-                                  rng.next()});
+                                  rng.uniform(0.85, 1.0),
+                                  std::min(rng.uniform(0.12, 0.28), 0.45 * plan.pressure), rng.next()});
             fullFill(q.bubbles[c]);
         } else if (take(r.faintSecond)) {
             out.situation = Situation::faintSecond;
@@ -69,10 +72,11 @@ struct Planner {
             out.situation = Situation::partialMaybe;
             out.choice = c;
             out.mustReview = true;
-            if (rng.chance(0.5))
+            if (rng.chance(0.5) || r.bilevelCapture)
                 fill(q.bubbles[c], rng.uniform(0.2, 0.4), jitter(plan.pressure, 0.05));
             else
-                fill(q.bubbles[c], rng.uniform(0.85, 1.0), plan.pressure * rng.uniform(0.28, 0.38));
+                fill(q.bubbles[c], rng.uniform(0.85, 1.0),
+                     std::min(rng.uniform(0.18, 0.32), 0.5 * plan.pressure));
         } else if (take(r.tick)) {
             out.situation = Situation::tick;
             out.choice = c;
@@ -203,12 +207,17 @@ SheetPlan planSheet(const forms::FormLayout& layout, Random& rng, const MarkRate
     plan.blueInk = plan.instrument == Instrument::pen && rng.chance(0.6);
     // Some students press lightly all over the sheet; thresholds must come from the sheet itself.
     plan.pressure = plan.instrument == Instrument::pen ? rng.uniform(0.8, 0.95) : rng.uniform(0.5, 0.95);
+    MarkRates effective = rates;
+    if (rates.bilevelCapture) {
+        plan.pressure = std::max(plan.pressure, 0.8);
+        effective.erasedBlank = effective.erasureNextToMark = effective.faintSecond = 0;
+    }
     Planner p{layout, rng, plan};
 
     for (const auto& q : layout.questions) {
         if (examQuestions >= 0 && q.index >= examQuestions)
             break;
-        auto qp = p.question(q, rates);
+        auto qp = p.question(q, effective);
         std::vector<int> inked;
         for (const auto& m : plan.marks)
             for (size_t c = 0; c < q.bubbles.size(); ++c)

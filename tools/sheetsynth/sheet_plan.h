@@ -94,6 +94,10 @@ struct MarkRates {
     double faintSecond = 0.01;
     double partialMaybe = 0.01;
     double tick = 0.008;
+    // The sheet is scanned at one bit per pixel: faint ink would vanish under the threshold, so the
+    // student presses hard and nothing on the sheet depends on a faint mark (no erasures, no light
+    // second marks, "maybe" fills are small rather than light).
+    bool bilevelCapture = false;
 };
 
 // `examQuestions` < the printed count: an exam that uses only the first questions of the form

@@ -33,16 +33,16 @@ json truthJson(const TruthInput& in) {
     for (const auto& s : layout.sections)
         sections.push_back(
             {{"name", s.name}, {"firstQuestion", s.firstQuestion}, {"questionCount", s.questionCount}});
-    t["template"] = {{"templateId", layout.spec.templateId},
-                     {"title", layout.spec.title},
-                     {"formFamily", forms::familyName(layout.spec.family)},
-                     {"questionCount", layout.spec.questionCount},
-                     {"choiceCount", layout.spec.choiceCount},
+    t["template"] = {{"templateId", layout.definition.templateId},
+                     {"title", layout.definition.title},
+                     {"formFamily", forms::familyName(layout.definition.family)},
+                     {"questionCount", layout.definition.questionCount},
+                     {"choiceCount", layout.definition.choiceCount},
                      {"layoutVersion", layout.layoutVersion},
                      {"sections", sections}};
     // What a reader is told: --questions and --choices.
     t["questions"] = int(plan.questions.size());
-    t["choices"] = layout.spec.choiceCount;
+    t["choices"] = layout.definition.choiceCount;
 
     json answers = json::array();
     for (const auto& q : plan.questions)

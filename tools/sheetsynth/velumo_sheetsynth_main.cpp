@@ -66,40 +66,42 @@ int main(int argc, char** argv) {
         return fail("Tür \"scan\" ya da \"photo\" olmalı: " + kindText);
     const auto kind = kindText == "scan" ? sheetsynth::CaptureKind::scan : sheetsynth::CaptureKind::photo;
 
-    std::vector<forms::FormSpec> specs;
+    std::vector<forms::FormDefinition> definitions;
     if (cli.isSet("questions") || cli.isSet("choices") || cli.isSet("family") || cli.isSet("sections")) {
-        forms::FormSpec spec{"ktt-40", "Optik Cevap Formu", forms::FormFamily::kttFiducial, 40, 5, {}};
+        forms::FormDefinition definition{"ktt-40", "Optik Cevap Formu", forms::FormFamily::kttFiducial, 40, 5,
+                                         {}};
         bool okQ = true, okC = true;
         if (cli.isSet("questions"))
-            spec.questionCount = cli.value("questions").toInt(&okQ);
+            definition.questionCount = cli.value("questions").toInt(&okQ);
         if (cli.isSet("choices"))
-            spec.choiceCount = cli.value("choices").toInt(&okC);
+            definition.choiceCount = cli.value("choices").toInt(&okC);
         if (!okQ || !okC)
             return fail("Soru ve seçenek sayısı tam sayı olmalı.");
         if (cli.isSet("family")) {
             const auto family = forms::familyFromName(cli.value("family").toStdString());
             if (!family)
                 return fail("Bilinmeyen form ailesi: " + cli.value("family"));
-            spec.family = *family;
+            definition.family = *family;
         }
         std::string error;
         const auto sections = forms::parseSectionList(cli.value("sections").toStdString(), &error);
         if (!sections)
             return fail(QString::fromStdString(error));
-        spec.sections = *sections;
-        spec.templateId = cli.isSet("template-id") ? cli.value("template-id").toStdString()
-                                                   : "form-" + std::to_string(spec.questionCount) + "-" +
-                                                         std::to_string(spec.choiceCount);
+        definition.sections = *sections;
+        definition.templateId = cli.isSet("template-id")
+                                    ? cli.value("template-id").toStdString()
+                                    : "form-" + std::to_string(definition.questionCount) + "-" +
+                                          std::to_string(definition.choiceCount);
         if (cli.isSet("title"))
-            spec.title = cli.value("title").toStdString();
-        specs.push_back(spec);
+            definition.title = cli.value("title").toStdString();
+        definitions.push_back(definition);
     } else {
-        specs = sheetsynth::defaultFormSpecs();
+        definitions = sheetsynth::defaultFormDefinitions();
     }
 
     std::vector<sheetsynth::BlankForm> blanks;
-    for (const auto& spec : specs) {
-        const auto layout = forms::computeFormLayout(spec);
+    for (const auto& definition : definitions) {
+        const auto layout = forms::computeFormLayout(definition);
         if (!layout.layout)
             return fail(QString::fromStdString(layout.error));
         blanks.push_back(sheetsynth::renderBlankForm(*layout.layout));

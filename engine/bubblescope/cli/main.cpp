@@ -6,11 +6,15 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <opencv2/core/utility.hpp>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
+    // One image per process and several processes at once: OpenCV's worker pool would only add thread
+    // start-up and contention.
+    cv::setNumThreads(0);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = bubblescope::parseCommandLine(args);
     if (const auto* problem = std::get_if<std::string>(&parsed)) {

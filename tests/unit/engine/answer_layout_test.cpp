@@ -79,3 +79,34 @@ TEST(AnswerLayout, BlocksOfAnotherBubbleSizeAreLeftOut) {
                                         grid(700, 100, 3, 5, 45)};
     EXPECT_EQ(layOutAnswers(grids, 20, 5).blocks, (std::vector<int>{0, 1}));
 }
+
+// Pieces of four-column blocks with lost columns next to a complete one make the numbering untrustworthy;
+// unrelated narrow grids elsewhere on the page (a two-letter name grid above the answers) do not.
+TEST(AnswerLayout, BrokenBlocksAroundTheAnswersAreNoticed) {
+    std::vector<BubbleGrid> grids{grid(700, 300, 20, 4)};
+    EXPECT_FALSE(answerGridsLookBroken(grids, layOutAnswers(grids, 20, 4), 4));
+    grids.push_back(grid(100, 50, 5, 2)); // above the answers, ends before them
+    EXPECT_FALSE(answerGridsLookBroken(grids, layOutAnswers(grids, 20, 4), 4));
+    for (int i = 0; i < 3; ++i) {
+        grids.push_back(grid(100, 300 + 110 * static_cast<float>(i), 3, 3));
+    }
+    EXPECT_TRUE(answerGridsLookBroken(grids, layOutAnswers(grids, 20, 4), 4));
+    EXPECT_FALSE(answerGridsLookBroken({}, AnswerLayout{}, 4));
+}
+
+// A block cut in two (a lost row) reads as one column: its upper part first, then the rest, then the
+// block to its right.
+TEST(AnswerLayout, APartBlockReadsDownItsColumn) {
+    const std::vector<BubbleGrid> grids{grid(400, 100, 10, 4), grid(100, 260, 6, 4), grid(100, 100, 3, 4)};
+    const AnswerLayout layout = layOutAnswers(grids, 19, 4);
+    EXPECT_EQ(layout.blocks, (std::vector<int>{2, 1, 0}));
+}
+
+// Two rows of a block that lost a bubble each sit right above it as a narrower piece: the numbering of
+// everything after them is off, so the sheet is flagged.
+TEST(AnswerLayout, PieceRightAboveABlockIsNoticed) {
+    std::vector<BubbleGrid> grids{grid(100, 168, 20, 4), grid(400, 100, 22, 4)};
+    EXPECT_FALSE(answerGridsLookBroken(grids, layOutAnswers(grids, 42, 4), 4));
+    grids.push_back(grid(100, 100, 2, 3)); // rows at 100 and 134, the block starts at 168
+    EXPECT_TRUE(answerGridsLookBroken(grids, layOutAnswers(grids, 42, 4), 4));
+}

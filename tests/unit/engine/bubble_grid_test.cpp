@@ -104,3 +104,31 @@ TEST(BubbleCandidates, IgnoresTextLinesAndTinyDots) {
         EXPECT_GT(b.diameter(), 5.0f);
     }
 }
+
+// On tightly printed forms a heavy mark touches the rings above and below it; it is still a bubble,
+// and so is a row carrying a stray dot in line with its bubbles.
+TEST(BubbleGrid, MarksTouchingTheirNeighboursAndStrayDots) {
+    cv::Mat grey(400, 400, CV_8UC1, cv::Scalar(235));
+    std::vector<std::vector<cv::Point>> centres;
+    for (int r = 0; r < 12; ++r) {
+        std::vector<cv::Point> row;
+        for (int c = 0; c < 4; ++c) {
+            const cv::Point p(120 + 34 * c, 60 + 27 * r);
+            drawn::drawBubble(grey, p, drawn::kRadius, 0.0);
+            row.push_back(p);
+        }
+        centres.push_back(row);
+    }
+    for (int r : {2, 3, 7}) {
+        cv::circle(grey, centres[static_cast<std::size_t>(r)][1], drawn::kRadius + 4, cv::Scalar(25),
+                   cv::FILLED);
+    }
+    cv::circle(grey, {120 - 34, 60 + 27 * 5}, 6, cv::Scalar(25), cv::FILLED); // a dot one pitch left of row 5
+    const auto grids = gridsOf(grey);
+    const BubbleGrid* block = gridWith(grids, 12, 4);
+    ASSERT_NE(block, nullptr) << describe(grids);
+    for (int r : {2, 3, 5, 7}) {
+        EXPECT_LT(cv::norm(block->at(r, 1) - cv::Point2f(centres[static_cast<std::size_t>(r)][1])), 2.0) << r;
+        EXPECT_LT(cv::norm(block->at(r, 0) - cv::Point2f(centres[static_cast<std::size_t>(r)][0])), 2.0) << r;
+    }
+}

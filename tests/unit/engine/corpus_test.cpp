@@ -36,10 +36,14 @@ TEST_P(Corpus, ReadsAtLeastTheRecordedShare) {
     const fs::path out = fs::temp_directory_path() / ("bubblescope_corpus_" + std::to_string(::getpid()));
     int correct = 0, wrongUnflagged = 0, total = 0;
     for (const auto& sheet : doc["sheets"]) {
-        const ProgramRun run =
-            runBubblescope({"--input", (dir / sheet["image"].get<std::string>()).string(), "--out-dir",
-                            out.string(), "--questions", std::to_string(doc["questions"].get<int>()),
-                            "--choices", std::to_string(doc["choices"].get<int>())});
+        // Counts per sheet where a case mixes exams, else the case's own.
+        const int questions =
+            sheet.contains("questions") ? sheet["questions"].get<int>() : doc["questions"].get<int>();
+        const int choices =
+            sheet.contains("choices") ? sheet["choices"].get<int>() : doc["choices"].get<int>();
+        const ProgramRun run = runBubblescope(
+            {"--input", (dir / sheet["image"].get<std::string>()).string(), "--out-dir", out.string(),
+             "--questions", std::to_string(questions), "--choices", std::to_string(choices)});
         ASSERT_TRUE(run.last.is_object()) << run.stdoutText;
         ASSERT_EQ(run.last["status"], "ok") << sheet["image"];
         std::map<int, Json> suspects;
@@ -76,8 +80,9 @@ TEST_P(Corpus, ReadsAtLeastTheRecordedShare) {
     EXPECT_LE(wrongUnflagged, doc["maximumWrongUnflagged"].get<int>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Corpus, ::testing::Values("open-mcr"), [](const auto& info) {
-    std::string name = info.param;
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Corpus, ::testing::Values("open-mcr", "generated-scans"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });

@@ -44,7 +44,8 @@ Sheet drawSheet(cv::Size size, const std::vector<BlockSpec>& blocks, const Fills
 cv::Mat placeOnBackground(const cv::Mat& sheet, cv::Size canvas, const bubblescope::Quad& corners,
                           int background) {
     const auto w = static_cast<float>(sheet.cols), h = static_cast<float>(sheet.rows);
-    const cv::Point2f src[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    // The sheet's outer pixel edges (not its outer pixel centres) land on the corners.
+    const cv::Point2f src[4] = {{-0.5f, -0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, h - 0.5f}, {-0.5f, h - 0.5f}};
     const cv::Point2f dst[4] = {corners[0], corners[1], corners[2], corners[3]};
     cv::Mat out(canvas, CV_8UC1, cv::Scalar(background));
     cv::warpPerspective(sheet, out, cv::getPerspectiveTransform(src, dst), canvas, cv::INTER_LINEAR,

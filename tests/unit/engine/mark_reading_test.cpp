@@ -82,3 +82,17 @@ TEST(BubbleDarkness, UnderAShadowEqualsInTheLight) {
     cv::circle(grey, {340, 100}, 9, cv::Scalar(30), cv::FILLED);
     EXPECT_GT(bubbleDarkness(grey, paper, {340, 100}, 22, MarkTuning{}), 0.5);
 }
+
+// An erasure beside a clear mark stays below the partial level but stands out of its row once each
+// choice's own letter darkness is taken off; a letter that always reads a little dark does not.
+TEST(Decide, FaintSecondBesideAClearMark) {
+    const MarkTuning t;
+    const std::vector<double> baselines{0.0, 0.12, 0.0, 0.01};
+    const QuestionDecision erased = decideQuestion({0.16, 0.12, 1.0, 0.01}, t, baselines);
+    EXPECT_EQ(erased.choice, 2);
+    EXPECT_EQ(erased.suspect, SuspectKind::faintSecond);
+    EXPECT_EQ(erased.choices, (std::vector<int>{0, 2}));
+    const QuestionDecision letter = decideQuestion({0.02, 0.14, 1.0, 0.01}, t, baselines);
+    EXPECT_EQ(letter.choice, 2);
+    EXPECT_EQ(letter.suspect, SuspectKind::none);
+}

@@ -33,7 +33,8 @@ struct PaperCase {
 class PaperOnBackground : public ::testing::TestWithParam<PaperCase> {};
 
 // The sheet is found at any in-plane angle and size on a darker background, with corners within about
-// a pixel of where it was put (in TL, TR, BR, BL order as seen upright within +-45 degrees).
+// a pixel and a half of where it was put (the warped drawing has aliased, stair-stepped edges) (in TL, TR,
+// BR, BL order as seen upright within +-45 degrees).
 TEST_P(PaperOnBackground, CornersLandOnTheSheet) {
     const PaperCase c = GetParam();
     const auto sheet = smallSheet();
@@ -43,7 +44,7 @@ TEST_P(PaperOnBackground, CornersLandOnTheSheet) {
     const PaperResult found = findPaper(photo, PaperTuning{});
     ASSERT_TRUE(found.found);
     const Quad want = orderCorners(truth);
-    EXPECT_LT(worstCornerError(found.corners, want), 2.5)
+    EXPECT_LT(worstCornerError(found.corners, want), 1.5)
         << found.corners[0] << want[0] << found.corners[1] << want[1] << found.corners[2] << want[2]
         << found.corners[3] << want[3];
 }
@@ -105,4 +106,22 @@ TEST(LocatePaper, DegenerateGivenCornersFallBackToTheFrame) {
                     cv::Point2f(0.4f, 0.4f)};
     const PaperLocation loc = locatePaper(grey, line, EngineOptions{});
     EXPECT_EQ(loc.pixels, fullFrameQuad(100, 200));
+}
+
+// A dark object over one corner (a thumb, a phone's shadow) cuts it off the bright paper; the corner is
+// recovered where the two sides it joins meet.
+TEST(PaperFinder, CornerHiddenUnderAShadowIsRecovered) {
+    const auto sheet = smallSheet();
+    const cv::Size canvas(800, 1000);
+    const Quad truth = drawn::rotatedCorners(sheet.grey.size(), canvas, 6, 0.8);
+    cv::Mat photo = drawn::placeOnBackground(sheet.grey, canvas, truth, 50);
+    const Quad want = orderCorners(truth);
+    const cv::Point corner(static_cast<int>(want[2].x), static_cast<int>(want[2].y));
+    const std::vector<cv::Point> cover{corner + cv::Point(-90, 10), corner + cv::Point(10, -110),
+                                       corner + cv::Point(40, 40)};
+    cv::fillConvexPoly(photo, cover, cv::Scalar(45));
+    const PaperResult found = findPaper(photo, PaperTuning{});
+    ASSERT_TRUE(found.found);
+    EXPECT_LT(cv::norm(found.corners[2] - want[2]), 6.0) << found.corners[2] << want[2];
+    EXPECT_LT(cv::norm(found.corners[0] - want[0]), 2.0);
 }

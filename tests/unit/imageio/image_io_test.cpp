@@ -9,8 +9,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "imageio/image_io.h"
+#include "tests/support/jpeg_exif.h"
 
 namespace fs = std::filesystem;
+using test_support::withExifOrientation;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -44,19 +46,6 @@ Bytes jpegOf(const cv::Mat& img, int quality = 92) {
     Bytes out;
     EXPECT_TRUE(imageio::encodeJpeg(img, quality, out));
     return out;
-}
-
-// Inserts an APP1 EXIF segment (little-endian TIFF, one IFD entry: orientation) after SOI.
-Bytes withExifOrientation(Bytes jpeg, int orientation) {
-    Bytes tiff = {'I', 'I', 0x2A, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-                  static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0};
-    Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-    app1.insert(app1.end(), tiff.begin(), tiff.end());
-    const std::size_t length = app1.size() - 2;
-    app1[2] = static_cast<std::uint8_t>(length >> 8);
-    app1[3] = static_cast<std::uint8_t>(length & 0xFF);
-    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
-    return jpeg;
 }
 
 Bytes bmpOf(const cv::Mat& bgr) {
@@ -191,6 +180,9 @@ TEST(ImageIo, BadInputIsRefusedWithAReason) {
     // A PNG header that claims 50000 x 50000 pixels and carries no data.
     Bytes hugePng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                      0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50, 8, 2, 0, 0, 0, 0x45, 0x1B, 0x7C, 0x2F};
+    // The same header claiming 0 x 0 pixels: broken, not "too large".
+    Bytes emptyPng = hugePng;
+    std::fill(emptyPng.begin() + 16, emptyPng.begin() + 24, 0);
     Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 10, 0, 20, 0, 0, 0, 0};
     Bytes text = {'h', 'e', 'l', 'l', 'o'};
     struct Case {
@@ -200,6 +192,7 @@ TEST(ImageIo, BadInputIsRefusedWithAReason) {
     } cases[] = {
         {"truncated jpeg", truncated, imageio::DecodeError::corrupt},
         {"huge png", hugePng, imageio::DecodeError::tooLarge},
+        {"zero-size png", emptyPng, imageio::DecodeError::corrupt},
         {"gif", gif, imageio::DecodeError::unsupported},
         {"text", text, imageio::DecodeError::unsupported},
         {"empty", {}, imageio::DecodeError::unsupported},

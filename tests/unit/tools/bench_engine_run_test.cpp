@@ -1,5 +1,6 @@
 // The benchmark program end to end: generated sheets, a stand-in engine, the printed tables.
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ TEST(BenchEngineProgram, ScoresAStandInEngineOverGeneratedSheets) {
         ASSERT_EQ(code, 0);
     }
     const QStringList args = {
-        "--engine", TRUTH_ECHO_ENGINE, "--generated", dir.filePath("set"), "--timing-sample", "2", "--jobs",
-        "2"};
+        "--engine", TRUTH_ECHO_ENGINE, "--generated", dir.filePath("set"), "--timing-sample",
+        "2",        "--jobs",          "2",           "--details",         dir.filePath("details.jsonl")};
     const QString honest = run(VELUMO_BENCHENGINE, args, env, &code);
     ASSERT_EQ(code, 0) << honest.toStdString();
     EXPECT_TRUE(honest.contains("| sheets | 4 (engine failed on 0) |")) << honest.toStdString();
@@ -43,6 +44,11 @@ TEST(BenchEngineProgram, ScoresAStandInEngineOverGeneratedSheets) {
     EXPECT_TRUE(honest.contains("| QR decoded | 100.00 % |"));
     EXPECT_TRUE(honest.contains("### overview"));
     EXPECT_TRUE(honest.contains("median read ms (one core, 2 sheets)"));
+
+    QFile details(dir.filePath("details.jsonl"));
+    ASSERT_TRUE(details.open(QIODevice::ReadOnly));
+    EXPECT_EQ(details.readAll().count("\"wrongNotFlagged\":[]"), 4);
+    details.close();
 
     env.insert("VELUMO_STANDIN_MODE", "blank");
     const QString blind = run(VELUMO_BENCHENGINE, args, env, &code);

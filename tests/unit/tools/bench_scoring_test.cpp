@@ -110,6 +110,18 @@ TEST(BenchScoring, WholeSheetsAndSets) {
     EXPECT_NE(table.find("| read / decode | 2.00 |"), std::string::npos);
     EXPECT_NE(table.find("c.jpg: decode_failed"), std::string::npos);
     EXPECT_NE(formatOverview({set}).find("| t | 3 | 58.33 % |"), std::string::npos);
+
+    // Generated sheets name how each question was marked; the table splits the results by it.
+    auto named = sheet({{0, false, "single"}, {none, true, "double"}, {2, false, "single"}});
+    SetSummary bySituation;
+    bySituation.add(scoreSheet(named, reading({0, 1, 2}, {})), "d.jpg", "");
+    EXPECT_EQ(bySituation.bySituation["single"].answers, 2);
+    EXPECT_EQ(bySituation.bySituation["single"].correct, 2);
+    EXPECT_EQ(bySituation.bySituation["double"].wrongNotFlagged, 1);
+    const auto detail = scoreSheet(named, reading({0, 1, 3}, {2}));
+    EXPECT_EQ(detail.notCorrect, (std::vector<int>{1, 2}));
+    EXPECT_EQ(detail.wrongQuestions, (std::vector<int>{1}));
+    EXPECT_NE(formatSet(bySituation).find("| double | 1 | 0.00 % | 1 |"), std::string::npos);
 }
 
 TEST(BenchScoring, IdentityIsComparedOnlyWhereTheSetKnowsIt) {

@@ -9,8 +9,8 @@ using namespace forms;
 
 namespace {
 
-FormSpec spec(FormFamily family, int q, int c, std::vector<SectionSpec> sections = {}) {
-    return FormSpec{"test-form", "Deneme", family, q, c, std::move(sections)};
+FormDefinition definition(FormFamily family, int q, int c, std::vector<SectionDefinition> sections = {}) {
+    return FormDefinition{"test-form", "Deneme", family, q, c, std::move(sections)};
 }
 
 std::vector<Bubble> allBubbles(const FormLayout& layout) {
@@ -28,7 +28,7 @@ bool overlaps(const Bubble& b, const RectMm& r) {
     return std::hypot(b.x - nx, b.y - ny) < b.r + 0.5;
 }
 
-const std::vector<SectionSpec> kTyt = {
+const std::vector<SectionDefinition> kTyt = {
     {"Türkçe", 40}, {"Sosyal Bilimler", 20}, {"Temel Matematik", 40}, {"Fen Bilimleri", 20}};
 
 } // namespace
@@ -37,7 +37,7 @@ TEST(FormLayout, GeometryIsPrintableForEveryFamilyAndSize) {
     struct Case {
         FormFamily family;
         int q, c;
-        std::vector<SectionSpec> sections;
+        std::vector<SectionDefinition> sections;
     };
     const std::vector<Case> cases = {
         {FormFamily::kttFiducial, 1, 5, {}},
@@ -51,7 +51,7 @@ TEST(FormLayout, GeometryIsPrintableForEveryFamilyAndSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(familyName(c.family)) + " Q=" + std::to_string(c.q) +
                      " C=" + std::to_string(c.c));
-        const auto result = computeFormLayout(spec(c.family, c.q, c.c, c.sections));
+        const auto result = computeFormLayout(definition(c.family, c.q, c.c, c.sections));
         ASSERT_TRUE(result.layout) << result.error;
         const auto& layout = *result.layout;
         ASSERT_EQ(layout.questions.size(), size_t(c.q));
@@ -98,7 +98,7 @@ TEST(FormLayout, GeometryIsPrintableForEveryFamilyAndSize) {
 }
 
 TEST(FormLayout, IdentityGridsHaveTheirPrintedShape) {
-    const auto layout = *computeFormLayout(spec(FormFamily::kttFiducial, 40, 5)).layout;
+    const auto layout = *computeFormLayout(definition(FormFamily::kttFiducial, 40, 5)).layout;
     ASSERT_EQ(layout.grids.size(), 4u);
     std::map<GridKind, const IdentityGrid*> byKind;
     for (const auto& g : layout.grids)
@@ -121,7 +121,7 @@ TEST(FormLayout, IdentityGridsHaveTheirPrintedShape) {
 }
 
 TEST(FormLayout, SectionsStartTheirOwnBlocks) {
-    const auto layout = *computeFormLayout(spec(FormFamily::kttFiducial, 120, 5, kTyt)).layout;
+    const auto layout = *computeFormLayout(definition(FormFamily::kttFiducial, 120, 5, kTyt)).layout;
     ASSERT_EQ(layout.sections.size(), 4u);
     std::vector<int> first;
     for (const auto& s : layout.sections)
@@ -136,16 +136,17 @@ TEST(FormLayout, SectionsStartTheirOwnBlocks) {
 }
 
 TEST(FormLayout, RefusesWhatCannotBePrinted) {
-    const std::vector<std::pair<FormSpec, std::string>> cases = {
-        {spec(FormFamily::kttFiducial, 0, 5), "en az 1"},
-        {spec(FormFamily::kttFiducial, 20, 6), "2 ile 5"},
-        {spec(FormFamily::kttFiducial, 20, 1), "2 ile 5"},
-        {spec(FormFamily::kttFiducial, maxQuestions(5) + 1, 5), "en fazla"},
-        {spec(FormFamily::kttFiducial, 30, 5, {{"A", 10}, {"B", 10}}), "eşit olmalı"},
-        {spec(FormFamily::kttFiducial, 10, 5, {{"A", 10}, {"B", 0}}), "en az bir"},
-        {spec(FormFamily::kttFiducial, 7 * 2, 5, std::vector<SectionSpec>(7, {"S", 2})), "sığmıyor"},
-        {FormSpec{"kötü id", "x", FormFamily::kttFiducial, 10, 5, {}}, "Şablon kimliği"},
-        {FormSpec{"", "x", FormFamily::kttFiducial, 10, 5, {}}, "Şablon kimliği"},
+    const std::vector<std::pair<FormDefinition, std::string>> cases = {
+        {definition(FormFamily::kttFiducial, 0, 5), "en az 1"},
+        {definition(FormFamily::kttFiducial, 20, 6), "2 ile 5"},
+        {definition(FormFamily::kttFiducial, 20, 1), "2 ile 5"},
+        {definition(FormFamily::kttFiducial, maxQuestions(5) + 1, 5), "en fazla"},
+        {definition(FormFamily::kttFiducial, 30, 5, {{"A", 10}, {"B", 10}}), "eşit olmalı"},
+        {definition(FormFamily::kttFiducial, 10, 5, {{"A", 10}, {"B", 0}}), "en az bir"},
+        {definition(FormFamily::kttFiducial, 7 * 2, 5, std::vector<SectionDefinition>(7, {"S", 2})),
+         "sığmıyor"},
+        {FormDefinition{"kötü id", "x", FormFamily::kttFiducial, 10, 5, {}}, "Şablon kimliği"},
+        {FormDefinition{"", "x", FormFamily::kttFiducial, 10, 5, {}}, "Şablon kimliği"},
     };
     for (const auto& [s, fragment] : cases) {
         const auto result = computeFormLayout(s);
@@ -155,10 +156,10 @@ TEST(FormLayout, RefusesWhatCannotBePrinted) {
 }
 
 TEST(FormLayout, QrTextRebuildsTheSameGeometry) {
-    const auto original = spec(FormFamily::sekonicTiming, 120, 5, kTyt);
+    const auto original = definition(FormFamily::sekonicTiming, 120, 5, kTyt);
     const auto layout = *computeFormLayout(original).layout;
     EXPECT_EQ(layout.qrText, "VELUMO;v=1;t=test-form;f=sekonicTiming;q=120;c=5;s=40,20,40,20");
-    const auto parsed = specFromQrText(layout.qrText);
+    const auto parsed = definitionFromQrText(layout.qrText);
     ASSERT_TRUE(parsed);
     const auto rebuilt = *computeFormLayout(*parsed).layout;
     ASSERT_EQ(rebuilt.questions.size(), layout.questions.size());
@@ -169,11 +170,11 @@ TEST(FormLayout, QrTextRebuildsTheSameGeometry) {
         }
     for (const std::string bad :
          {"", "HELLO", "VELUMO;v=1;t=x;f=nope;q=1;c=5", "VELUMO;v=1;q=abc;c=5;f=kttTiming"})
-        EXPECT_FALSE(specFromQrText(bad)) << bad;
+        EXPECT_FALSE(definitionFromQrText(bad)) << bad;
 }
 
 TEST(FormLayout, JsonListsEveryBubbleInMillimetres) {
-    const auto layout = *computeFormLayout(spec(FormFamily::kttTiming, 25, 4)).layout;
+    const auto layout = *computeFormLayout(definition(FormFamily::kttTiming, 25, 4)).layout;
     const auto j = layoutToJson(layout);
     EXPECT_EQ(j["format"], "velumo-form-layout");
     EXPECT_EQ(j["formFamily"], "kttTiming");

@@ -37,14 +37,14 @@ TEST(FormRender, QrDecodesAndBubblesSitWhereTheLayoutSays) {
     ensureApp();
     for (auto family : {FormFamily::kttFiducial, FormFamily::kttTiming, FormFamily::sekonicTiming}) {
         SCOPED_TRACE(familyName(family));
-        const FormSpec spec{
+        const FormDefinition definition{
             "tyt-120",
             "TYT Deneme",
             family,
             120,
             5,
             {{"Türkçe", 40}, {"Sosyal Bilimler", 20}, {"Temel Matematik", 40}, {"Fen Bilimleri", 20}}};
-        const auto layout = *computeFormLayout(spec).layout;
+        const auto layout = *computeFormLayout(definition).layout;
         // 150 dpi: the QR must still read on a coarse scan of the printed page.
         const double dpi = 150;
         const QImage image = renderFormImage(layout, dpi).convertToFormat(QImage::Format_Grayscale8);

@@ -28,9 +28,9 @@ protected:
             new QGuiApplication(argc, argv);
         }
         if (forms_.empty()) {
-            const forms::FormSpec spec{"t-24", "Deneme", forms::FormFamily::kttFiducial,
-                                       24,     5,        {{"Türkçe", 12}, {"Matematik", 12}}};
-            forms_.push_back(renderBlankForm(*forms::computeFormLayout(spec).layout));
+            const forms::FormDefinition definition{"t-24", "Deneme", forms::FormFamily::kttFiducial,
+                                                   24,     5,        {{"Türkçe", 12}, {"Matematik", 12}}};
+            forms_.push_back(renderBlankForm(*forms::computeFormLayout(definition).layout));
         }
     }
     static std::vector<BlankForm> forms_;
@@ -129,44 +129,65 @@ TEST_F(SheetSynth, TruthFileHasItsDocumentedShape) {
         }
 }
 
+// Every clearly answered question's chosen bubble, found through the truth's corners, is much
+// darker than the other bubbles of its row. Returns how many questions were checked.
+int checkMarksAgainstPixels(const GeneratedSheet& sheet, const forms::FormLayout& layout,
+                            const std::set<std::string>& situations) {
+    cv::Mat grey;
+    if (sheet.image.channels() == 3)
+        cv::cvtColor(sheet.image, grey, cv::COLOR_BGR2GRAY);
+    else
+        grey = sheet.image;
+    std::vector<cv::Point2f> page = {{0, 0}, {210, 0}, {210, 297}, {0, 297}}, image;
+    for (const auto& p : sheet.truth["paperCorners"])
+        image.emplace_back(float(p[0].get<double>() * grey.cols), float(p[1].get<double>() * grey.rows));
+    const cv::Mat h = cv::getPerspectiveTransform(page, image);
+    int checked = 0;
+    for (const auto& a : sheet.truth["answers"]) {
+        if (!situations.count(a["situation"].get<std::string>()))
+            continue;
+        const auto& q = layout.questions[a["question"].get<int>() - 1];
+        const int chosen = a["choice"];
+        double darkestOther = 255;
+        for (int c = 0; c < int(q.bubbles.size()); ++c)
+            if (c != chosen)
+                darkestOther = std::min(darkestOther, bubbleMean(grey, h, q.bubbles[c]));
+        EXPECT_LT(bubbleMean(grey, h, q.bubbles[chosen]) + 25, darkestOther) << "question " << a["question"];
+        ++checked;
+    }
+    return checked;
+}
+
 TEST_F(SheetSynth, CornersAndMarksInTheTruthMatchThePixels) {
-    const auto& layout = forms_[0].layout;
     for (auto kind : {CaptureKind::scan, CaptureKind::photo})
         for (int index = 0; index < 3; ++index) {
             SCOPED_TRACE(std::string(captureKindName(kind)) + " " + std::to_string(index));
             const auto sheet = generateSheet(forms_, kind, 2024, index);
-            cv::Mat grey;
-            if (sheet.image.channels() == 3)
-                cv::cvtColor(sheet.image, grey, cv::COLOR_BGR2GRAY);
-            else
-                grey = sheet.image;
-            std::vector<cv::Point2f> page = {{0, 0}, {210, 0}, {210, 297}, {0, 297}}, image;
-            for (const auto& p : sheet.truth["paperCorners"])
-                image.emplace_back(float(p[0].get<double>() * grey.cols),
-                                   float(p[1].get<double>() * grey.rows));
-            const cv::Mat h = cv::getPerspectiveTransform(page, image);
-            int checked = 0;
-            for (const auto& a : sheet.truth["answers"]) {
-                if (a["situation"] != "single")
-                    continue;
-                const auto& q = layout.questions[a["question"].get<int>() - 1];
-                const int chosen = a["choice"];
-                double darkestOther = 255;
-                for (int c = 0; c < 5; ++c)
-                    if (c != chosen)
-                        darkestOther = std::min(darkestOther, bubbleMean(grey, h, q.bubbles[c]));
-                // The filled bubble is clearly darker than every empty one in its row.
-                EXPECT_LT(bubbleMean(grey, h, q.bubbles[chosen]) + 25, darkestOther)
-                    << "question " << a["question"];
-                ++checked;
-            }
-            EXPECT_GT(checked, 10);
+            EXPECT_GT(checkMarksAgainstPixels(sheet, forms_[0].layout, {"single"}), 10);
         }
 }
 
+TEST_F(SheetSynth, OneBitScansKeepEveryMarkTheTruthCountsOn) {
+    int found = 0;
+    for (int index = 0; index < 40 && found < 3; ++index) {
+        const auto sheet = generateSheet(forms_, CaptureKind::scan, 31, index);
+        if (sheet.truth["conditions"]["mode"] != "bilevel-png")
+            continue;
+        ++found;
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(sheet.bilevel);
+        EXPECT_GE(sheet.truth["instrument"]["pressure"].get<double>(), 0.8);
+        for (const auto& a : sheet.truth["answers"])
+            for (const char* faint : {"erasedBlank", "erasureNextToMark", "faintSecond"})
+                EXPECT_NE(a["situation"], faint);
+        EXPECT_GT(checkMarksAgainstPixels(sheet, forms_[0].layout, {"single", "partialClear"}), 10);
+    }
+    EXPECT_GT(found, 0);
+}
+
 TEST(SheetPlan, TruthFollowsTheMarksDrawn) {
-    const forms::FormSpec spec{"plan", "x", forms::FormFamily::kttTiming, 100, 4, {}};
-    const auto layout = *forms::computeFormLayout(spec).layout;
+    const forms::FormDefinition definition{"plan", "x", forms::FormFamily::kttTiming, 100, 4, {}};
+    const auto layout = *forms::computeFormLayout(definition).layout;
     std::set<std::string> seen;
     // Rates raised so every situation shows up in a few sheets.
     const MarkRates rates{0.1, 0.08, 0.08, 0.08, 0.08, 0.08, 0.08, 0.08};
@@ -308,8 +329,8 @@ TEST(SynthRandom, StreamIsPinnedAndDrawsStayInRange) {
 }
 
 TEST(SheetPlan, AShortExamOnALongFormLeavesTheRestEmpty) {
-    const forms::FormSpec spec{"long", "x", forms::FormFamily::kttFiducial, 120, 5, {}};
-    const auto layout = *forms::computeFormLayout(spec).layout;
+    const forms::FormDefinition definition{"long", "x", forms::FormFamily::kttFiducial, 120, 5, {}};
+    const auto layout = *forms::computeFormLayout(definition).layout;
     Random rng(77);
     const auto plan = planSheet(layout, rng, {}, 40);
     ASSERT_EQ(plan.questions.size(), 40u);

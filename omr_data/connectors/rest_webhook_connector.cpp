@@ -1,0 +1,114 @@
+#include "omr_data/connectors/rest_webhook_connector.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The coroutine is resumed from inside the reply's finished() signal, so neither the reply nor its
+// manager may be deleted synchronously when the coroutine's frame unwinds.
+struct DeleteLater {
+    void operator()(QObject* object) const {
+        if (object != nullptr) {
+            object->deleteLater();
+        }
+    }
+};
+
+// Network-layer and proxy errors (QNetworkReply codes below 200) mean no HTTP answer was taken;
+// content and protocol codes (4xx, 5xx answers) still carry a status code worth reading.
+bool isTransportError(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && static_cast<int>(error) < 200;
+}
+
+} // namespace
+
+RestWebhookConnector::RestWebhookConnector(QString url, QString token, Timeouts timeouts,
+                                           JsonResultExporter exporter)
+    : m_url(url.trimmed()), m_token(token.trimmed()), m_timeouts(timeouts), m_exporter(std::move(exporter)) {}
+
+std::optional<QUrl> RestWebhookConnector::parseEndpoint(const QString& url) {
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    if (!parsed.isValid()) {
+        return std::nullopt;
+    }
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) {
+        return std::nullopt;
+    }
+    if (parsed.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+QCoro::Task<bool> RestWebhookConnector::sendResults(QList<OmrSheetResult> results,
+                                                    ExamTemplate examTemplate) {
+    try {
+        const std::optional<QUrl> endpoint = parseEndpoint(m_url);
+        if (!endpoint) {
+            co_return false;
+        }
+        QByteArray body = m_exporter.render(results, examTemplate);
+        co_return co_await post(*endpoint, std::move(body));
+    } catch (...) {
+        // The connector answers true or false; nothing a send runs into reaches the caller.
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> RestWebhookConnector::post(QUrl endpoint, QByteArray body) const {
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager());
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkRequest request(endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/json; charset=utf-8"));
+    if (!m_token.isEmpty()) {
+        request.setRawHeader(QByteArrayLiteral("authorization"),
+                             QByteArrayLiteral("Bearer ") + m_token.toUtf8());
+    }
+    // HTTP/1.1 only: the switch from the connect to the response limit hangs on requestSent(), which
+    // is reported dependably for HTTP/1.1 exchanges; every webhook endpoint speaks HTTP/1.1.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Backstop against a peer that stops reading the body or trickles the response body forever:
+    // abort after this long without any traffic. Never shorter than either phase's own limit.
+    request.setTransferTimeout(static_cast<int>(std::max(m_timeouts.connect, m_timeouts.response).count()));
+
+    // The reply is the manager's child and goes with it.
+    QPointer<QNetworkReply> reply = manager->post(request, body);
+
+    // One timer for both phases: the connect limit runs until the request has been written, the
+    // response limit from then until the response headers arrive.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::requestSent, &deadline,
+                     [&deadline, limit = m_timeouts.response] { deadline.start(limit); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &deadline, &QTimer::stop);
+    deadline.start(m_timeouts.connect);
+
+    co_await qCoro(reply.data()).waitForFinished();
+    deadline.stop();
+    if (reply.isNull()) {
+        co_return false;
+    }
+    // The body is not looked at; reading it lets the connection finish cleanly.
+    reply->readAll();
+    if (isTransportError(reply->error())) {
+        co_return false;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        co_return false;
+    }
+    const int code = status.toInt();
+    co_return code >= 200 && code <= 299;
+}

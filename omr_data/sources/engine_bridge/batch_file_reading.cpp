@@ -1,0 +1,123 @@
+#include "omr_data/sources/engine_bridge/batch_file_reading.h"
+
+#include "engine/imageio/image_io.h"
+#include "omr_data/sources/engine_bridge/pdf_pages.h"
+#include "omr_data/sources/mobile_omr/mobile_omr_processor.h"
+#include "omr_domain/failures/single_image_scan_exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSize>
+#include <chrono>
+#include <span>
+
+namespace {
+
+qint64 microsecondsNow() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::shared_ptr<const OmrFailure> readFailure(const QString& fileName, const QString& reason) {
+    return std::make_shared<FileReadFailure>(QStringLiteral("%1 okunamadı: %2").arg(fileName, reason));
+}
+
+// A rejected file still tells its pixel size when its header can be read (a GIF named .jpg).
+std::optional<QSize> probedSize(const QByteArray& bytes) {
+    const auto info = imageio::probeMemory(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                     static_cast<std::size_t>(bytes.size())));
+    if (info && info->width > 0 && info->height > 0) {
+        return QSize(info->width, info->height);
+    }
+    return std::nullopt;
+}
+
+bool hasPdfExtension(const QString& path) {
+    return path.toLower().endsWith(QStringLiteral(".pdf"));
+}
+
+} // namespace
+
+QString batchResultId(const QString& path, int position) {
+    return path + u'_' + QString::number(microsecondsNow()) + u'_' + QString::number(position);
+}
+
+QString batchStudentLabel(const BatchFolderScannerSource::ScanItem& item) {
+    const QString label = BatchFolderScannerSource::_cleanStudentLabel(QFileInfo(item.path).fileName());
+    return item.pdfPage ? label + QStringLiteral(" (sayfa %1)").arg(*item.pdfPage + 1) : label;
+}
+
+PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item, const QString& outDir) {
+    PreparedScanItem prepared;
+    QFile file(item.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prepared.failure = readFailure(item.fileName, file.errorString());
+        return prepared;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        prepared.failure = readFailure(item.fileName, file.errorString());
+        return prepared;
+    }
+    prepared.bytes = bytes.size();
+    if (!BatchFolderScannerSource::_hasValidHeader(bytes)) {
+        prepared.failure =
+            std::make_shared<DecodeFailure>(DecodeFailure::defaultMessage(), probedSize(bytes));
+        return prepared;
+    }
+    if (!item.pdfPage) {
+        if (hasPdfExtension(item.path)) {
+            // Planning could not open it (damaged, encrypted or without pages).
+            prepared.failure = std::make_shared<DecodeFailure>(
+                QStringLiteral("PDF açılamadı (bozuk, şifreli ya da sayfasız)."));
+            return prepared;
+        }
+        prepared.imagePath = item.path;
+        return prepared;
+    }
+
+    QString error;
+    const cv::Mat page = renderPdfPageGrey(bytes, *item.pdfPage, &error);
+    if (page.empty()) {
+        prepared.failure = readFailure(item.fileName, error);
+        return prepared;
+    }
+    if (!QDir().mkpath(outDir)) {
+        prepared.failure =
+            readFailure(item.fileName, QStringLiteral("önbellek klasörü oluşturulamadı: ") + outDir);
+        return prepared;
+    }
+    const QString pngPath = QDir(outDir).filePath(QStringLiteral("pdf_page_%1_%2_%3.png")
+                                                      .arg(microsecondsNow())
+                                                      .arg(item.position)
+                                                      .arg(*item.pdfPage + 1));
+    std::string writeError;
+    if (!imageio::writePng(QFile::encodeName(pngPath).toStdString(), page, &writeError)) {
+        prepared.failure = readFailure(item.fileName, QString::fromStdString(writeError));
+        return prepared;
+    }
+    prepared.imagePath = QDir::toNativeSeparators(pngPath);
+    return prepared;
+}
+
+OnDeviceReading readScanItemOnDevice(const QString& outDir, const QString& imagePath,
+                                     const ExamTemplate& examTemplate) {
+    OnDeviceReading reading;
+    const QString fileName = QFileInfo(imagePath).fileName();
+    try {
+        OmrSheetResult result =
+            MobileOmrProcessor::readSheetSync(outDir, std::nullopt, imagePath, QString(), examTemplate);
+        // The reader reads no identity: its fixed name and booklet would pass for a read value.
+        result.studentNumber = QString();
+        result.booklet = QStringLiteral("-");
+        reading.result = std::move(result);
+    } catch (const SingleImageScanException& error) {
+        QFile file(imagePath);
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : QByteArray();
+        reading.failure = std::make_shared<DecodeFailure>(error.message(), probedSize(head));
+    } catch (const std::exception& error) {
+        reading.failure = readFailure(fileName, QString::fromUtf8(error.what()));
+    }
+    return reading;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The pieces of one folder-scan item that run in a background worker: reading the file, checking
+// its header, rendering a PDF page, and the on-device reading. Inputs are copied in and results
+// copied out; every failure is turned into a failure marker here, so nothing is thrown across the
+// worker boundary.
+
+#include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+// An item read from disk and ready to be read as an image.
+struct PreparedScanItem {
+    qint64 bytes = 0;
+    // Set when the item cannot be read further; then imagePath is empty.
+    std::shared_ptr<const OmrFailure> failure;
+    // The image to read: the file itself, or the PNG of the PDF page in outDir.
+    QString imagePath;
+};
+
+PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item, const QString& outDir);
+
+// What the on-device reader made of one image: a result or a failure.
+struct OnDeviceReading {
+    std::optional<OmrSheetResult> result;
+    std::shared_ptr<const OmrFailure> failure;
+};
+
+// Reads the pixels with the on-device reader (no corners). The result keeps the reader's reading
+// and engine note, but carries no identity it did not read: student number "" and booklet "-", so
+// the sheet is flagged for the user instead of given a made-up number.
+OnDeviceReading readScanItemOnDevice(const QString& outDir, const QString& imagePath,
+                                     const ExamTemplate& examTemplate);
+
+// The id of a folder-scan result: path + "_" + microseconds since the epoch + "_" + position.
+QString batchResultId(const QString& path, int position);
+// The student name a folder-scan result gets when none was read (the page for a PDF page).
+QString batchStudentLabel(const BatchFolderScannerSource::ScanItem& item);

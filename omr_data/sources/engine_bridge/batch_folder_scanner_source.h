@@ -1,0 +1,92 @@
+#pragma once
+// Reads every answer-sheet image (and every page of every PDF) of one folder against a template and
+// reports each as it is done, in file order, as an asynchronous stream.
+//
+// With an engine each image goes to the vision engine, four processes at a time. Without one, or
+// when the engine fails on a file, the on-device reader reads the file's pixels in a background
+// worker (as many at a time as there are processors, 2 .. 8). A PDF page is rendered to a grey PNG
+// in the cache folder and then read like an image. A file that is rejected or cannot be read becomes
+// a report with a failure; it never ends the scan.
+//
+// The scanner holds only its configuration (resolver, processor count); one instance serves the
+// batch screen and the store. It must outlive the streams and tasks it hands out.
+
+#include "omr_data/sources/engine_bridge/batch_scan_file_progress.h"
+#include "omr_data/sources/engine_bridge/vision_engine_resolver.h"
+#include "omr_data/sources/engine_bridge/vision_output.h"
+#include "omr_domain/entities/omr_entities.h"
+#include "omr_domain/policies/scoring_policy.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroAsyncGenerator>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class BatchFolderScannerSource {
+public:
+    // processorCount none = QThread::idealThreadCount() at scan time.
+    explicit BatchFolderScannerSource(VisionEngineResolver resolver = VisionEngineResolver(),
+                                      std::optional<int> processorCount = std::nullopt);
+
+    // The folder's direct image and PDF files (".jpg", ".jpeg", ".png", ".webp", ".tif", ".tiff",
+    // ".pdf", any case), sorted by lower-cased full path; empty when the folder does not exist.
+    // Links and sub-folders are skipped.
+    static QStringList discoverFiles(const QString& folder);
+
+    // One report per image and per PDF page, in file order; ends without a report for an empty folder.
+    // Stopping the iteration (destroying the generator) cancels the scan at the next report.
+    QCoro::AsyncGenerator<BatchScanFileProgress> scanFolder(QString folder, ExamTemplate examTemplate) const;
+
+    // Re-reads a stored result through the engine with eight corner numbers. None when there is no
+    // engine, the image is gone, or the engine reports a failure; malformed output throws.
+    QCoro::Task<std::optional<OmrSheetResult>> rescanWithCorners(QList<double> corners, OmrSheetResult result,
+                                                                 ExamTemplate examTemplate) const;
+
+    // 4 with an engine (each file is a process of its own); otherwise the processor count in 2 .. 8.
+    int batchSize(bool engineFound) const;
+    const VisionEngineResolver& resolver() const { return m_resolver; }
+
+    // ---- named steps ----
+
+    // One unit of work: an image file, or one page of a PDF.
+    struct ScanItem {
+        QString path;
+        QString fileName;
+        // 0-based position in the scan, used in the result id.
+        int position = 0;
+        // 0-based page of a PDF; none for an image (and for a PDF that cannot be opened).
+        std::optional<int> pdfPage;
+    };
+    // Files to items: a PDF that opens gives one item per page; any other file gives one item.
+    static QList<ScanItem> _planItems(const QStringList& files);
+
+    QCoro::Task<BatchScanFileProgress> _processSingleFile(ScanItem item, ExamTemplate examTemplate,
+                                                          std::optional<VisionEngineCommand> command,
+                                                          QString outDir) const;
+    // JPEG, PNG, PDF, TIFF and WebP signatures; fewer than 4 bytes are never valid.
+    static bool _hasValidHeader(const QByteArray& bytes);
+    // The engine's object when it exited with 0 and "status" "ok", otherwise none. Malformed output
+    // (a last line that is no JSON object) throws.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> _runVisionCli(VisionEngineCommand command,
+                                                                     QString outDir, QString imagePath,
+                                                                     ExamTemplate examTemplate,
+                                                                     QList<double> corners) const;
+
+    struct ParsedVisionResult {
+        VisionReading reading;
+        ScoringOutcome outcome;
+    };
+    // Whole-number choices only; processingMs defaults to 100; scored against the template.
+    static ParsedVisionResult _parseVisionResult(const nlohmann::ordered_json& object,
+                                                 const ExamTemplate& examTemplate);
+    // The name up to its last "." when that dot stands after the first character.
+    static QString _cleanStudentLabel(const QString& fileName);
+
+private:
+    VisionEngineResolver m_resolver;
+    std::optional<int> m_processorCount;
+};

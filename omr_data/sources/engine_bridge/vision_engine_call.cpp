@@ -1,0 +1,216 @@
+#include "omr_data/sources/engine_bridge/vision_engine_call.h"
+
+#include "omr_domain/entities/omr_json.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+QString visionCacheDir() {
+    return QDir::toNativeSeparators(QDir(QDir::tempPath()).filePath(QStringLiteral("velumo_omr_cache")));
+}
+
+QList<double> flattenCorners(const QList<PaperCorner>& corners) {
+    QList<double> flat;
+    flat.reserve(corners.size() * 2);
+    for (const PaperCorner& corner : corners) {
+        flat << corner.x << corner.y;
+    }
+    return flat;
+}
+
+QString visionCornerText(const QList<double>& flatCorners) {
+    QStringList parts;
+    parts.reserve(flatCorners.size());
+    for (double value : flatCorners) {
+        // NaN would print as "nan" and make the engine refuse the whole call; treat it as 0.
+        const double clamped = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+        parts << QString::number(clamped, 'f', 5);
+    }
+    return parts.join(u',');
+}
+
+QStringList visionEngineArguments(const VisionEngineCommand& command, const VisionEngineRequest& request) {
+    QStringList args = command.arguments;
+    args << QStringLiteral("--input") << request.imagePath << QStringLiteral("--out-dir") << request.outDir;
+    const bool reads = request.kind != VisionCallKind::singleDetect;
+    if (reads) {
+        args << QStringLiteral("--questions") << QString::number(request.questionCount)
+             << QStringLiteral("--choices") << QString::number(request.choiceCount);
+    }
+    switch (request.kind) {
+    case VisionCallKind::singleDetect:
+    case VisionCallKind::singleRead:
+        if (request.corners.size() == 4) {
+            args << QStringLiteral("--corners") << visionCornerText(flattenCorners(request.corners));
+        }
+        break;
+    case VisionCallKind::rescanWithCorners:
+        if (request.flatCorners.size() == 8) {
+            args << QStringLiteral("--corners") << visionCornerText(request.flatCorners);
+        }
+        break;
+    case VisionCallKind::batchRead:
+        break;
+    }
+    if (request.kind == VisionCallKind::singleDetect) {
+        args << QStringLiteral("--detect-only");
+    }
+    return args;
+}
+
+QCoro::Task<VisionProcessRun> runVisionProcess(QString program, QStringList arguments, QString workingDir) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The script form prints through Python, whose default encoding on Windows is the ANSI code page.
+    environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(workingDir);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    // The wait ends with finished (the process ran) or errorOccurred(FailedToStart) (it never ran);
+    // on some platforms a failed start is already reported inside start(). A promise joins the two
+    // signals, since QCoro cannot await QProcess's private stateChanged signal cleanly.
+    QPromise<void> ended;
+    QFuture<void> endedFuture = ended.future();
+    ended.start();
+    bool done = false;
+    const auto end = [&ended, &done] {
+        if (!done) {
+            done = true;
+            ended.finish();
+        }
+    };
+    QObject::connect(process.get(), &QProcess::finished, process.get(), end);
+    QObject::connect(process.get(), &QProcess::errorOccurred, process.get(),
+                     [end](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             end();
+                         }
+                     });
+    process->start(program, arguments, QIODevice::ReadOnly);
+    if (process->state() != QProcess::NotRunning) {
+        co_await endedFuture;
+    }
+
+    VisionProcessRun run;
+    run.started = process->error() != QProcess::FailedToStart;
+    if (run.started) {
+        run.exitCode = process->exitCode();
+        run.crashed = process->exitStatus() == QProcess::CrashExit;
+        run.standardOutput = QString::fromUtf8(process->readAllStandardOutput());
+        run.standardError = QString::fromUtf8(process->readAllStandardError());
+    }
+    co_return run;
+}
+
+std::optional<nlohmann::ordered_json> lastOutputObject(const QString& standardOutput) {
+    const QStringList lines = standardOutput.split(u'\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        if (line.isEmpty()) {
+            continue;
+        }
+        nlohmann::ordered_json object;
+        try {
+            object = nlohmann::ordered_json::parse(line.toStdString());
+        } catch (const nlohmann::json::exception& error) {
+            throw OmrJsonTypeError(std::string("Motor çıktısı okunamadı: son satır JSON değil (") +
+                                   error.what() + ").");
+        }
+        if (!object.is_object()) {
+            throw OmrJsonTypeError("Motor çıktısı okunamadı: son satır bir JSON nesnesi değil.");
+        }
+        return object;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString lastNonEmptyLine(const QString& text) {
+    const QStringList lines = text.trimmed().split(QRegularExpression(QStringLiteral("\r?\n")));
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        if (!line.isEmpty()) {
+            return line;
+        }
+    }
+    return {};
+}
+
+// "status" and "message" are texts; anything else there is a malformed answer, not a failed read.
+std::optional<QString> textMember(const nlohmann::ordered_json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        return std::nullopt;
+    }
+    if (!it->is_string()) {
+        throw OmrJsonTypeError(std::string("Motor çıktısı okunamadı: \"") + key + "\" metin olmalı.");
+    }
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+VisionEngineOutcome judgeVisionRun(const VisionProcessRun& run) {
+    VisionEngineOutcome outcome;
+    if (!run.started) {
+        outcome.kind = VisionEngineOutcome::Kind::startFailed;
+        return outcome;
+    }
+    // A crash reports no meaningful exit code (it may even read 0); it is a failure all the same.
+    if (run.exitCode != 0 || run.crashed) {
+        outcome.kind = VisionEngineOutcome::Kind::processFailed;
+        outcome.lastErrorLine = lastNonEmptyLine(run.standardError);
+        return outcome;
+    }
+    auto object = lastOutputObject(run.standardOutput);
+    if (!object) {
+        outcome.kind = VisionEngineOutcome::Kind::emptyOutput;
+        return outcome;
+    }
+    outcome.object = std::move(*object);
+    outcome.kind = textMember(outcome.object, "status") == QStringLiteral("ok")
+                       ? VisionEngineOutcome::Kind::ok
+                       : VisionEngineOutcome::Kind::statusNotOk;
+    return outcome;
+}
+
+QCoro::Task<VisionEngineOutcome> callVisionEngine(VisionEngineCommand command, VisionEngineRequest request,
+                                                  QString workingDir) {
+    const QStringList arguments = visionEngineArguments(command, request);
+    QCoro::Task<VisionProcessRun> process = runVisionProcess(command.executable, arguments, workingDir);
+    const VisionProcessRun run = co_await process;
+    co_return judgeVisionRun(run);
+}
+
+QString visionFailureMessage(const VisionEngineOutcome& outcome, const VisionEngineCommand& command) {
+    switch (outcome.kind) {
+    case VisionEngineOutcome::Kind::ok:
+        return {};
+    case VisionEngineOutcome::Kind::startFailed:
+        return command.isStandalone
+                   ? QStringLiteral("Optik okuma motoru başlatılamadı.")
+                   : QStringLiteral("Python bulunamadı. Python 3 + opencv-python kurulu olmalı.");
+    case VisionEngineOutcome::Kind::processFailed:
+        return QStringLiteral("Görüntü işleme hatası: ") +
+               (outcome.lastErrorLine.isEmpty() ? QStringLiteral("bilinmeyen hata") : outcome.lastErrorLine);
+    case VisionEngineOutcome::Kind::emptyOutput:
+        return QStringLiteral("Görüntü işleme çıktısı boş");
+    case VisionEngineOutcome::Kind::statusNotOk: {
+        const std::optional<QString> message = textMember(outcome.object, "message");
+        if (message == QStringLiteral("decode_failed")) {
+            return QStringLiteral("Görsel çözümlenemedi");
+        }
+        return message && !message->isEmpty() ? *message : QStringLiteral("okuma başarısız");
+    }
+    }
+    return {};
+}

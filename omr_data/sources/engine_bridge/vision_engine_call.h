@@ -1,0 +1,83 @@
+#pragma once
+// One call of the vision engine: the command line, the child process and the output protocol.
+//
+// The engine prints whatever it likes while it works; the answer is the last non-empty line of its
+// standard output, one JSON object whose "status" is "ok" on success. Callers decide what a failure
+// means: the single-image source turns it into a SingleImageScanException, the batch scanner into
+// "no result".
+
+#include "omr_data/sources/engine_bridge/vision_engine_resolver.h"
+#include "omr_domain/entities/omr_entities.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// The four ways the application calls the engine; each has its own argument columns.
+enum class VisionCallKind { singleDetect, singleRead, batchRead, rescanWithCorners };
+
+struct VisionEngineRequest {
+    VisionCallKind kind = VisionCallKind::singleRead;
+    QString imagePath;
+    QString outDir;
+    // Used by the read kinds.
+    int questionCount = 0;
+    int choiceCount = 0;
+    // Sent only when the caller's count matches: four corners for the single-image calls, eight
+    // numbers for the rescan. The batch read never sends corners.
+    QList<PaperCorner> corners;
+    QList<double> flatCorners;
+};
+
+// The temporary folder joined with "velumo_omr_cache", in native separators. Not created here: the
+// engine writes its images into it and creates it itself.
+QString visionCacheDir();
+
+// x0,y0,...,x3,y3 clamped to 0..1, five digits after the point, joined by "," without spaces.
+QString visionCornerText(const QList<double>& flatCorners);
+QList<double> flattenCorners(const QList<PaperCorner>& corners);
+
+// The command's own arguments followed by the request's, in the order the engine expects.
+QStringList visionEngineArguments(const VisionEngineCommand& command, const VisionEngineRequest& request);
+
+// What happened to the child process.
+struct VisionProcessRun {
+    // False when the program could not be started at all (not found, not executable).
+    bool started = false;
+    int exitCode = 0;
+    bool crashed = false;
+    QString standardOutput;
+    QString standardError;
+};
+
+// Starts the program directly (no shell) in workingDir with the parent's environment plus
+// PYTHONIOENCODING=utf-8 and waits, without a time limit, until it has ended.
+QCoro::Task<VisionProcessRun> runVisionProcess(QString program, QStringList arguments, QString workingDir);
+
+// The outcome of one call, judged by the output protocol.
+struct VisionEngineOutcome {
+    enum class Kind { ok, startFailed, processFailed, emptyOutput, statusNotOk };
+    Kind kind = Kind::ok;
+    // The result object (Kind::ok and Kind::statusNotOk).
+    nlohmann::ordered_json object;
+    // processFailed: the last line of the trimmed standard error, empty when there was none.
+    QString lastErrorLine;
+};
+
+// The last non-empty trimmed line of the output as a JSON object, or none when every line is empty.
+// A last line that is not a JSON object throws OmrJsonTypeError with a Turkish sentence.
+std::optional<nlohmann::ordered_json> lastOutputObject(const QString& standardOutput);
+
+// Judges a finished run. Throws OmrJsonTypeError for a malformed last line or a non-text "status".
+VisionEngineOutcome judgeVisionRun(const VisionProcessRun& run);
+
+// Builds the command line, runs the engine and judges the run.
+QCoro::Task<VisionEngineOutcome> callVisionEngine(VisionEngineCommand command, VisionEngineRequest request,
+                                                  QString workingDir);
+
+// The user-facing sentence for a failed outcome (Kind::ok gives an empty text).
+QString visionFailureMessage(const VisionEngineOutcome& outcome, const VisionEngineCommand& command);

@@ -1,0 +1,119 @@
+#include "omr_data/sources/engine_bridge/vision_engine_resolver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// How many folders the script search tests from one start folder (the folder and its parents).
+constexpr int kScriptSearchDepth = 7;
+// How many folders the docs/test walk tests (the executable folder and its parents).
+constexpr int kSampleSearchDepth = 6;
+
+QString cleanAbsolute(const QString& path) {
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
+QString joined(const QString& base, const QStringList& pieces) {
+    QString path = base;
+    for (const QString& piece : pieces) {
+        path = QDir(path).filePath(piece);
+    }
+    return path;
+}
+
+// The folder itself and then each parent, at most `depth` folders, stopping at the root.
+std::optional<QString> findUpwards(const QString& start, int depth, const QStringList& relative,
+                                   bool wantFile) {
+    QDir folder(QDir::cleanPath(QFileInfo(start).absoluteFilePath()));
+    for (int i = 0; i < depth; ++i) {
+        const QFileInfo candidate(joined(folder.path(), relative));
+        if (wantFile ? candidate.isFile() : candidate.isDir()) {
+            return cleanAbsolute(candidate.filePath());
+        }
+        if (folder.isRoot() || !folder.cdUp()) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+VisionEngineResolver::VisionEngineResolver(QString executableDir, QString workingDir)
+    : m_executableDir(std::move(executableDir)), m_workingDir(std::move(workingDir)) {}
+
+QString VisionEngineResolver::executableDir() const {
+    return cleanAbsolute(m_executableDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                   : m_executableDir);
+}
+
+QString VisionEngineResolver::workingDir() const {
+    return cleanAbsolute(m_workingDir.isEmpty() ? QDir::currentPath() : m_workingDir);
+}
+
+QString VisionEngineResolver::engineFileName() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("bubblescope.exe");
+#else
+    return QStringLiteral("bubblescope");
+#endif
+}
+
+QString VisionEngineResolver::pythonProgram() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("python");
+#else
+    return QStringLiteral("python3");
+#endif
+}
+
+std::optional<VisionEngineCommand> VisionEngineResolver::resolve() const {
+    const QString x = executableDir();
+    const QString exe = engineFileName();
+    // isFile, not exists: off Windows "engine/bubblescope" (the second place) is also the name of
+    // the folder that holds the first place's executable.
+    const QList<QStringList> executables = {
+        {QStringLiteral("engine"), QStringLiteral("bubblescope"), exe},
+        {QStringLiteral("engine"), exe},
+        {exe},
+        {QStringLiteral("data"), QStringLiteral("engine"), QStringLiteral("bubblescope"), exe},
+    };
+    for (const QStringList& relative : executables) {
+        const QFileInfo candidate(joined(x, relative));
+        if (candidate.isFile()) {
+            return VisionEngineCommand{cleanAbsolute(candidate.filePath()), {}, true};
+        }
+    }
+
+    const QStringList script = {QStringLiteral("native_core"), QStringLiteral("cv_pipeline"),
+                                QStringLiteral("bubblescope.py")};
+    for (const QString& start : {workingDir(), x}) {
+        if (const auto found = findUpwards(start, kScriptSearchDepth, script, true)) {
+            return VisionEngineCommand{pythonProgram(), {*found}, false};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VisionEngineResolver::resolveSampleFolder() const {
+    const QString x = executableDir();
+    const QString cwd = workingDir();
+    const QStringList candidates = {
+        joined(x, {QStringLiteral(".."), QStringLiteral("Resources"), QStringLiteral("samples")}),
+        joined(x, {QStringLiteral("samples")}),
+        joined(x, {QStringLiteral("data"), QStringLiteral("samples")}),
+        joined(cwd, {QStringLiteral("samples")}),
+        joined(cwd, {QStringLiteral("docs"), QStringLiteral("test")}),
+        joined(cwd,
+               {QStringLiteral(".."), QStringLiteral(".."), QStringLiteral("docs"), QStringLiteral("test")}),
+        joined(cwd, {QStringLiteral(".."), QStringLiteral("docs"), QStringLiteral("test")}),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isDir()) {
+            return cleanAbsolute(candidate);
+        }
+    }
+    return findUpwards(x, kSampleSearchDepth, {QStringLiteral("docs"), QStringLiteral("test")}, false);
+}

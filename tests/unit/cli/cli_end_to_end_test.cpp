@@ -1,0 +1,159 @@
+// velumo-cli as a program, on a folder of sheets drawn here. The program is copied into a folder of
+// its own so that no installed engine is found beside it: the folder is then read by the on-device
+// reader, whose answer grid depends only on the image size and the template, so the drawn marks
+// have one right reading.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace {
+
+constexpr int kQuestions = 30; // the default template, "fizik-ktt04": 30 questions, 5 choices
+constexpr int kChoices = 5;
+
+// Bubble centres on a 1000 x 1400 sheet that is white to its edges: the paper is found at 2 % .. 98 %
+// of each side (x from 20, y from 28, 960 x 1344 flat), and the grid has two columns of 15 rows with
+// a 374-pixel column, a 64-pixel row and a 56-pixel bubble pitch.
+QPoint bubbleCentre(int question, int choice) {
+    const int column = question / 15;
+    const int row = question % 15;
+    return {20 + 115 + column * 374 + 60 + 56 * choice + 28, 28 + 269 + row * 64 + 32};
+}
+
+// answers: one letter A-E per question, "-" for a blank.
+void drawSheet(const QString& path, const QString& answers) {
+    QImage sheet(1000, 1400, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int q = 0; q < kQuestions; ++q) {
+        for (int c = 0; c < kChoices; ++c) {
+            painter.setPen(QPen(QColor(150, 150, 150), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(bubbleCentre(q, c), 24, 24);
+        }
+        const QChar letter = answers.at(q);
+        if (letter != QLatin1Char('-')) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(20, 20, 20));
+            painter.drawEllipse(bubbleCentre(q, letter.unicode() - u'A'), 21, 21);
+        }
+    }
+    painter.end();
+    ASSERT_TRUE(sheet.save(path, "PNG")) << path.toStdString();
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+class VelumoCliProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath("bin"));
+        ASSERT_TRUE(QDir(root.path()).mkpath("sinav"));
+        ASSERT_TRUE(QDir(root.path()).mkpath("tmp"));
+        program = root.filePath("bin/velumo-cli");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELUMO_CLI_PATH), program));
+    }
+
+    ProgramRun run(const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(root.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The reader's cache images go into the test's own folder.
+        environment.insert("TMPDIR", root.filePath("tmp"));
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(120000)) << "velumo-cli did not finish";
+        return ProgramRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                          process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QString folder(const char* name = "sinav") const { return root.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir root;
+    QString program;
+};
+
+const QString kFirst = QStringLiteral("BDACEBDACEBDACEBDACEBDACEBDACE");
+const QString kSecond = QStringLiteral("AAAAABBBBB-----CCCCCDDDDDEEEEE");
+
+TEST_F(VelumoCliProgram, ScanWritesTheCsvOfTheDrawnSheetsAndNamesTheBrokenFile) {
+    drawSheet(folder() + "/01_ali.png", kFirst);
+    drawSheet(folder() + "/02_ece.png", kSecond);
+    QFile broken(folder() + "/03_bozuk.jpg");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("GIF89a this is no JPEG at all");
+    broken.close();
+    QFile notes(folder() + "/notlar.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    const ProgramRun scan = run({"scan", "sinav", "--out", "sonuc.csv"});
+    EXPECT_EQ(scan.exitCode, 1) << scan.err.toStdString();
+    EXPECT_TRUE(scan.err.contains(QStringLiteral("03_bozuk.jpg: HATA: "))) << scan.err.toStdString();
+    EXPECT_TRUE(scan.err.contains(QStringLiteral("Özet: 3 dosya · 2 okundu · 1 hatalı")))
+        << scan.err.toStdString();
+
+    QFile csv(root.filePath("sonuc.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4) << "header, two rows, and the final LF";
+    EXPECT_EQ(lines[0], "No,Ogrenci,Kitapcik,Isaretli,Bos,Cevaplar,SureMs");
+    EXPECT_TRUE(lines[3].isEmpty());
+    const QList<QByteArray> first = lines[1].split(',');
+    const QList<QByteArray> second = lines[2].split(',');
+    ASSERT_EQ(first.size(), 7) << lines[1].toStdString();
+    ASSERT_EQ(second.size(), 7) << lines[2].toStdString();
+    // Marked and blank counts, and the answers as drawn.
+    EXPECT_EQ(first[3], "30");
+    EXPECT_EQ(first[4], "0");
+    EXPECT_EQ(first[5], "\"" + kFirst.toUtf8() + "\"");
+    EXPECT_EQ(second[3], "25");
+    EXPECT_EQ(second[4], "5");
+    EXPECT_EQ(second[5], "\"" + kSecond.toUtf8() + "\"");
+}
+
+TEST_F(VelumoCliProgram, JsonToStandardOutputReadAndArgumentErrors) {
+    drawSheet(folder() + "/a.png", kFirst);
+
+    const ProgramRun scan =
+        run({"scan", "sinav", "--format", "json", "--out", "-", "--template", "fizik-ktt04"});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    const auto package = nlohmann::ordered_json::parse(scan.out.toStdString());
+    EXPECT_EQ(package["templateId"], "fizik-ktt04");
+    ASSERT_EQ(package["sheets"].size(), 1u);
+    EXPECT_EQ(package["sheets"][0]["answersString"], kFirst.toStdString());
+
+    const ProgramRun read = run({"read", "sinav/a.png"});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    const auto sheet = nlohmann::ordered_json::parse(read.out.toStdString());
+    EXPECT_EQ(sheet["answersString"], kFirst.toStdString());
+    EXPECT_EQ(sheet["studentNumber"], "10001");
+
+    const ProgramRun missing = run({"read", "sinav/yok.png"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("sinav/yok.png"))) << missing.err.toStdString();
+
+    const ProgramRun bad = run({"scan", "sinav", "--format", "xls"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("xls")));
+
+    const ProgramRun templates = run({"templates"});
+    EXPECT_EQ(templates.exitCode, 0);
+    EXPECT_TRUE(templates.out.contains("tyt-sr1800"));
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Median wall time of a whole bubblescope read against a bare full-size decode of the same file, both as
+# fresh processes pinned to one core, run side by side.
+#   tools/bench/engine_speed.sh [IMAGE ...]      (default: the open-mcr 300-dpi scans and any large photo
+#                                                 found under samples/)
+# Env: RUNS (default 9), CORE (default 2), QUESTIONS/CHOICES (default 75/5).
+set -euo pipefail
+
+root="${VELUMO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+build="${VELUMO_BUILD_DIR:-$root/build}"
+engine="$build/bin/engine/bubblescope/bubblescope"
+decoder="$build/bin/bench/bubblescope_decode_only"
+runs="${RUNS:-9}"
+core="${CORE:-2}"
+questions="${QUESTIONS:-75}"
+choices="${CHOICES:-5}"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+
+for tool in "$engine" "$decoder"; do
+  [ -x "$tool" ] || { echo "engine_speed: $tool is missing; run scripts/velumo build" >&2; exit 1; }
+done
+
+files=("$@")
+if [ ${#files[@]} -eq 0 ]; then
+  shopt -s nullglob
+  files=(/work/shared/real-sheets/open-mcr/75q-core-2/input/*.jpg "$root"/samples/*photo*.jpg)
+  [ ${#files[@]} -gt 0 ] || files=("$root"/tests/corpus/open-mcr/*.jpg)
+fi
+
+pin=()
+command -v taskset >/dev/null 2>&1 && pin=(taskset -c "$core")
+
+now_ns() { date +%s%N; }
+median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print 0; else if (NR % 2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
+
+printf '%-44s %9s %9s %9s %7s\n' "image" "pixels" "decode" "read" "ratio"
+all_dec=() all_read=()
+for f in "${files[@]}"; do
+  dec=() rd=()
+  size="$("$decoder" "$f" 2>/dev/null || echo "?")"
+  for ((i = 0; i < runs; i++)); do
+    t0=$(now_ns); "${pin[@]}" "$decoder" "$f" >/dev/null; t1=$(now_ns)
+    "${pin[@]}" "$engine" --input "$f" --out-dir "$out" --questions "$questions" --choices "$choices" >/dev/null
+    t2=$(now_ns)
+    dec+=($(( (t1 - t0) / 1000 ))) rd+=($(( (t2 - t1) / 1000 )))
+    rm -f "$out"/*
+  done
+  md=$(printf '%s\n' "${dec[@]}" | median) mr=$(printf '%s\n' "${rd[@]}" | median)
+  all_dec+=("$md") all_read+=("$mr")
+  printf '%-44s %9s %7.1fms %7.1fms %6.2fx\n' "$(basename "$f" | cut -c1-44)" "$size" \
+    "$(echo "$md / 1000" | bc -l)" "$(echo "$mr / 1000" | bc -l)" "$(echo "$mr / $md" | bc -l)"
+done
+md=$(printf '%s\n' "${all_dec[@]}" | median) mr=$(printf '%s\n' "${all_read[@]}" | median)
+printf '%-44s %9s %7.1fms %7.1fms %6.2fx\n' "median over ${#files[@]} images" "" \
+  "$(echo "$md / 1000" | bc -l)" "$(echo "$mr / 1000" | bc -l)" "$(echo "$mr / $md" | bc -l)"

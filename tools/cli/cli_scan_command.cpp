@@ -1,0 +1,132 @@
+#include "omr_data/connectors/rest_webhook_connector.h"
+#include "tools/cli/cli_commands.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace {
+
+struct ScanTally {
+    QList<OmrSheetResult> results;
+    int files = 0;
+    int failed = 0;
+    // The stream ended early (a file vanished or became unreadable after listing).
+    bool broken = false;
+};
+
+int suspectCount(const QList<OmrSheetResult>& results) {
+    return static_cast<int>(std::count_if(results.cbegin(), results.cend(),
+                                          [](const OmrSheetResult& r) { return r.hasSuspects(); }));
+}
+
+// Writes the whole file or nothing: an interrupted run never leaves half an export behind.
+bool writeExport(const QString& path, const QByteArray& bytes, const CliConsole& console) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        console.error(QStringLiteral("Dosya yazılamadı: %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    console.err(
+        QStringLiteral("Kaydedildi: %1\n").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    return true;
+}
+
+QCoro::Task<ScanTally> readFolder(const QString& folder, const ExamTemplate& examTemplate,
+                                  CliEnvironment& environment) {
+    ScanTally tally;
+    CliProgress progress(environment.console);
+    try {
+        QCORO_FOREACH(const CliFileReport& report, environment.backend->scanFolder(folder, examTemplate)) {
+            tally.files = report.index;
+            if (report.result) {
+                tally.results.append(*report.result);
+            } else {
+                ++tally.failed;
+            }
+            progress.report(report);
+        }
+    } catch (const std::exception& failure) {
+        tally.broken = true;
+        progress.finish();
+        environment.console.error(
+            QStringLiteral("%1: okuma yarıda kesildi: %2").arg(folder, QString::fromUtf8(failure.what())));
+        co_return tally;
+    }
+    progress.finish();
+    co_return tally;
+}
+
+} // namespace
+
+QString defaultExportFileName(const ExamTemplate& examTemplate, ExportFormat format) {
+    return QStringLiteral("velumo_%1.%2").arg(examTemplate.templateId, exportFormatExtension(format));
+}
+
+QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, CliEnvironment& environment) {
+    const CliConsole& console = environment.console;
+    const QFileInfo folder(options.target);
+    if (!folder.exists()) {
+        console.error(QStringLiteral("Klasör bulunamadı: %1").arg(options.target));
+        co_return kCliExitBadArguments;
+    }
+    if (!folder.isDir()) {
+        console.error(QStringLiteral("Bir klasör değil: %1 (tek bir görüntü için: velumo-cli read)")
+                          .arg(options.target));
+        co_return kCliExitBadArguments;
+    }
+    if (environment.backend->discoverFiles(options.target).isEmpty()) {
+        console.error(
+            QStringLiteral("Desteklenen dosya yok: %1 (JPG, PNG, WEBP, TIFF, PDF)").arg(options.target));
+        co_return kCliExitSomeFailed;
+    }
+
+    console.err(QStringLiteral("Şablon: %1 (%2) · %3 Soru · %4 Şık\n")
+                    .arg(examTemplate.templateTitle, examTemplate.templateId)
+                    .arg(examTemplate.questionCount)
+                    .arg(examTemplate.choiceCount));
+    QElapsedTimer clock;
+    clock.start();
+    const ScanTally tally = co_await readFolder(options.target, examTemplate, environment);
+    const qint64 elapsedMs = clock.elapsed();
+
+    bool ok = tally.failed == 0 && !tally.broken;
+
+    const std::unique_ptr<IResultExporter> exporter = makeResultExporter(options.format);
+    const QByteArray bytes = co_await exporter->exportResults(tally.results, examTemplate);
+    const QString outPath = options.outPath.value_or(defaultExportFileName(examTemplate, options.format));
+    if (outPath == QStringLiteral("-")) {
+        environment.console.writeOut(bytes);
+    } else if (!writeExport(outPath, bytes, console)) {
+        ok = false;
+    }
+
+    if (options.webhookUrl) {
+        if (tally.results.isEmpty()) {
+            console.error(QStringLiteral("Servise gönderilecek sonuç yok: %1").arg(*options.webhookUrl));
+            ok = false;
+        } else {
+            std::unique_ptr<IRemoteServiceConnector> connector =
+                environment.connectorFor
+                    ? environment.connectorFor(*options.webhookUrl, options.webhookToken)
+                    : std::make_unique<RestWebhookConnector>(*options.webhookUrl, options.webhookToken);
+            if (co_await connector->sendResults(tally.results, examTemplate)) {
+                console.err(
+                    QStringLiteral("Sonuçlar servise gönderildi ✓ (%1 kayıt)\n").arg(tally.results.size()));
+            } else {
+                console.error(QStringLiteral("Servise gönderim başarısız: %1").arg(*options.webhookUrl));
+                ok = false;
+            }
+        }
+    }
+
+    console.err(QStringLiteral("Özet: %1 dosya · %2 okundu · %3 hatalı · %4 şüpheli · %5 sn\n")
+                    .arg(tally.files)
+                    .arg(tally.results.size())
+                    .arg(tally.failed)
+                    .arg(suspectCount(tally.results))
+                    .arg(QLocale::c().toString(static_cast<double>(elapsedMs) / 1000.0, 'f', 2)));
+    co_return ok ? kCliExitOk : kCliExitSomeFailed;
+}
