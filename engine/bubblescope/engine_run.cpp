@@ -1,6 +1,7 @@
 #include "bubblescope/engine_run.h"
 
 #include "bubblescope/output_files.h"
+#include "bubblescope/sheet_identity.h"
 #include "bubblescope/sheet_reader.h"
 #include "imageio/image_io.h"
 
@@ -93,20 +94,24 @@ RunOutcome read(const cv::Mat& grey, const CommandLine& command, const EngineOpt
                 std::chrono::steady_clock::time_point started) {
     const PaperLocation paper = locatePaper(grey, command.corners, options);
     const FlatSheet flat = flattenSheet(grey, paper.pixels, options.flat);
-    const AnswerReading reading = readAnswers(flat.image, command.questions, command.choices, options);
-    const Written flatFile = writeImage(command.outDir, "bubblescope_flat", flat.image, options.jpegQuality);
+    const SheetRead sheet = readSheet(flat.image, grey, command.questions, command.choices, options);
+    const AnswerReading& reading = sheet.answers;
+    const Written flatFile = writeImage(command.outDir, "bubblescope_flat", sheet.flat, options.jpegQuality);
     if (!flatFile.error.empty()) {
         return statusError(flatFile.error);
     }
     const Written overlayFile = writeImage(command.outDir, "bubblescope_overlay",
-                                           drawOverlay(flat.image, reading), options.jpegQuality);
+                                           drawOverlay(sheet.flat, reading), options.jpegQuality);
     if (!overlayFile.error.empty()) {
         return statusError(overlayFile.error);
     }
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count();
-    return {readJson(reading, flatFile.path, overlayFile.path, paper, static_cast<long long>(ms)), 0, {}};
+    return {
+        readJson(reading, sheet.identity, flatFile.path, overlayFile.path, paper, static_cast<long long>(ms)),
+        0,
+        {}};
 }
 
 } // namespace

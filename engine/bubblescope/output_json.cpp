@@ -65,8 +65,9 @@ Json detectJson(cv::Size previewSize, const std::string& previewPath, const std:
     return j;
 }
 
-Json readJson(const AnswerReading& reading, const std::string& flatPath, const std::string& overlayPath,
-              const PaperLocation& paper, long long processingMs) {
+Json readJson(const AnswerReading& reading, const identity::IdentityReading& identity,
+              const std::string& flatPath, const std::string& overlayPath, const PaperLocation& paper,
+              long long processingMs) {
     Json j;
     j["status"] = "ok";
     j["flatImagePath"] = flatPath;
@@ -100,6 +101,7 @@ Json readJson(const AnswerReading& reading, const std::string& flatPath, const s
         suspects.push_back(std::move(o));
     }
     j["suspects"] = std::move(suspects);
+    identity::writeIdentityKeys(j, identity);
     j["engineNote"] = kEngineNote;
     return j;
 }

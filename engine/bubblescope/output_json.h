@@ -2,6 +2,7 @@
 // The engine's result objects, in the key order and types the application reads.
 
 #include "bubblescope/sheet_reader.h"
+#include "identity/identity_reading.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,7 +19,10 @@ Json cornersJson(const Quad& fractions); // [[x, y] x 4]
 Json errorJson(const std::string& message);
 Json detectJson(cv::Size previewSize, const std::string& previewPath, const std::string& flatPath,
                 const PaperLocation& paper);
-Json readJson(const AnswerReading& reading, const std::string& flatPath, const std::string& overlayPath,
-              const PaperLocation& paper, long long processingMs);
+// `identity` adds "studentNumber", "studentName", "booklet", "tcKimlikNo", "qrCode" (each only when
+// read) and "detectedFields".
+Json readJson(const AnswerReading& reading, const identity::IdentityReading& identity,
+              const std::string& flatPath, const std::string& overlayPath, const PaperLocation& paper,
+              long long processingMs);
 
 } // namespace bubblescope

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
 
 namespace bubblescope::identity {
 
@@ -46,11 +47,11 @@ std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
     if (layoutVersionOf(qrText) != forms::kLayoutVersion) {
         return std::nullopt;
     }
-    const auto spec = forms::specFromQrText(qrText);
-    if (!spec) {
+    const auto definition = forms::definitionFromQrText(qrText);
+    if (!definition) {
         return std::nullopt;
     }
-    const forms::LayoutResult computed = forms::computeFormLayout(*spec);
+    const forms::LayoutResult computed = forms::computeFormLayout(*definition);
     if (!computed.layout) {
         return std::nullopt;
     }
@@ -124,9 +125,20 @@ namespace {
 struct Pairs {
     std::vector<cv::Point2f> from; // page fractions
     std::vector<cv::Point2f> to;   // sheet pixels
-    void add(cv::Point2f a, cv::Point2f b) {
+    std::vector<int> group;        // which grid (or the QR code) a pair comes from
+    void add(cv::Point2f a, cv::Point2f b, int g) {
         from.push_back(a);
         to.push_back(b);
+        group.push_back(g);
+    }
+    Pairs without(int g) const {
+        Pairs out;
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            if (group[i] != g) {
+                out.add(from[i], to[i], group[i]);
+            }
+        }
+        return out;
     }
 };
 
@@ -205,9 +217,50 @@ std::optional<int> pieceOffset(const GridReading& piece, const PrintedGrid& p, c
 
 } // namespace
 
+namespace {
+
+// A grid whose own bubbles sit off the common fit by more than this share of the identity row
+// pitch was found on the wrong lattice (a column short, a row shifted): it is left out of the fit.
+constexpr double kMaxGroupResidual = 0.35;
+constexpr double kIdentityRowPitch = 3.9 / 297.0; // of the page height
+
+std::optional<PageToSheet> fitWithoutOutliers(Pairs pairs) {
+    for (int round = 0; round < 4; ++round) {
+        const auto fitted = fit(pairs);
+        if (!fitted) {
+            return std::nullopt;
+        }
+        const double pitch =
+            cv::norm(apply(*fitted, {0, static_cast<float>(kIdentityRowPitch)}) - apply(*fitted, {0, 0}));
+        std::map<int, std::pair<double, int>> residual;
+        for (std::size_t i = 0; i < pairs.from.size(); ++i) {
+            auto& [sum, count] = residual[pairs.group[i]];
+            sum += cv::norm(apply(*fitted, pairs.from[i]) - pairs.to[i]);
+            ++count;
+        }
+        int worst = -1;
+        double worstMean = kMaxGroupResidual * pitch;
+        for (const auto& [g, r] : residual) {
+            const double mean = r.first / r.second;
+            if (mean > worstMean) {
+                worst = g;
+                worstMean = mean;
+            }
+        }
+        if (worst < 0 || residual.size() < 2) {
+            return fitted;
+        }
+        pairs = pairs.without(worst);
+    }
+    return fit(pairs);
+}
+
+} // namespace
+
 std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vector<GridReading>& found,
                                         const std::vector<GridRole>& roles, const QrCorners& qr) {
     Pairs pairs;
+    const int qrGroup = -1;
     std::vector<bool> used(found.size(), false);
     for (const auto& role : roles) {
         if (role.grid < 0 || static_cast<std::size_t>(role.grid) >= found.size()) {
@@ -223,23 +276,23 @@ std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vect
         used[static_cast<std::size_t>(role.grid)] = true;
         if (g.centres.size() == p->centres.size()) {
             for (std::size_t i = 0; i < g.centres.size(); ++i) {
-                pairs.add(p->centres[i], g.centres[i]);
+                pairs.add(p->centres[i], g.centres[i], role.grid);
             }
         } else {
             const auto a = cornersOf(p->box);
             const auto b = cornersOf(g.box);
             for (std::size_t i = 0; i < 4; ++i) {
-                pairs.add(a[i], b[i]);
+                pairs.add(a[i], b[i], role.grid);
             }
         }
     }
     if (qr) {
         const auto printedCorners = cornersOf(form.qr);
         for (std::size_t i = 0; i < 4; ++i) {
-            pairs.add(printedCorners[i], (*qr)[i]);
+            pairs.add(printedCorners[i], (*qr)[i], qrGroup);
         }
     }
-    const std::optional<PageToSheet> anchored = fit(pairs);
+    const std::optional<PageToSheet> anchored = fitWithoutOutliers(pairs);
     if (!anchored) {
         return std::nullopt;
     }
@@ -253,14 +306,15 @@ std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vect
                 for (int r = 0; r < found[g].rows; ++r) {
                     for (int c = 0; c < found[g].cols; ++c) {
                         pairs.add(p.centres[static_cast<std::size_t>((r + *o) * p.cols + c)],
-                                  found[g].centres[static_cast<std::size_t>(r * found[g].cols + c)]);
+                                  found[g].centres[static_cast<std::size_t>(r * found[g].cols + c)],
+                                  static_cast<int>(g));
                     }
                 }
                 break;
             }
         }
     }
-    return fit(pairs).value_or(rough);
+    return fitWithoutOutliers(pairs).value_or(rough);
 }
 
 GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
@@ -300,16 +354,16 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
         // search's grids of the printed shapes at the printed places are all that is sound then.
         return readRoles(grids, std::move(roles));
     }
-    // Our forms print each field once, so a kind not claimed from the search is measured in place.
+    // Registered, every printed field is measured at its printed place: the search's grids have done
+    // their part in the fit, and one of them found on a wrong lattice (a column short, a row
+    // shifted) would otherwise be read as it was found.
+    std::vector<GridReading> measured;
+    std::vector<GridRole> measuredRoles;
     for (const auto& p : printed) {
-        const bool claimed =
-            std::any_of(roles.begin(), roles.end(), [&](const GridRole& r) { return r.kind == p.kind; });
-        if (!claimed) {
-            grids.push_back(measurePrinted(p, *toSheet, levelAt, thresholds));
-            roles.push_back({static_cast<int>(grids.size()) - 1, p.kind, p.alphabet});
-        }
+        measured.push_back(measurePrinted(p, *toSheet, levelAt, thresholds));
+        measuredRoles.push_back({static_cast<int>(measured.size()) - 1, p.kind, p.alphabet});
     }
-    return readRoles(grids, std::move(roles));
+    return readRoles(measured, std::move(measuredRoles));
 }
 
 } // namespace bubblescope::identity

@@ -66,10 +66,10 @@ std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vect
 GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
                            const MarkThresholds& thresholds);
 
-// Grids the search found whole (claimed through the hints) are read from their measured bubbles;
-// every printed field the search did not find whole is measured at its printed place, registered
-// on the found grids and the QR code. Without anything to register on, only the search's grids of
-// the printed shapes at the printed places are read.
+// The search's grids (whole ones claimed through the hints, and pieces) and the QR code register
+// the printed page on the sheet, a grid off the common fit left out; then every printed field is
+// measured at its printed place. Without anything to register on, only the search's grids of the
+// printed shapes at the printed places are read.
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
                                        const QrCorners& qr, const LevelAt& levelAt,
                                        const MarkThresholds& thresholds);

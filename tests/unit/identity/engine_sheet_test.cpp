@@ -1,7 +1,7 @@
 // The engine's own grids on a drawn sheet, through the identity module: the grids the engine finds
 // have the shapes the classification expects, and the marks read back as the student wrote them.
+#include "bubblescope/sheet_identity.h"
 #include "drawn_sheet.h"
-#include "engine_grids.h"
 #include "identity/identity_alphabets.h"
 #include "identity/identity_reading.h"
 
@@ -55,7 +55,8 @@ TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
     auto number = rowsOf("2024001234", digitSymbols());
     number[6] = -1; // a skipped column
     blocks.push_back(columnsBlock({900, 160}, 10, 10, number));
-    blocks.push_back(columnsBlock({900, 620}, 10, 11, rowsOf("10000000147", digitSymbols())));
+    // Set off to the right of the number grid: the lattice lines up grids stacked in one column band.
+    blocks.push_back(columnsBlock({1010, 620}, 10, 11, rowsOf("10000000147", digitSymbols())));
     blocks.push_back(columnsBlock({160, 160}, 29, 12, rowsOf("ÇAĞLA IŞIK", turkishLetters())));
     Block booklet = columnsBlock({1330, 160}, 1, 5, {});
     booklet.fills[0][3] = 1.0;
@@ -70,8 +71,12 @@ TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
     const drawn::Sheet sheet = drawn::drawSheet({1600, 2200}, specs, fills);
     const bubblescope::EngineOptions options;
     const auto reading = bubblescope::readAnswers(sheet.grey, 20, 5, options);
-    const auto engine = identity_test::identityGridsOf(sheet.grey, reading, options);
-    const IdentityReading r = readIdentity({&engine.grids, sheet.grey.size(), engine.answerBoxes, {}});
+    const auto grids = bubblescope::identityGrids(sheet.grey, reading, options);
+    std::vector<cv::Rect2f> answerBoxes;
+    for (int b : reading.layout.blocks) {
+        answerBoxes.push_back(reading.grids[static_cast<std::size_t>(b)].bounds());
+    }
+    const IdentityReading r = readIdentity({&grids, sheet.grey.size(), answerBoxes, {}});
 
     EXPECT_EQ(r.studentNumber, "202400 234");
     EXPECT_EQ(r.tcKimlikNo, "10000000147");

@@ -11,8 +11,8 @@ namespace {
 
 using namespace bubblescope::identity;
 
-forms::FormSpec tytSpec() {
-    forms::FormSpec spec;
+forms::FormDefinition tytForm() {
+    forms::FormDefinition spec;
     spec.templateId = "tyt-120";
     spec.family = forms::FormFamily::kttFiducial;
     spec.questionCount = 120;
@@ -22,7 +22,7 @@ forms::FormSpec tytSpec() {
 }
 
 TEST(PrintedLayout, OurQrGivesEveryIdentityGrid) {
-    const auto form = printedFormFromQr(forms::qrTextFor(tytSpec()));
+    const auto form = printedFormFromQr(forms::qrTextFor(tytForm()));
     ASSERT_TRUE(form.has_value());
     const auto* printed = &form->grids;
     ASSERT_EQ(printed->size(), 4u);
@@ -49,7 +49,7 @@ TEST(PrintedLayout, OurQrGivesEveryIdentityGrid) {
 }
 
 TEST(PrintedLayout, OnlyOurKnownLayoutsAreUsed) {
-    std::string other = forms::qrTextFor(tytSpec(), forms::kLayoutVersion + 1);
+    std::string other = forms::qrTextFor(tytForm(), forms::kLayoutVersion + 1);
     EXPECT_FALSE(printedFormFromQr(other).has_value());
     EXPECT_FALSE(printedFormFromQr("https://example.com/form").has_value());
     EXPECT_FALSE(printedFormFromQr("VELUMO;v=1;t=x;f=nope;q=10;c=5;s=10").has_value());
@@ -112,7 +112,7 @@ std::vector<int> rowsOf(const std::string& digits) {
 }
 
 TEST(PrintedLayout, FieldsTheSearchMissedAreMeasuredInPlace) {
-    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytSpec()));
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytForm()));
     const auto& printed = printedForm.grids;
     // Ç A Ğ L A in the Turkish rows, a number with a skipped column, an invalid T.C. number, booklet B.
     const std::map<IdentityKind, std::vector<int>> fills = {
@@ -136,31 +136,30 @@ TEST(PrintedLayout, FieldsTheSearchMissedAreMeasuredInPlace) {
     ASSERT_EQ(r.fields.size(), 4u);
     EXPECT_EQ(r.fields[0].suspectColumns, std::vector<int>{5});
     EXPECT_EQ(r.fields[3].suspectColumns, std::vector<int>{10});
-    for (int g : r.fieldGrids) {
-        EXPECT_GE(g, 1); // all measured, none taken from the broken piece
-    }
 }
 
-TEST(PrintedLayout, AGridTheSearchFoundWholeIsReadFromItsOwnBubbles) {
-    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytSpec()));
+TEST(PrintedLayout, AGridFoundOnAWrongLatticeIsLeftOutAndItsFieldMeasuredInPlace) {
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytForm()));
     const auto& printed = printedForm.grids;
-    const DrawnForm form = draw(printed, {{IdentityKind::studentNumber, rowsOf("1111111111")}});
-    const PrintedGrid& number = printed[1];
-    const cv::Rect2f box(number.box.x * 1050, number.box.y * 1485, number.box.width * 1050,
-                         number.box.height * 1485);
-    // The search's own measurement of that grid (a few px off, as found) wins over the printed place.
-    const std::vector<GridReading> found = {identity_test::gridOf(
-        10, identity_test::columnsFor("9876543210", digitSymbols()), box + cv::Point2f(6, 4))};
+    const DrawnForm form = draw(printed, {{IdentityKind::studentNumber, rowsOf("1234567890")}});
+    const PageToSheet page = pageScale(form.grey.size());
+    // The name grid found right; the number grid found one column off, reading what is not there.
+    GridReading shifted = identity_test::gridOf(10, identity_test::columnsFor("9876543210", digitSymbols()));
+    const GridReading number = measurePrinted(printed[1], page, form.levelAt, {});
+    shifted.box = number.box + cv::Point2f(22.5f, 0);
+    for (const auto& c : number.centres) {
+        shifted.centres.push_back(c + cv::Point2f(22.5f, 0));
+    }
+    const std::vector<GridReading> found = {measurePrinted(printed[0], page, form.levelAt, {}), shifted};
     const IdentityReading r = readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printedForm,
                                                      std::nullopt, form.levelAt, {});
-    EXPECT_EQ(r.studentNumber, "9876543210");
-    EXPECT_EQ(r.fieldGrids.front(), 0);
+    EXPECT_EQ(r.studentNumber, "1234567890");
 }
 
 TEST(PrintedLayout, AFlatSheetThatIsNotThePageIsRegisteredOnTheFoundGrids) {
     // A scan the paper finder could not cut: the page lies 3 mm in and slightly smaller inside the
     // flat image, and turned by half a degree.
-    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytSpec()));
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytForm()));
     const auto& printed = printedForm.grids;
     const cv::Size sheet(1080, 1520);
     const float a = 0.5f * static_cast<float>(CV_PI) / 180.0f;
@@ -204,7 +203,7 @@ GridReading piece(const GridReading& g, int first, int count) {
 }
 
 TEST(PrintedLayout, BrokenGridsAndTheQrRegisterThePageToo) {
-    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytSpec()));
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytForm()));
     const auto& printed = printedForm.grids;
     const cv::Size sheet(1080, 1520);
     const PageToSheet page(1035.0f, 0, 18.0f, 0, 1465.0f, 17.0f); // 3.5 mm in, 1.5 % small

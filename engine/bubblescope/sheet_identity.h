@@ -1,0 +1,38 @@
+#pragma once
+// The identity side of a read: which way the flat sheet lies, its QR code, and the student number,
+// name, booklet and T.C. number, through the identity module (engine/identity).
+
+#include "bubblescope/sheet_reader.h"
+#include "identity/grid_reading.h"
+#include "identity/identity_reading.h"
+#include "identity/orientation.h"
+#include "identity/qr_reading.h"
+
+#include <opencv2/core.hpp>
+#include <optional>
+#include <vector>
+
+namespace bubblescope {
+
+// The engine's grids as the identity module reads them, one per grid in the same order: mark levels
+// on the sheet's learnt scale and the engine's thresholds. Columns and rows at a grid's edge in which
+// no bubble was seen at all are dropped: the lattice stretches a grid to line up with a wider one
+// printed below it (a 10-digit number above an 11-digit T.C. number), and those cells are not printed.
+std::vector<identity::GridReading> identityGrids(const cv::Mat& flatGrey, const AnswerReading& reading,
+                                                 const EngineOptions& options);
+
+struct SheetRead {
+    cv::Mat flat;                               // the flat sheet as read: upright
+    identity::Turn turn = identity::Turn::none; // how the flat sheet lay before it was turned upright
+    AnswerReading answers;
+    identity::IdentityReading identity;
+};
+
+// Turns the flat sheet upright (the QR code's corners decide, else the run of the grids), reads the
+// answers and the identity grids; on our own forms (their QR names the layout) every identity bubble
+// is measured at its printed place where the search did not find its grid whole. `source` is the
+// decoded image, searched for the QR code when the flat sheet shows none (a mis-found paper).
+SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
+                    const EngineOptions& options);
+
+} // namespace bubblescope
