@@ -130,9 +130,19 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
         read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
     }
 
+    // A QR code found only on the decoded image (the paper was not found right) still names the form,
+    // but its corners say nothing about the flat sheet.
+    std::optional<std::string> qrText;
+    if (qr) {
+        qrText = qr->text;
+    } else if (!source.empty()) {
+        if (const auto onSource = identity::readQrCode(source)) {
+            qrText = onSource->text;
+        }
+    }
     const std::vector<identity::GridReading> grids = identityGrids(read.flat, read.answers, options);
     const identity::ClassifyInput found{&grids, read.flat.size(), answerBoxes(read.answers), {}};
-    const auto form = qr ? identity::printedFormFromQr(qr->text) : std::nullopt;
+    const auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
     if (form) {
         const float diameter = largestDiameter(read.answers);
         const PaperLevel paper(read.flat,
@@ -141,16 +151,14 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
         const identity::LevelAt levelAt = [&](cv::Point2f centre, float d) {
             return scale.level(bubbleDarkness(read.flat, paper, centre, d, options.marks));
         };
+        const identity::QrCorners corners = qr ? identity::QrCorners(qr->corners) : std::nullopt;
         read.identity = identity::readIdentityWithLayout(
-            found, *form, qr->corners, levelAt, {options.marks.clearLevel, options.marks.partialLevel});
+            found, *form, corners, levelAt, {options.marks.clearLevel, options.marks.partialLevel});
     } else {
         read.identity = identity::readIdentity(found);
     }
-    if (!qr && !source.empty()) {
-        qr = identity::readQrCode(source); // the text still names the sheet
-    }
-    if (qr && !qr->text.empty()) {
-        read.identity.qrCode = qr->text;
+    if (qrText && !qrText->empty()) {
+        read.identity.qrCode = *qrText;
     }
     return read;
 }
