@@ -34,13 +34,14 @@ float largestDiameter(const AnswerReading& reading) {
     return diameter;
 }
 
-} // namespace
-
-std::vector<identity::GridReading> identityGrids(const cv::Mat& flatGrey, const AnswerReading& reading,
-                                                 const EngineOptions& options) {
-    std::vector<identity::GridReading> out;
+PaperLevel paperLevelFor(const cv::Mat& flatGrey, const AnswerReading& reading) {
     const float diameter = largestDiameter(reading);
-    const PaperLevel paper(flatGrey, diameter > 0 ? diameter : 0.02f * static_cast<float>(flatGrey.cols));
+    return PaperLevel(flatGrey, diameter > 0 ? diameter : 0.02f * static_cast<float>(flatGrey.cols));
+}
+
+std::vector<identity::GridReading> identityGridsWith(const cv::Mat& flatGrey, const AnswerReading& reading,
+                                                     const PaperLevel& paper, const EngineOptions& options) {
+    std::vector<identity::GridReading> out;
     for (const auto& g : reading.grids) {
         int c0 = 0, c1 = g.cols - 1, r0 = 0, r1 = g.rows - 1;
         if (g.observed.size() == g.centres.size()) {
@@ -84,6 +85,13 @@ std::vector<identity::GridReading> identityGrids(const cv::Mat& flatGrey, const 
         out.push_back(std::move(grid));
     }
     return out;
+}
+
+} // namespace
+
+std::vector<identity::GridReading> identityGrids(const cv::Mat& flatGrey, const AnswerReading& reading,
+                                                 const EngineOptions& options) {
+    return identityGridsWith(flatGrey, reading, paperLevelFor(flatGrey, reading), options);
 }
 
 namespace {
@@ -140,13 +148,12 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             qrText = onSource->text;
         }
     }
-    const std::vector<identity::GridReading> grids = identityGrids(read.flat, read.answers, options);
+    const PaperLevel paper = paperLevelFor(read.flat, read.answers);
+    const std::vector<identity::GridReading> grids =
+        identityGridsWith(read.flat, read.answers, paper, options);
     const identity::ClassifyInput found{&grids, read.flat.size(), answerBoxes(read.answers), {}};
     const auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
     if (form) {
-        const float diameter = largestDiameter(read.answers);
-        const PaperLevel paper(read.flat,
-                               diameter > 0 ? diameter : 0.02f * static_cast<float>(read.flat.cols));
         const MarkScale scale = read.answers.scale;
         const identity::LevelAt levelAt = [&](cv::Point2f centre, float d) {
             return scale.level(bubbleDarkness(read.flat, paper, centre, d, options.marks));
