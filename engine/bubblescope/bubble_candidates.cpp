@@ -104,6 +104,45 @@ void addRingHoles(const cv::Mat& own, cv::Point offset, const SizeLimits& limits
     }
 }
 
+float medianDiameter(const std::vector<Bubble>& bubbles) {
+    std::vector<float> d;
+    d.reserve(bubbles.size());
+    for (const auto& b : bubbles) {
+        d.push_back(b.diameter());
+    }
+    std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2), d.end());
+    return d[d.size() / 2];
+}
+
+// A filled mark that touches its neighbours' rings, the block's frame or another mark on every side
+// (tight rows, blurred photos) is part of one large component and often keeps no hole either way. An
+// opening with a disc about half a bubble wide removes everything thin (ring lines, frames, letters,
+// timing bars) and leaves the solid fills, which are then taken as bubbles of their own.
+void addSolidMarks(const cv::Mat& mask, float bubbleDiameter, const SizeLimits& limits,
+                   const CandidateTuning& tuning, int maxCandidates, std::vector<Bubble>& out) {
+    const int kernel =
+        std::max(3, static_cast<int>(std::lround(tuning.solidKernelFraction * bubbleDiameter)) | 1);
+    cv::Mat solid;
+    cv::morphologyEx(mask, solid, cv::MORPH_OPEN,
+                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(kernel, kernel)));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(solid, labels, stats, centroids, 8, CV_32S);
+    // The opening takes a little off a fill's outline; what is left must still be most of a bubble.
+    const SizeLimits markLimits{std::max(limits.minD, tuning.minSolidMarkShare * bubbleDiameter),
+                                std::min(limits.maxD, tuning.maxSolidMarkShare * bubbleDiameter)};
+    for (int label = 1; label < count && static_cast<int>(out.size()) < maxCandidates; ++label) {
+        const int* st = stats.ptr<int>(label);
+        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
+                           st[cv::CC_STAT_HEIGHT]);
+        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
+        if (!bubbleSized(w, h, markLimits, tuning) || !bubbleShaped(labels(box) == label, tuning)) {
+            continue;
+        }
+        const auto* c = centroids.ptr<double>(label);
+        out.push_back({cv::Point2f(static_cast<float>(c[0]), static_cast<float>(c[1])), w, h});
+    }
+}
+
 std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning& tuning, int maxCandidates) {
     std::vector<Bubble> out;
     const cv::Mat mask = inkMask(grey, tuning);
@@ -135,6 +174,9 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
             }
             addRingHoles(own, box.tl(), limits, tuning, out);
         }
+    }
+    if (!out.empty()) {
+        addSolidMarks(mask, medianDiameter(out), limits, tuning, maxCandidates, out);
     }
     return out;
 }

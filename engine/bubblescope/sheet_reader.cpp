@@ -103,7 +103,10 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
         all.insert(all.end(), darkness[q].begin(), darkness[q].end());
     }
     r.scale = learnMarkScale(all, options.marks);
-    const bool doubtfulLayout = answerGridsLookBroken(r.grids, r.layout, choiceCount);
+    // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
+    // quarter in the photo: its grids read sideways, so rows and numbering cannot be trusted.
+    const bool lyingAcross = flatGrey.cols > options.grid.maxUprightAspect * flatGrey.rows;
+    const bool doubtfulLayout = lyingAcross || answerGridsLookBroken(r.grids, r.layout, choiceCount);
 
     // Per choice, the median level over the sheet's questions: most bubbles are empty, so this is what
     // the printed letter alone reads as.

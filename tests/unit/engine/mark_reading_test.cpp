@@ -96,3 +96,20 @@ TEST(Decide, FaintSecondBesideAClearMark) {
     EXPECT_EQ(letter.choice, 2);
     EXPECT_EQ(letter.suspect, SuspectKind::none);
 }
+
+// A light pencil fill the sheet's scale calls faint, alone in its row: left blank but flagged, so that
+// a wrong blank is never silent. The same row with only the letters' own darkness stays an honest blank.
+TEST(Decide, FaintLoneFillInAnEmptyRow) {
+    const MarkTuning t;
+    const std::vector<double> baselines{0.0, 0.03, 0.0, 0.01};
+    const QuestionDecision faint = decideQuestion({0.0, 0.02, 0.0, 0.09}, t, baselines);
+    EXPECT_EQ(faint.choice, std::nullopt);
+    EXPECT_EQ(faint.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(faint.choices, (std::vector<int>{3}));
+    const QuestionDecision letters = decideQuestion({0.0, 0.04, 0.01, 0.02}, t, baselines);
+    EXPECT_EQ(letters.suspect, SuspectKind::none);
+    EXPECT_TRUE(letters.choices.empty());
+    // Evenly grey rows (a smudged copy) do not single one bubble out.
+    const QuestionDecision grey = decideQuestion({0.08, 0.1, 0.09, 0.11}, t, baselines);
+    EXPECT_EQ(grey.suspect, SuspectKind::none);
+}
