@@ -26,15 +26,8 @@ bool bubbleSized(float w, float h, const SizeLimits& limits, const CandidateTuni
            std::max(w, h) / std::min(w, h) <= tuning.maxAspect;
 }
 
-// Whether one component (its own pixels, 255, in its box) has a bubble's outline: compact and convex.
-bool bubbleShaped(const cv::Mat& own, const CandidateTuning& tuning) {
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    if (contours.empty()) {
-        return false;
-    }
-    const auto& outline = *std::max_element(contours.begin(), contours.end(),
-                                            [](const auto& a, const auto& b) { return a.size() < b.size(); });
+// Whether an outline is a bubble's: compact and convex.
+bool outlineShaped(const std::vector<cv::Point>& outline, const CandidateTuning& tuning) {
     const cv::Rect box = cv::boundingRect(outline);
     const double area = cv::contourArea(outline);
     if (area < tuning.minExtent * box.width * box.height) {
@@ -44,6 +37,18 @@ bool bubbleShaped(const cv::Mat& own, const CandidateTuning& tuning) {
     cv::convexHull(outline, hull);
     const double hullArea = cv::contourArea(hull);
     return hullArea > 0 && area / hullArea >= tuning.minSolidity;
+}
+
+// Whether one component (its own pixels, 255, in its box) has a bubble's outline: compact and convex.
+bool bubbleShaped(const cv::Mat& own, const CandidateTuning& tuning) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty()) {
+        return false;
+    }
+    return outlineShaped(*std::max_element(contours.begin(), contours.end(),
+                                           [](const auto& a, const auto& b) { return a.size() < b.size(); }),
+                         tuning);
 }
 
 // A filled mark on a tightly printed form often touches the rings above and below it, so its component
@@ -122,24 +127,32 @@ void addSolidMarks(const cv::Mat& mask, float bubbleDiameter, const SizeLimits& 
                    const CandidateTuning& tuning, int maxCandidates, std::vector<Bubble>& out) {
     const int kernel =
         std::max(3, static_cast<int>(std::lround(tuning.solidKernelFraction * bubbleDiameter)) | 1);
+    // A square kernel: OpenCV runs it as two cheap one-dimensional passes, where a round one of this size
+    // costs as much as the rest of the candidate search. A fill's disc still holds the square whole.
     cv::Mat solid;
     cv::morphologyEx(mask, solid, cv::MORPH_OPEN,
-                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(kernel, kernel)));
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(solid, labels, stats, centroids, 8, CV_32S);
+                     cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kernel, kernel)));
+    // What is left is a few dozen blobs: tracing their outlines is far cheaper than labelling the page.
+    std::vector<std::vector<cv::Point>> outlines;
+    cv::findContours(solid, outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     // The opening takes a little off a fill's outline; what is left must still be most of a bubble.
     const SizeLimits markLimits{std::max(limits.minD, tuning.minSolidMarkShare * bubbleDiameter),
                                 std::min(limits.maxD, tuning.maxSolidMarkShare * bubbleDiameter)};
-    for (int label = 1; label < count && static_cast<int>(out.size()) < maxCandidates; ++label) {
-        const int* st = stats.ptr<int>(label);
-        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
-                           st[cv::CC_STAT_HEIGHT]);
+    for (const auto& outline : outlines) {
+        if (static_cast<int>(out.size()) >= maxCandidates) {
+            break;
+        }
+        const cv::Rect box = cv::boundingRect(outline);
         const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
-        if (!bubbleSized(w, h, markLimits, tuning) || !bubbleShaped(labels(box) == label, tuning)) {
+        if (!bubbleSized(w, h, markLimits, tuning) || !outlineShaped(outline, tuning)) {
             continue;
         }
-        const auto* c = centroids.ptr<double>(label);
-        out.push_back({cv::Point2f(static_cast<float>(c[0]), static_cast<float>(c[1])), w, h});
+        const cv::Moments m = cv::moments(outline);
+        if (m.m00 <= 0) {
+            continue;
+        }
+        out.push_back(
+            {cv::Point2f(static_cast<float>(m.m10 / m.m00), static_cast<float>(m.m01 / m.m00)), w, h});
     }
 }
 

@@ -80,6 +80,10 @@ struct MarkTuning {
     double faintSecondContrast = 4.0;
     // In a row with no mark, a bubble this strong that stands out the same way is a faint fill: flagged.
     double faintLoneLevel = 0.06;
+    // Off-centre marks: each quarter of the bubble's inside out to this share of its radius, flagged
+    // when one quarter stands out of its row at this level of the sheet's mark scale.
+    double peakRadius = 0.85;
+    double offCentreLevel = 0.15;
 };
 
 struct EngineOptions {

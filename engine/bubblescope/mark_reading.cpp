@@ -1,6 +1,7 @@
 #include "bubblescope/mark_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -47,6 +48,36 @@ double bubbleDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f 
         return 0;
     }
     return std::clamp(1.0 - sum / count / paper.at(centre), 0.0, 1.0);
+}
+
+double bubblePeakDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f centre, float diameter,
+                          const MarkTuning& tuning) {
+    const float r = std::max(1.0f, 0.5f * diameter * static_cast<float>(tuning.peakRadius));
+    const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - r)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - r)));
+    const int x1 = std::min(grey.cols - 1, static_cast<int>(std::ceil(centre.x + r)));
+    const int y1 = std::min(grey.rows - 1, static_cast<int>(std::ceil(centre.y + r)));
+    std::array<double, 4> sum{};
+    std::array<int, 4> count{};
+    for (int y = y0; y <= y1; ++y) {
+        const auto* row = grey.ptr<std::uint8_t>(y);
+        const float dy = static_cast<float>(y) - centre.y;
+        for (int x = x0; x <= x1; ++x) {
+            const float dx = static_cast<float>(x) - centre.x;
+            if (dx * dx + dy * dy <= r * r) {
+                const std::size_t quarter = (dx >= 0 ? 1u : 0u) + (dy >= 0 ? 2u : 0u);
+                sum[quarter] += row[x];
+                ++count[quarter];
+            }
+        }
+    }
+    double darkest = 0;
+    for (std::size_t q = 0; q < 4; ++q) {
+        if (count[q] > 0) {
+            darkest = std::max(darkest, 1.0 - sum[q] / count[q] / paper.at(centre));
+        }
+    }
+    return std::clamp(darkest, 0.0, 1.0);
 }
 
 double MarkScale::level(double darkness) const {
@@ -188,6 +219,25 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
         }
     }
     return out;
+}
+
+void flagOffCentreMark(QuestionDecision& decision, const std::vector<double>& peakLevels,
+                       const std::vector<double>& peakBaselines, const MarkTuning& tuning) {
+    if (decision.suspect != SuspectKind::none) {
+        return;
+    }
+    const int clear = decision.choice.value_or(-1);
+    const int other = standingOut(peakLevels, peakBaselines, clear, tuning.offCentreLevel, tuning);
+    if (other < 0) {
+        return;
+    }
+    if (clear >= 0) {
+        decision.suspect = SuspectKind::faintSecond;
+        decision.choices = {std::min(clear, other), std::max(clear, other)};
+    } else {
+        decision.suspect = SuspectKind::ambiguous;
+        decision.choices = {other};
+    }
 }
 
 } // namespace bubblescope
