@@ -27,6 +27,8 @@ struct FlatTuning {
     // The flat sheet keeps the decoded resolution, capped here.
     int maxLongSide = 2000;
     int minLongSide = 400;
+    // From this much taper of opposite sides on, the sheet's proportion is taken from the perspective.
+    double minPerspectiveTaper = 0.07;
 };
 
 struct CandidateTuning {
