@@ -26,15 +26,8 @@ bool bubbleSized(float w, float h, const SizeLimits& limits, const CandidateTuni
            std::max(w, h) / std::min(w, h) <= tuning.maxAspect;
 }
 
-// Whether one component (its own pixels, 255, in its box) has a bubble's outline: compact and convex.
-bool bubbleShaped(const cv::Mat& own, const CandidateTuning& tuning) {
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    if (contours.empty()) {
-        return false;
-    }
-    const auto& outline = *std::max_element(contours.begin(), contours.end(),
-                                            [](const auto& a, const auto& b) { return a.size() < b.size(); });
+// Whether an outline is a bubble's: compact and convex.
+bool outlineShaped(const std::vector<cv::Point>& outline, const CandidateTuning& tuning) {
     const cv::Rect box = cv::boundingRect(outline);
     const double area = cv::contourArea(outline);
     if (area < tuning.minExtent * box.width * box.height) {
@@ -44,6 +37,18 @@ bool bubbleShaped(const cv::Mat& own, const CandidateTuning& tuning) {
     cv::convexHull(outline, hull);
     const double hullArea = cv::contourArea(hull);
     return hullArea > 0 && area / hullArea >= tuning.minSolidity;
+}
+
+// Whether one component (its own pixels, 255, in its box) has a bubble's outline: compact and convex.
+bool bubbleShaped(const cv::Mat& own, const CandidateTuning& tuning) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty()) {
+        return false;
+    }
+    return outlineShaped(*std::max_element(contours.begin(), contours.end(),
+                                           [](const auto& a, const auto& b) { return a.size() < b.size(); }),
+                         tuning);
 }
 
 // A filled mark on a tightly printed form often touches the rings above and below it, so its component
@@ -104,6 +109,53 @@ void addRingHoles(const cv::Mat& own, cv::Point offset, const SizeLimits& limits
     }
 }
 
+float medianDiameter(const std::vector<Bubble>& bubbles) {
+    std::vector<float> d;
+    d.reserve(bubbles.size());
+    for (const auto& b : bubbles) {
+        d.push_back(b.diameter());
+    }
+    std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2), d.end());
+    return d[d.size() / 2];
+}
+
+// A filled mark that touches its neighbours' rings, the block's frame or another mark on every side
+// (tight rows, blurred photos) is part of one large component and often keeps no hole either way. An
+// opening with a disc about half a bubble wide removes everything thin (ring lines, frames, letters,
+// timing bars) and leaves the solid fills, which are then taken as bubbles of their own.
+void addSolidMarks(const cv::Mat& mask, float bubbleDiameter, const SizeLimits& limits,
+                   const CandidateTuning& tuning, int maxCandidates, std::vector<Bubble>& out) {
+    const int kernel =
+        std::max(3, static_cast<int>(std::lround(tuning.solidKernelFraction * bubbleDiameter)) | 1);
+    // A square kernel: OpenCV runs it as two cheap one-dimensional passes, where a round one of this size
+    // costs as much as the rest of the candidate search. A fill's disc still holds the square whole.
+    cv::Mat solid;
+    cv::morphologyEx(mask, solid, cv::MORPH_OPEN,
+                     cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kernel, kernel)));
+    // What is left is a few dozen blobs: tracing their outlines is far cheaper than labelling the page.
+    std::vector<std::vector<cv::Point>> outlines;
+    cv::findContours(solid, outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    // The opening takes a little off a fill's outline; what is left must still be most of a bubble.
+    const SizeLimits markLimits{std::max(limits.minD, tuning.minSolidMarkShare * bubbleDiameter),
+                                std::min(limits.maxD, tuning.maxSolidMarkShare * bubbleDiameter)};
+    for (const auto& outline : outlines) {
+        if (static_cast<int>(out.size()) >= maxCandidates) {
+            break;
+        }
+        const cv::Rect box = cv::boundingRect(outline);
+        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
+        if (!bubbleSized(w, h, markLimits, tuning) || !outlineShaped(outline, tuning)) {
+            continue;
+        }
+        const cv::Moments m = cv::moments(outline);
+        if (m.m00 <= 0) {
+            continue;
+        }
+        out.push_back(
+            {cv::Point2f(static_cast<float>(m.m10 / m.m00), static_cast<float>(m.m01 / m.m00)), w, h});
+    }
+}
+
 std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning& tuning, int maxCandidates) {
     std::vector<Bubble> out;
     const cv::Mat mask = inkMask(grey, tuning);
@@ -135,6 +187,9 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
             }
             addRingHoles(own, box.tl(), limits, tuning, out);
         }
+    }
+    if (!out.empty()) {
+        addSolidMarks(mask, medianDiameter(out), limits, tuning, maxCandidates, out);
     }
     return out;
 }

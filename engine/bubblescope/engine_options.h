@@ -27,6 +27,8 @@ struct FlatTuning {
     // The flat sheet keeps the decoded resolution, capped here.
     int maxLongSide = 2000;
     int minLongSide = 400;
+    // From this much taper of opposite sides on, the sheet's proportion is taken from the perspective.
+    double minPerspectiveTaper = 0.07;
 };
 
 struct CandidateTuning {
@@ -39,6 +41,12 @@ struct CandidateTuning {
     double minSolidity = 0.82;             // contour area / hull area: rejects letters such as C, G, S
     double thresholdOffset = 6;            // adaptive threshold: ink is this much darker than the local mean
     double thresholdWindowFraction = 0.03; // adaptive window as a share of the sheet width
+    // Solid fills are also found apart from what they touch: an opening with a disc of this share of
+    // the sheet's typical bubble removes ring lines and frames, and what is left of a fill must still
+    // be at least this share of a bubble wide.
+    double solidKernelFraction = 0.45;
+    float minSolidMarkShare = 0.55f;
+    float maxSolidMarkShare = 1.5f; // a heavy fill overflows its ring
 };
 
 struct GridTuning {
@@ -53,6 +61,8 @@ struct GridTuning {
     int maxMissingRows = 8;          // rows lost to marks are filled in (each checked against the sheet)
     int maxExtensionRows = 3;        // rows with a lost bubble may be rebuilt above and below a grid
     int maxCandidates = 20000;       // bounded work on pathological images (noise, halftones)
+    // A flat sheet wider than this many times its height lies across (a portrait form turned a quarter).
+    double maxUprightAspect = 1.1;
 };
 
 struct MarkTuning {
@@ -70,6 +80,12 @@ struct MarkTuning {
     // ones is an erasure or a faint second mark, and flagged.
     double faintSecondLevel = 0.10;
     double faintSecondContrast = 4.0;
+    // In a row with no mark, a bubble this strong that stands out the same way is a faint fill: flagged.
+    double faintLoneLevel = 0.06;
+    // Off-centre marks: each quarter of the bubble's inside out to this share of its radius, flagged
+    // when one quarter stands out of its row at this level of the sheet's mark scale.
+    double peakRadius = 0.85;
+    double offCentreLevel = 0.15;
 };
 
 struct EngineOptions {

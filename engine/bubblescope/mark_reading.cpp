@@ -1,6 +1,7 @@
 #include "bubblescope/mark_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -47,6 +48,36 @@ double bubbleDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f 
         return 0;
     }
     return std::clamp(1.0 - sum / count / paper.at(centre), 0.0, 1.0);
+}
+
+double bubblePeakDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f centre, float diameter,
+                          const MarkTuning& tuning) {
+    const float r = std::max(1.0f, 0.5f * diameter * static_cast<float>(tuning.peakRadius));
+    const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - r)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - r)));
+    const int x1 = std::min(grey.cols - 1, static_cast<int>(std::ceil(centre.x + r)));
+    const int y1 = std::min(grey.rows - 1, static_cast<int>(std::ceil(centre.y + r)));
+    std::array<double, 4> sum{};
+    std::array<int, 4> count{};
+    for (int y = y0; y <= y1; ++y) {
+        const auto* row = grey.ptr<std::uint8_t>(y);
+        const float dy = static_cast<float>(y) - centre.y;
+        for (int x = x0; x <= x1; ++x) {
+            const float dx = static_cast<float>(x) - centre.x;
+            if (dx * dx + dy * dy <= r * r) {
+                const std::size_t quarter = (dx >= 0 ? 1u : 0u) + (dy >= 0 ? 2u : 0u);
+                sum[quarter] += row[x];
+                ++count[quarter];
+            }
+        }
+    }
+    double darkest = 0;
+    for (std::size_t q = 0; q < 4; ++q) {
+        if (count[q] > 0) {
+            darkest = std::max(darkest, 1.0 - sum[q] / count[q] / paper.at(centre));
+        }
+    }
+    return std::clamp(darkest, 0.0, 1.0);
 }
 
 double MarkScale::level(double darkness) const {
@@ -106,6 +137,41 @@ MarkScale learnMarkScale(std::vector<double> d, const MarkTuning& tuning) {
     return scale;
 }
 
+namespace {
+
+// The bubble of the row (other than `skip`) that stands out of the others: at least `minLevel` and
+// `faintSecondContrast` times darker than the row's typical empty bubble, each choice's own empty level
+// (its printed letter) taken off first. -1 when none does.
+int standingOut(const std::vector<double>& levels, const std::vector<double>& baselines, int skip,
+                double minLevel, const MarkTuning& tuning) {
+    int best = -1;
+    std::vector<double> rest;
+    for (std::size_t c = 0; c < levels.size(); ++c) {
+        if (static_cast<int>(c) == skip) {
+            continue;
+        }
+        const double own = std::max(0.0, levels[c] - (c < baselines.size() ? baselines[c] : 0.0));
+        rest.push_back(own);
+        if (best < 0 || own > rest[static_cast<std::size_t>(best)]) {
+            best = static_cast<int>(rest.size() - 1);
+        }
+    }
+    if (best < 0 || rest.size() < 2) {
+        return -1;
+    }
+    const double level = rest[static_cast<std::size_t>(best)];
+    rest.erase(rest.begin() + best);
+    std::nth_element(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2), rest.end());
+    const double typical = rest[rest.size() / 2];
+    if (level < minLevel || level < tuning.faintSecondContrast * (typical + 0.01)) {
+        return -1;
+    }
+    // Back from the position among the others to the choice index.
+    return skip >= 0 && best >= skip ? best + 1 : best;
+}
+
+} // namespace
+
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
                                 const std::vector<double>& baselines) {
     QuestionDecision out;
@@ -131,36 +197,19 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
         out.choice = clear.front();
         // An erased or very faint second mark beside a clear one stays below the partial level, yet it
         // stands out of its row: flag it when it is clearly darker than the row's other empty bubbles.
-        // Each choice's own empty level (its printed letter) is taken off first.
-        std::vector<double> own(levels.size());
-        for (std::size_t c = 0; c < levels.size(); ++c) {
-            own[c] = std::max(0.0, levels[c] - (c < baselines.size() ? baselines[c] : 0.0));
+        const int second = standingOut(levels, baselines, clear.front(), tuning.faintSecondLevel, tuning);
+        if (second >= 0) {
+            out.suspect = SuspectKind::faintSecond;
+            out.choices = {clear.front(), second};
+            std::sort(out.choices.begin(), out.choices.end());
         }
-        int second = -1;
-        std::vector<double> rest;
-        for (std::size_t c = 0; c < own.size(); ++c) {
-            if (static_cast<int>(c) == clear.front()) {
-                continue;
-            }
-            if (second < 0 || own[c] > own[static_cast<std::size_t>(second)]) {
-                if (second >= 0) {
-                    rest.push_back(own[static_cast<std::size_t>(second)]);
-                }
-                second = static_cast<int>(c);
-            } else {
-                rest.push_back(own[c]);
-            }
-        }
-        if (second >= 0 && !rest.empty()) {
-            std::nth_element(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2),
-                             rest.end());
-            const double typical = rest[rest.size() / 2];
-            const double level = own[static_cast<std::size_t>(second)];
-            if (level >= tuning.faintSecondLevel && level >= tuning.faintSecondContrast * (typical + 0.01)) {
-                out.suspect = SuspectKind::faintSecond;
-                out.choices = {clear.front(), second};
-                std::sort(out.choices.begin(), out.choices.end());
-            }
+    } else if (partial.empty()) {
+        // No mark at all, unless one bubble is plainly darker than the rest of its row: a light or
+        // half-done pencil fill the sheet's scale calls faint. Left blank, but flagged for a look.
+        const int lone = standingOut(levels, baselines, -1, tuning.faintLoneLevel, tuning);
+        if (lone >= 0) {
+            out.suspect = SuspectKind::ambiguous;
+            out.choices = {lone};
         }
     } else if (!partial.empty()) {
         out.suspect = SuspectKind::ambiguous;
@@ -170,6 +219,25 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
         }
     }
     return out;
+}
+
+void flagOffCentreMark(QuestionDecision& decision, const std::vector<double>& peakLevels,
+                       const std::vector<double>& peakBaselines, const MarkTuning& tuning) {
+    if (decision.suspect != SuspectKind::none) {
+        return;
+    }
+    const int clear = decision.choice.value_or(-1);
+    const int other = standingOut(peakLevels, peakBaselines, clear, tuning.offCentreLevel, tuning);
+    if (other < 0) {
+        return;
+    }
+    if (clear >= 0) {
+        decision.suspect = SuspectKind::faintSecond;
+        decision.choices = {std::min(clear, other), std::max(clear, other)};
+    } else {
+        decision.suspect = SuspectKind::ambiguous;
+        decision.choices = {other};
+    }
 }
 
 } // namespace bubblescope

@@ -25,6 +25,12 @@ private:
 double bubbleDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f centre, float diameter,
                       const MarkTuning& tuning);
 
+// The darkest quarter of the bubble's inside, out to near the printed ring: a mark that covers only
+// an edge of the bubble (a hasty stroke, a fill spilling over from beside) barely moves the centre
+// disc's mean but darkens one quarter.
+double bubblePeakDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f centre, float diameter,
+                          const MarkTuning& tuning);
+
 // The sheet's own scale of darkness, learnt by splitting all answer bubbles into two clusters.
 struct MarkScale {
     double empty = 0;  // typical darkness of an empty bubble (ring letter and paper grain included)
@@ -48,6 +54,12 @@ struct QuestionDecision {
 // one is strong enough to be a faint fill. Nothing: blank.
 // `baselines`: each choice's typical level on this sheet (the darkness its printed letter adds), taken
 // off before looking for a faint second mark; empty for none.
+// A question decided without a suspect is flagged when one of its bubbles has a quarter plainly darker
+// than the same quarters of the rest of its row (`peakLevels` on the sheet's mark scale, `peakBaselines`
+// each choice's typical peak on this sheet): a partial mark off the bubble's centre.
+void flagOffCentreMark(QuestionDecision& decision, const std::vector<double>& peakLevels,
+                       const std::vector<double>& peakBaselines, const MarkTuning& tuning);
+
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
                                 const std::vector<double>& baselines = {});
 

@@ -96,3 +96,63 @@ TEST(Decide, FaintSecondBesideAClearMark) {
     EXPECT_EQ(letter.choice, 2);
     EXPECT_EQ(letter.suspect, SuspectKind::none);
 }
+
+// A light pencil fill the sheet's scale calls faint, alone in its row: left blank but flagged, so that
+// a wrong blank is never silent. The same row with only the letters' own darkness stays an honest blank.
+TEST(Decide, FaintLoneFillInAnEmptyRow) {
+    const MarkTuning t;
+    const std::vector<double> baselines{0.0, 0.03, 0.0, 0.01};
+    const QuestionDecision faint = decideQuestion({0.0, 0.02, 0.0, 0.09}, t, baselines);
+    EXPECT_EQ(faint.choice, std::nullopt);
+    EXPECT_EQ(faint.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(faint.choices, (std::vector<int>{3}));
+    const QuestionDecision letters = decideQuestion({0.0, 0.04, 0.01, 0.02}, t, baselines);
+    EXPECT_EQ(letters.suspect, SuspectKind::none);
+    EXPECT_TRUE(letters.choices.empty());
+    // Evenly grey rows (a smudged copy) do not single one bubble out.
+    const QuestionDecision grey = decideQuestion({0.08, 0.1, 0.09, 0.11}, t, baselines);
+    EXPECT_EQ(grey.suspect, SuspectKind::none);
+}
+
+// A stroke over the edge of a bubble: the centre disc stays nearly white, its darkest quarter does not.
+TEST(BubbleDarkness, PeakSeesAMarkOnTheBubblesEdge) {
+    cv::Mat grey(100, 200, CV_8UC1, cv::Scalar(230));
+    const cv::Point empty(50, 50), edged(150, 50);
+    for (const cv::Point c : {empty, edged}) {
+        cv::circle(grey, c, 11, cv::Scalar(40), 2, cv::LINE_AA);
+    }
+    cv::ellipse(grey, edged + cv::Point(9, 0), cv::Size(3, 7), 0, 0, 360, cv::Scalar(50), cv::FILLED);
+    const PaperLevel paper(grey, 24);
+    const MarkTuning t;
+    const auto mean = [&](cv::Point c) { return bubbleDarkness(grey, paper, c, 24, t); };
+    const auto peak = [&](cv::Point c) { return bubblePeakDarkness(grey, paper, c, 24, t); };
+    // The printed ring reaches into the outer quarters of both; only the stroke tells them apart.
+    EXPECT_LT(mean(edged) - mean(empty), 0.06);
+    EXPECT_GT(peak(edged) - peak(empty), 0.1);
+}
+
+// Off-centre evidence only adds a flag to a decision that had none, naming the choice it sees.
+TEST(Decide, OffCentreMarkFlagsAnUnflaggedDecision) {
+    const MarkTuning t;
+    const std::vector<double> baselines{0.1, 0.1, 0.1, 0.1};
+    QuestionDecision blank = decideQuestion({0.0, 0.0, 0.0, 0.0}, t);
+    flagOffCentreMark(blank, {0.1, 0.12, 0.45, 0.1}, baselines, t);
+    EXPECT_EQ(blank.choice, std::nullopt);
+    EXPECT_EQ(blank.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(blank.choices, (std::vector<int>{2}));
+
+    QuestionDecision clear = decideQuestion({1.0, 0.0, 0.0, 0.0}, t);
+    flagOffCentreMark(clear, {1.0, 0.1, 0.1, 0.5}, baselines, t);
+    EXPECT_EQ(clear.choice, 0);
+    EXPECT_EQ(clear.suspect, SuspectKind::faintSecond);
+    EXPECT_EQ(clear.choices, (std::vector<int>{0, 3}));
+
+    QuestionDecision even = decideQuestion({0.0, 0.0, 0.0, 0.0}, t);
+    flagOffCentreMark(even, {0.12, 0.14, 0.11, 0.13}, baselines, t);
+    EXPECT_EQ(even.suspect, SuspectKind::none);
+
+    QuestionDecision doubled = decideQuestion({1.0, 1.0, 0.0, 0.0}, t);
+    flagOffCentreMark(doubled, {1.0, 1.0, 0.6, 0.1}, baselines, t);
+    EXPECT_EQ(doubled.suspect, SuspectKind::doubleMark);
+    EXPECT_EQ(doubled.choices, (std::vector<int>{0, 1}));
+}

@@ -3,6 +3,7 @@
 #include "drawn_sheet.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 using namespace bubblescope;
 
@@ -107,4 +108,36 @@ TEST(DrawOverlay, CirclesTheAnswersInColour) {
         green = p[1] > 140 && p[0] < 110 && p[2] < 110;
     }
     EXPECT_TRUE(green);
+}
+
+// Heavy marks overflowing their rings on a tightly printed block: each one touches the rings beside,
+// above and below it, and those in the first column touch the block's frame, so no mark is a component of
+// its own. Every answer is still read, and nothing is flagged.
+TEST(ReadAnswers, MarksTouchingTheirNeighboursAndTheFrame) {
+    drawn::Fills none(12, std::vector<double>(5, 0.0));
+    constexpr int kPitch = 24;
+    drawn::Sheet s = drawn::drawSheet({900, 1270}, {{{200, 200}, 12, 5, kPitch, kPitch}}, none);
+    cv::rectangle(s.grey, cv::Point(200 - 13, 200 - 14),
+                  cv::Point(200 + 4 * kPitch + 14, 200 + 11 * kPitch + 14), cv::Scalar(40), 2);
+    for (int q = 0; q < 12; ++q) {
+        const int choice = (q * 2) % 5; // neighbouring rows never mark the same column
+        cv::circle(s.grey, s.centres[static_cast<std::size_t>(q)][static_cast<std::size_t>(choice)],
+                   drawn::kRadius + 2, cv::Scalar(35), cv::FILLED, cv::LINE_AA);
+    }
+    const AnswerReading r = readAnswers(s.grey, 12, 5, EngineOptions{});
+    ASSERT_EQ(r.detectedChoices.size(), 12u);
+    for (int q = 0; q < 12; ++q) {
+        EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)], (q * 2) % 5) << "question " << q + 1;
+    }
+    EXPECT_TRUE(r.suspects.empty());
+}
+
+// A portrait form whose flat image lies across was turned a quarter in the photo: its rows read
+// sideways, so whatever is found is kept but every answer is flagged.
+TEST(ReadAnswers, ASheetLyingAcrossFlagsEveryAnswer) {
+    cv::Mat across;
+    cv::rotate(sheet().grey, across, cv::ROTATE_90_CLOCKWISE);
+    const AnswerReading r = readAnswers(across, 20, 4, EngineOptions{});
+    ASSERT_EQ(r.detectedChoices.size(), 20u);
+    EXPECT_EQ(r.suspects.size(), 20u);
 }
