@@ -1,5 +1,6 @@
 #include "bubblescope/sheet_reader.h"
 
+#include "bubblescope/answer_decisions.h"
 #include "bubblescope/bubble_candidates.h"
 #include "bubblescope/paper_finder.h"
 
@@ -89,7 +90,6 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
     const PaperLevel paper(flatGrey, diameter > 0 ? diameter : 0.02f * static_cast<float>(flatGrey.cols));
 
     std::vector<std::vector<double>> darkness(r.layout.questions.size());
-    std::vector<double> all;
     for (std::size_t q = 0; q < r.layout.questions.size(); ++q) {
         const QuestionSlot& slot = r.layout.questions[q];
         if (slot.grid < 0) {
@@ -100,51 +100,9 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
             darkness[q].push_back(
                 bubbleDarkness(flatGrey, paper, grid.at(slot.row, c), grid.diameter, options.marks));
         }
-        all.insert(all.end(), darkness[q].begin(), darkness[q].end());
     }
-    r.scale = learnMarkScale(all, options.marks);
-    const bool doubtfulLayout = answerGridsLookBroken(r.grids, r.layout, choiceCount);
-
-    // Per choice, the median level over the sheet's questions: most bubbles are empty, so this is what
-    // the printed letter alone reads as.
-    std::vector<double> baselines(static_cast<std::size_t>(std::max(0, choiceCount)), 0.0);
-    for (std::size_t c = 0; c < baselines.size(); ++c) {
-        std::vector<double> column;
-        for (const auto& d : darkness) {
-            if (c < d.size()) {
-                column.push_back(r.scale.level(d[c]));
-            }
-        }
-        if (!column.empty()) {
-            std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(column.size() / 2),
-                             column.end());
-            baselines[c] = column[column.size() / 2];
-        }
-    }
-    for (std::size_t q = 0; q < r.layout.questions.size(); ++q) {
-        QuestionDecision decision;
-        if (r.layout.questions[q].grid < 0) {
-            // Not found on the sheet: no answer, and flagged so that the user looks at it.
-            decision.suspect = SuspectKind::ambiguous;
-        } else {
-            std::vector<double> levels;
-            for (double d : darkness[q]) {
-                levels.push_back(r.scale.level(d));
-            }
-            decision = decideQuestion(levels, options.marks, baselines);
-            if (doubtfulLayout && decision.suspect == SuspectKind::none) {
-                decision.suspect = SuspectKind::ambiguous;
-                if (decision.choice) {
-                    decision.choices = {*decision.choice};
-                }
-            }
-        }
-        r.detectedChoices.push_back(decision.choice);
-        if (decision.suspect != SuspectKind::none) {
-            r.suspects.push_back({static_cast<int>(q), decision.suspect, decision.choices, decision.levels});
-        }
-        r.decisions.push_back(std::move(decision));
-    }
+    decideAnswers(r, darkness, choiceCount, answerGridsLookBroken(r.grids, r.layout, choiceCount),
+                  options.marks);
     r.sections = sectionsFor(r, questionCount, choiceCount);
     return r;
 }
