@@ -210,3 +210,72 @@ TEST(PrintedSections, CutToTheExamAndPastTheForm) {
 }
 
 } // namespace
+
+namespace {
+
+// The search's grid over printed questions [first, first + rows), at the plain page scale.
+bubblescope::BubbleGrid gridOver(const bubblescope::identity::PrintedForm& form, int first, int rows,
+                                 cv::Size page, cv::Point2f offset = {}) {
+    bubblescope::BubbleGrid g;
+    g.rows = rows;
+    g.cols = form.choiceCount;
+    for (int q = first; q < first + rows; ++q) {
+        for (const auto& c : form.questions[static_cast<std::size_t>(q)].centres) {
+            g.centres.emplace_back(c.x * static_cast<float>(page.width) + offset.x,
+                                   c.y * static_cast<float>(page.height) + offset.y);
+        }
+    }
+    g.observed.assign(g.centres.size(), 1);
+    g.diameter = form.answerDiameter * static_cast<float>(page.width);
+    return g;
+}
+
+} // namespace
+
+TEST(RegisterAnswers, RefusesWhatCouldBeNumberedOtherwise) {
+    const auto layout = layoutOf("deneme-60", 60, {});
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    ASSERT_EQ(form.blocks.size(), 2u);
+    const cv::Size page(1680, 2376);
+    const cv::Mat blank(page, CV_8UC1, cv::Scalar(240));
+    const auto registration = bubblescope::identity::pageScale(page);
+    const float rowPitch = form.answerPitch.y * static_cast<float>(page.height);
+    const int rows = form.blocks[0].rows;
+    const int second = form.blocks[1].firstQuestion;
+    const struct {
+        const char* what;
+        std::vector<bubblescope::BubbleGrid> grids;
+        bool registers;
+    } cases[] = {
+        {"both blocks whole", {gridOver(form, 0, rows, page), gridOver(form, second, rows, page)}, true},
+        {"a whole block and the first rows of the other",
+         {gridOver(form, 0, rows, page), gridOver(form, second, 6, page)},
+         true},
+        // Rows found without either end of their block fit one row up or down just as well.
+        {"only the first rows of a block", {gridOver(form, 0, 6, page)}, false},
+        {"a piece in the middle", {gridOver(form, 5, 4, page)}, false},
+        // Half a row off every printed place: not this form's answers.
+        {"blocks off the printed rows",
+         {gridOver(form, 0, rows, page, {0, 0.5f * rowPitch}),
+          gridOver(form, second, rows, page, {0, 0.5f * rowPitch})},
+         false},
+    };
+    for (const auto& c : cases) {
+        bubblescope::AnswerReading searched;
+        searched.grids = c.grids;
+        for (std::size_t g = 0; g < c.grids.size(); ++g) {
+            searched.layout.blocks.push_back(static_cast<int>(g));
+        }
+        const auto mapping = bubblescope::registerAnswers(blank, searched, form, registration);
+        EXPECT_EQ(mapping.has_value(), c.registers) << c.what;
+        if (mapping) {
+            // Lands the printed bubbles on the found ones, in the far block too.
+            for (const int q : {2, second + 20}) {
+                const cv::Point2f p = form.questions[static_cast<std::size_t>(q)].centres[3];
+                const cv::Vec3d at = *mapping * cv::Vec3d(p.x, p.y, 1);
+                EXPECT_NEAR(at[0] / at[2], p.x * static_cast<float>(page.width), 1.0) << c.what;
+                EXPECT_NEAR(at[1] / at[2], p.y * static_cast<float>(page.height), 1.0) << c.what;
+            }
+        }
+    }
+}
