@@ -32,6 +32,11 @@ cv::Point2f mapPoint(const PageMapping& h, cv::Point2f p) {
     return {static_cast<float>(x / w), static_cast<float>(y / w)};
 }
 
+// Printed places moved by `by` (page fractions) before the mapping.
+PageMapping translation(cv::Point2f by) {
+    return {1, 0, by.x, 0, 1, by.y, 0, 0, 1};
+}
+
 PageMapping fromAffine(const identity::PageToSheet& a) {
     return {a(0, 0), a(0, 1), a(0, 2), a(1, 0), a(1, 1), a(1, 2), 0, 0, 1};
 }
@@ -260,6 +265,27 @@ std::optional<PageMapping> registerAnswers(const cv::Mat& flatGrey, const Answer
     const double pixelScale = 1.0 / std::max(1, flatGrey.cols);
     const cv::Rect2f area = answerArea(form);
     PageMapping h = fromAffine(registration);
+    // The registration comes from the identity grids at the top of the page; further down a photo's
+    // bend can move the answers by part of a pitch. The nearest alignment of the lattice within half
+    // a pitch each way starts the fit.
+    {
+        const float tolerance = static_cast<float>(kMatchShare * pitchPixels(form, h));
+        std::size_t best = 0;
+        cv::Point2f bestOffset(0, 0);
+        for (int i = -2; i <= 2; ++i) {
+            for (int j = -2; j <= 2; ++j) {
+                const cv::Point2f offset(0.25f * static_cast<float>(i) * form.answerPitch.x,
+                                         0.25f * static_cast<float>(j) * form.answerPitch.y);
+                const std::size_t count = matchFound(found, form, h, offset, tolerance).pairs.from.size();
+                // Ties go to the smaller move.
+                if (count > best || (count == best && cv::norm(offset) < cv::norm(bestOffset))) {
+                    best = count;
+                    bestOffset = offset;
+                }
+            }
+        }
+        h = h * translation(bestOffset);
+    }
     Pairs corners;
     for (int round = 0; round < 3; ++round) {
         const float tolerance = static_cast<float>(kMatchShare * pitchPixels(form, h));
@@ -292,21 +318,39 @@ std::optional<PageMapping> registerAnswers(const cv::Mat& flatGrey, const Answer
     if (static_cast<double>(final.inAreaMatched) < kMinLinedUp * static_cast<double>(final.inArea)) {
         return std::nullopt;
     }
-    // The same fit one row or one choice over must line up clearly worse, or the numbering is a guess.
-    for (int dr = -1; dr <= 1; ++dr) {
-        for (int dc = -1; dc <= 1; ++dc) {
-            if (dr == 0 && dc == 0) {
-                continue;
-            }
-            const cv::Point2f shift(static_cast<float>(dc) * form.answerPitch.x,
-                                    static_cast<float>(dr) * form.answerPitch.y);
-            const Match shifted = matchFound(found, form, h, shift, tolerance);
-            if (shifted.pairs.from.size() >= final.pairs.from.size()) {
-                return std::nullopt;
+    // The lattice alone cannot tell one row from the next: the ends of the blocks found do. The fit
+    // one row or one choice over must line up clearly worse; where one of those lines up clearly
+    // better (the registration was a row off), the mapping moves there and is checked again.
+    for (int step = 0; step < 3; ++step) {
+        const Match here = matchFound(found, form, h, {0, 0}, tolerance);
+        std::size_t bestCount = here.pairs.from.size(), runnerUp = 0;
+        cv::Point2f bestShift(0, 0);
+        for (int dr = -1; dr <= 1; ++dr) {
+            for (int dc = -1; dc <= 1; ++dc) {
+                if (dr == 0 && dc == 0) {
+                    continue;
+                }
+                const cv::Point2f shift(static_cast<float>(dc) * form.answerPitch.x,
+                                        static_cast<float>(dr) * form.answerPitch.y);
+                const std::size_t count = matchFound(found, form, h, shift, tolerance).pairs.from.size();
+                if (count > bestCount) {
+                    runnerUp = bestCount;
+                    bestCount = count;
+                    bestShift = shift;
+                } else {
+                    runnerUp = std::max(runnerUp, count);
+                }
             }
         }
+        if (bestCount <= runnerUp) {
+            return std::nullopt;
+        }
+        if (bestShift == cv::Point2f(0, 0)) {
+            return h;
+        }
+        h = h * translation(bestShift);
     }
-    return h;
+    return std::nullopt;
 }
 
 std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const AnswerReading& searched,

@@ -230,6 +230,15 @@ bubblescope::BubbleGrid gridOver(const bubblescope::identity::PrintedForm& form,
     return g;
 }
 
+// The grid's rows spread from its first one by `factor`.
+bubblescope::BubbleGrid stretched(bubblescope::BubbleGrid g, float factor) {
+    const float top = g.centres.front().y;
+    for (auto& p : g.centres) {
+        p.y = top + factor * (p.y - top);
+    }
+    return g;
+}
+
 } // namespace
 
 TEST(RegisterAnswers, RefusesWhatCouldBeNumberedOtherwise) {
@@ -246,6 +255,7 @@ TEST(RegisterAnswers, RefusesWhatCouldBeNumberedOtherwise) {
         const char* what;
         std::vector<bubblescope::BubbleGrid> grids;
         bool registers;
+        float lower = 0; // pixels the found bubbles lie below the registration's places
     } cases[] = {
         {"both blocks whole", {gridOver(form, 0, rows, page), gridOver(form, second, rows, page)}, true},
         {"a whole block and the first rows of the other",
@@ -254,11 +264,14 @@ TEST(RegisterAnswers, RefusesWhatCouldBeNumberedOtherwise) {
         // Rows found without either end of their block fit one row up or down just as well.
         {"only the first rows of a block", {gridOver(form, 0, 6, page)}, false},
         {"a piece in the middle", {gridOver(form, 5, 4, page)}, false},
-        // Half a row off every printed place: not this form's answers.
-        {"blocks off the printed rows",
+        // Whole blocks half a row lower than the registration puts them: the fit follows them.
+        {"both blocks half a row lower",
          {gridOver(form, 0, rows, page, {0, 0.5f * rowPitch}),
           gridOver(form, second, rows, page, {0, 0.5f * rowPitch})},
-         false},
+         true,
+         0.5f * rowPitch},
+        // Rows spaced a third wider than the printed ones: not this form's answers.
+        {"blocks of another row pitch", {stretched(gridOver(form, 0, rows, page), 1.33f)}, false},
     };
     for (const auto& c : cases) {
         bubblescope::AnswerReading searched;
@@ -274,7 +287,7 @@ TEST(RegisterAnswers, RefusesWhatCouldBeNumberedOtherwise) {
                 const cv::Point2f p = form.questions[static_cast<std::size_t>(q)].centres[3];
                 const cv::Vec3d at = *mapping * cv::Vec3d(p.x, p.y, 1);
                 EXPECT_NEAR(at[0] / at[2], p.x * static_cast<float>(page.width), 1.0) << c.what;
-                EXPECT_NEAR(at[1] / at[2], p.y * static_cast<float>(page.height), 1.0) << c.what;
+                EXPECT_NEAR(at[1] / at[2], p.y * static_cast<float>(page.height) + c.lower, 1.0) << c.what;
             }
         }
     }
