@@ -161,20 +161,32 @@ Match matchFound(const Found& found, const PrintedForm& form, const PageMapping&
           printedArea.br() + margin, cv::Point2f(printedArea.x - margin.x, printedArea.br().y + margin.y)}) {
         outline.push_back(mapPoint(h, corner));
     }
+    // The printed places sorted top to bottom, so that each found bubble looks only at the places
+    // within the tolerance of its height: a 120-question form has 600 of them.
+    struct Place {
+        cv::Point2f at;
+        cv::Point2f printed;
+    };
+    std::vector<Place> sorted;
+    for (std::size_t q = 0; q < places.size(); ++q) {
+        for (std::size_t c = 0; c < places[q].size(); ++c) {
+            sorted.push_back({places[q][c], form.questions[q].centres[c] + shift});
+        }
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Place& a, const Place& b) { return a.at.y < b.at.y; });
     Match m;
-    for (std::size_t i = 0; i < found.points.size(); ++i) {
-        const cv::Point2f p = found.points[i];
+    for (const cv::Point2f p : found.points) {
         const bool inArea = cv::pointPolygonTest(outline, p, false) >= 0;
         m.inArea += inArea ? 1 : 0;
         double best = tolerance;
         std::optional<cv::Point2f> printed;
-        for (std::size_t q = 0; q < places.size(); ++q) {
-            for (std::size_t c = 0; c < places[q].size(); ++c) {
-                const double d = cv::norm(places[q][c] - p);
-                if (d < best) {
-                    best = d;
-                    printed = form.questions[q].centres[c] + shift;
-                }
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), p.y - tolerance,
+                                   [](const Place& a, float y) { return a.at.y < y; });
+        for (; it != sorted.end() && it->at.y <= p.y + tolerance; ++it) {
+            const double d = cv::norm(it->at - p);
+            if (d < best) {
+                best = d;
+                printed = it->printed;
             }
         }
         if (printed) {
