@@ -1,5 +1,6 @@
 #include "bubblescope/sheet_identity.h"
 
+#include "bubblescope/printed_answers.h"
 #include "identity/printed_layout.h"
 
 #include <algorithm>
@@ -159,8 +160,18 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             return scale.level(bubbleDarkness(read.flat, paper, centre, d, options.marks));
         };
         const identity::QrCorners corners = qr ? identity::QrCorners(qr->corners) : std::nullopt;
+        std::optional<identity::PageToSheet> registration;
         read.identity = identity::readIdentityWithLayout(
-            found, *form, corners, levelAt, {options.marks.clearLevel, options.marks.partialLevel});
+            found, *form, corners, levelAt, {options.marks.clearLevel, options.marks.partialLevel},
+            &registration);
+        // The answers at their printed places too, where they line up with what the search found;
+        // otherwise the search's own reading stands.
+        if (registration) {
+            if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *registration,
+                                                  questionCount, choiceCount, options)) {
+                read.answers = std::move(*printed);
+            }
+        }
     } else {
         read.identity = identity::readIdentity(found);
     }

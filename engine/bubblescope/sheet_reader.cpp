@@ -1,5 +1,6 @@
 #include "bubblescope/sheet_reader.h"
 
+#include "bubblescope/answer_decisions.h"
 #include "bubblescope/bubble_candidates.h"
 #include "bubblescope/paper_finder.h"
 
@@ -73,27 +74,6 @@ std::vector<SectionResult> sectionsFor(const AnswerReading& r, int questionCount
     return sections;
 }
 
-// Per choice, the median level over the sheet's questions: most bubbles are empty, so this is what
-// the printed letter alone reads as.
-std::vector<double> choiceBaselines(const std::vector<std::vector<double>>& darkness, const MarkScale& scale,
-                                    int choiceCount) {
-    std::vector<double> baselines(static_cast<std::size_t>(std::max(0, choiceCount)), 0.0);
-    for (std::size_t c = 0; c < baselines.size(); ++c) {
-        std::vector<double> column;
-        for (const auto& d : darkness) {
-            if (c < d.size()) {
-                column.push_back(scale.level(d[c]));
-            }
-        }
-        if (!column.empty()) {
-            std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(column.size() / 2),
-                             column.end());
-            baselines[c] = column[column.size() / 2];
-        }
-    }
-    return baselines;
-}
-
 } // namespace
 
 AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choiceCount,
@@ -110,7 +90,6 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
     const PaperLevel paper(flatGrey, diameter > 0 ? diameter : 0.02f * static_cast<float>(flatGrey.cols));
 
     std::vector<std::vector<double>> darkness(r.layout.questions.size()), peaks(r.layout.questions.size());
-    std::vector<double> all;
     for (std::size_t q = 0; q < r.layout.questions.size(); ++q) {
         const QuestionSlot& slot = r.layout.questions[q];
         if (slot.grid < 0) {
@@ -123,45 +102,12 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
             peaks[q].push_back(
                 bubblePeakDarkness(flatGrey, paper, grid.at(slot.row, c), grid.diameter, options.marks));
         }
-        all.insert(all.end(), darkness[q].begin(), darkness[q].end());
     }
-    r.scale = learnMarkScale(all, options.marks);
     // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
     // quarter in the photo: its grids read sideways, so rows and numbering cannot be trusted.
     const bool lyingAcross = flatGrey.cols > options.grid.maxUprightAspect * flatGrey.rows;
     const bool doubtfulLayout = lyingAcross || answerGridsLookBroken(r.grids, r.layout, choiceCount);
-
-    const std::vector<double> baselines = choiceBaselines(darkness, r.scale, choiceCount);
-    const std::vector<double> peakBaselines = choiceBaselines(peaks, r.scale, choiceCount);
-    for (std::size_t q = 0; q < r.layout.questions.size(); ++q) {
-        QuestionDecision decision;
-        if (r.layout.questions[q].grid < 0) {
-            // Not found on the sheet: no answer, and flagged so that the user looks at it.
-            decision.suspect = SuspectKind::ambiguous;
-        } else {
-            std::vector<double> levels;
-            for (double d : darkness[q]) {
-                levels.push_back(r.scale.level(d));
-            }
-            decision = decideQuestion(levels, options.marks, baselines);
-            std::vector<double> peakLevels;
-            for (double d : peaks[q]) {
-                peakLevels.push_back(r.scale.level(d));
-            }
-            flagOffCentreMark(decision, peakLevels, peakBaselines, options.marks);
-            if (doubtfulLayout && decision.suspect == SuspectKind::none) {
-                decision.suspect = SuspectKind::ambiguous;
-                if (decision.choice) {
-                    decision.choices = {*decision.choice};
-                }
-            }
-        }
-        r.detectedChoices.push_back(decision.choice);
-        if (decision.suspect != SuspectKind::none) {
-            r.suspects.push_back({static_cast<int>(q), decision.suspect, decision.choices, decision.levels});
-        }
-        r.decisions.push_back(std::move(decision));
-    }
+    decideAnswers(r, darkness, peaks, choiceCount, doubtfulLayout, options.marks);
     r.sections = sectionsFor(r, questionCount, choiceCount);
     return r;
 }

@@ -93,6 +93,34 @@ std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
         p.box = {left / pw, top / ph, (right - left) / pw, (bottom - top) / ph};
         grids.push_back(std::move(p));
     }
+    form.choiceCount = layout.definition.choiceCount;
+    for (const auto& q : layout.questions) {
+        PrintedQuestion printed;
+        for (const auto& b : q.bubbles) {
+            printed.centres.emplace_back(static_cast<float>(b.x) / pw, static_cast<float>(b.y) / ph);
+            form.answerDiameter = static_cast<float>(2 * b.r) / pw;
+        }
+        form.questions.push_back(std::move(printed));
+    }
+    for (const auto& b : layout.blocks) {
+        form.blocks.push_back({b.firstQuestion, b.rows});
+        if (b.rows > 1 && form.answerPitch.y == 0) {
+            const auto& q0 = form.questions[static_cast<std::size_t>(b.firstQuestion)].centres;
+            const auto& q1 = form.questions[static_cast<std::size_t>(b.firstQuestion + 1)].centres;
+            form.answerPitch.y = q1[0].y - q0[0].y;
+        }
+    }
+    if (!form.questions.empty() && form.questions.front().centres.size() > 1) {
+        const auto& c = form.questions.front().centres;
+        form.answerPitch.x = c[1].x - c[0].x;
+    }
+    for (const auto& s : layout.sections) {
+        form.sections.push_back({s.name, s.firstQuestion, s.questionCount});
+    }
+    for (const auto& m : layout.cornerMarks) {
+        form.cornerMarks.emplace_back(static_cast<float>(m.x) / pw, static_cast<float>(m.y) / ph,
+                                      static_cast<float>(m.w) / pw, static_cast<float>(m.h) / ph);
+    }
     return form;
 }
 
@@ -339,7 +367,8 @@ GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, 
 
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
                                        const QrCorners& qr, const LevelAt& levelAt,
-                                       const MarkThresholds& thresholds) {
+                                       const MarkThresholds& thresholds,
+                                       std::optional<PageToSheet>* registration) {
     const std::vector<PrintedGrid>& printed = form.grids;
     std::vector<GridReading> grids = found.grids ? *found.grids : std::vector<GridReading>{};
     ClassifyInput input = found;
@@ -348,6 +377,9 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
     input.hintsOnly = true;
     std::vector<GridRole> roles = classifyGrids(input);
     const std::optional<PageToSheet> toSheet = registerPage(form, grids, roles, qr);
+    if (registration) {
+        *registration = toSheet;
+    }
     if (!toSheet) {
         // Nothing ties the printed page to this sheet: measuring at the bare page scale would read a
         // neighbouring row wherever the flat sheet is not exactly the paper, and say nothing. The

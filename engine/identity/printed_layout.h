@@ -24,9 +24,34 @@ struct PrintedGrid {
     cv::Rect2f box;                   // the bubbles' extent, fractions of the page
 };
 
+// One printed answer row: its choices' centres left to right, fractions of the page.
+struct PrintedQuestion {
+    std::vector<cv::Point2f> centres;
+};
+
+// One printed column of questions.
+struct PrintedBlock {
+    int firstQuestion = 0;
+    int rows = 0;
+};
+
+// A printed section: the QR code carries its question count, not its title (name empty then).
+struct PrintedSection {
+    std::string name;
+    int firstQuestion = 0;
+    int questionCount = 0;
+};
+
 struct PrintedForm {
     std::vector<PrintedGrid> grids;
     cv::Rect2f qr; // the QR symbol itself (no quiet zone), fractions of the page
+    int choiceCount = 0;
+    std::vector<PrintedQuestion> questions; // in the form's reading order
+    float answerDiameter = 0;               // fraction of the page width
+    cv::Point2f answerPitch;                // choice pitch (x) and row pitch (y), fractions of the page
+    std::vector<PrintedBlock> blocks;
+    std::vector<PrintedSection> sections;
+    std::vector<cv::Rect2f> cornerMarks; // solid squares (kttFiducial), fractions of the page
 };
 
 // The identity grids of the form this QR text belongs to; none when the text is not one of our
@@ -70,8 +95,10 @@ GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, 
 // the printed page on the sheet, a grid off the common fit left out; then every printed field is
 // measured at its printed place. Without anything to register on, only the search's grids of the
 // printed shapes at the printed places are read.
+// `registration`, when given, receives the page registration used (none when nothing registered).
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
                                        const QrCorners& qr, const LevelAt& levelAt,
-                                       const MarkThresholds& thresholds);
+                                       const MarkThresholds& thresholds,
+                                       std::optional<PageToSheet>* registration = nullptr);
 
 } // namespace bubblescope::identity

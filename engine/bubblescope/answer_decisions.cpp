@@ -1,0 +1,78 @@
+#include "bubblescope/answer_decisions.h"
+
+#include <algorithm>
+
+namespace bubblescope {
+
+namespace {
+
+// Per choice, the median level over the sheet's questions: most bubbles are empty, so this is what
+// the printed letter alone reads as.
+std::vector<double> choiceBaselines(const std::vector<std::vector<double>>& darkness, const MarkScale& scale,
+                                    int choiceCount) {
+    std::vector<double> baselines(static_cast<std::size_t>(std::max(0, choiceCount)), 0.0);
+    for (std::size_t c = 0; c < baselines.size(); ++c) {
+        std::vector<double> column;
+        for (const auto& d : darkness) {
+            if (c < d.size()) {
+                column.push_back(scale.level(d[c]));
+            }
+        }
+        if (!column.empty()) {
+            std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(column.size() / 2),
+                             column.end());
+            baselines[c] = column[column.size() / 2];
+        }
+    }
+    return baselines;
+}
+
+std::vector<double> levelsOf(const std::vector<double>& darkness, const MarkScale& scale) {
+    std::vector<double> levels;
+    for (double d : darkness) {
+        levels.push_back(scale.level(d));
+    }
+    return levels;
+}
+
+} // namespace
+
+void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& darkness,
+                   const std::vector<std::vector<double>>& peaks, int choiceCount, bool flagAll,
+                   const MarkTuning& tuning) {
+    std::vector<double> all;
+    for (const auto& d : darkness) {
+        all.insert(all.end(), d.begin(), d.end());
+    }
+    r.scale = learnMarkScale(all, tuning);
+    const std::vector<double> baselines = choiceBaselines(darkness, r.scale, choiceCount);
+    const std::vector<double> peakBaselines = choiceBaselines(peaks, r.scale, choiceCount);
+    r.decisions.clear();
+    r.detectedChoices.clear();
+    r.suspects.clear();
+    for (std::size_t q = 0; q < darkness.size(); ++q) {
+        QuestionDecision decision;
+        if (darkness[q].empty()) {
+            // Not found on the sheet: no answer, and flagged so that the user looks at it.
+            decision.suspect = SuspectKind::ambiguous;
+        } else {
+            decision = decideQuestion(levelsOf(darkness[q], r.scale), tuning, baselines);
+            if (q < peaks.size() && peaks[q].size() == darkness[q].size()) {
+                flagOffCentreMark(decision, levelsOf(peaks[q], r.scale), peakBaselines, tuning);
+            }
+            if (flagAll && decision.suspect == SuspectKind::none) {
+                decision.suspect = SuspectKind::ambiguous;
+                if (decision.choice) {
+                    decision.choices = {*decision.choice};
+                }
+            }
+        }
+        r.detectedChoices.push_back(decision.choice);
+        if (decision.suspect != SuspectKind::none) {
+            r.suspects.push_back({static_cast<int>(q), decision.suspect, decision.choices, decision.levels});
+        }
+        r.decisions.push_back(std::move(decision));
+    }
+}
+
+} // namespace bubblescope
