@@ -12,7 +12,7 @@ namespace {
 using namespace bubblescope::identity;
 
 struct Block {
-    drawn::BlockSpec spec;
+    drawn::BlockSpec layout;
     std::vector<std::vector<double>> fills; // [row][col]
 };
 
@@ -65,7 +65,7 @@ TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
     std::vector<drawn::BlockSpec> specs;
     drawn::Fills fills;
     for (const auto& b : blocks) {
-        specs.push_back(b.spec);
+        specs.push_back(b.layout);
         fills.insert(fills.end(), b.fills.begin(), b.fills.end());
     }
     const drawn::Sheet sheet = drawn::drawSheet({1600, 2200}, specs, fills);

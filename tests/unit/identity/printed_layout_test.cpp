@@ -12,13 +12,13 @@ namespace {
 using namespace bubblescope::identity;
 
 forms::FormDefinition tytForm() {
-    forms::FormDefinition spec;
-    spec.templateId = "tyt-120";
-    spec.family = forms::FormFamily::kttFiducial;
-    spec.questionCount = 120;
-    spec.choiceCount = 5;
-    spec.sections = {{"Türkçe", 40}, {"Sosyal", 20}, {"Matematik", 40}, {"Fen", 20}};
-    return spec;
+    forms::FormDefinition definition;
+    definition.templateId = "tyt-120";
+    definition.family = forms::FormFamily::kttFiducial;
+    definition.questionCount = 120;
+    definition.choiceCount = 5;
+    definition.sections = {{"Türkçe", 40}, {"Sosyal", 20}, {"Matematik", 40}, {"Fen", 20}};
+    return definition;
 }
 
 TEST(PrintedLayout, OurQrGivesEveryIdentityGrid) {
