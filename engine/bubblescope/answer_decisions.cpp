@@ -35,6 +35,14 @@ std::vector<double> levelsOf(const std::vector<double>& darkness, const MarkScal
     return levels;
 }
 
+// A printed letter darkens its bubble a little; a choice whose typical level on the sheet reaches a
+// partial mark is not a letter but a column of marks (or the sampled places lying off the printed
+// bubbles). The baseline then hides real marks in that column, and blanks on such a sheet are doubtful.
+bool hasMarkedColumn(const std::vector<double>& baselines, const MarkTuning& tuning) {
+    return std::any_of(baselines.begin(), baselines.end(),
+                       [&](double b) { return b >= tuning.markedColumnLevel; });
+}
+
 } // namespace
 
 void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& darkness,
@@ -47,6 +55,7 @@ void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& dar
     r.scale = learnMarkScale(all, tuning);
     const std::vector<double> baselines = choiceBaselines(darkness, r.scale, choiceCount);
     const std::vector<double> peakBaselines = choiceBaselines(peaks, r.scale, choiceCount);
+    const bool doubtfulBlanks = hasMarkedColumn(baselines, tuning);
     r.decisions.clear();
     r.detectedChoices.clear();
     r.suspects.clear();
@@ -59,6 +68,12 @@ void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& dar
             decision = decideQuestion(levelsOf(darkness[q], r.scale), tuning, baselines);
             if (q < peaks.size() && peaks[q].size() == darkness[q].size()) {
                 flagOffCentreMark(decision, levelsOf(peaks[q], r.scale), peakBaselines, tuning);
+            }
+            if (doubtfulBlanks && !decision.choice && decision.suspect == SuspectKind::none) {
+                // Blank by the sheet's baselines only: flagged with its darkest bubble for a look.
+                const auto darkest = std::max_element(decision.levels.begin(), decision.levels.end());
+                decision.suspect = SuspectKind::ambiguous;
+                decision.choices = {static_cast<int>(darkest - decision.levels.begin())};
             }
             if (flagAll && decision.suspect == SuspectKind::none) {
                 decision.suspect = SuspectKind::ambiguous;

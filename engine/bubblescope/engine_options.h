@@ -86,6 +86,9 @@ struct MarkTuning {
     // when one quarter stands out of its row at this level of the sheet's mark scale.
     double peakRadius = 0.85;
     double offCentreLevel = 0.15;
+    // A choice whose median level over the sheet's questions reaches this is a column of marks, not a
+    // printed letter: every question then read blank is flagged.
+    double markedColumnLevel = 0.25;
 };
 
 struct EngineOptions {

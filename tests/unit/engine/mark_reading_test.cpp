@@ -1,3 +1,4 @@
+#include "bubblescope/answer_decisions.h"
 #include "bubblescope/mark_reading.h"
 
 #include <gtest/gtest.h>
@@ -156,3 +157,42 @@ TEST(Decide, OffCentreMarkFlagsAnUnflaggedDecision) {
     EXPECT_EQ(doubled.suspect, SuspectKind::doubleMark);
     EXPECT_EQ(doubled.choices, (std::vector<int>{0, 1}));
 }
+
+// Whole-sheet decisions: a choice that reads dark in most questions is no printed letter, so the
+// questions read blank on that sheet are flagged instead of passing as blank.
+struct SheetCase {
+    const char* name;
+    std::vector<std::vector<double>> darkness;
+    std::vector<std::optional<int>> answers;
+    std::vector<std::pair<int, std::vector<int>>> ambiguous; // question, choices
+};
+
+class DecideSheet : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(DecideSheet, FlagsBlanksBesideAMarkedColumn) {
+    const auto& c = GetParam();
+    AnswerReading reading;
+    decideAnswers(reading, c.darkness, {}, 4, false, MarkTuning{});
+    EXPECT_EQ(reading.detectedChoices, c.answers);
+    std::vector<std::pair<int, std::vector<int>>> flagged;
+    for (const auto& s : reading.suspects) {
+        EXPECT_EQ(s.kind, SuspectKind::ambiguous);
+        flagged.emplace_back(s.questionIndex, s.choices);
+    }
+    EXPECT_EQ(flagged, c.ambiguous);
+}
+
+constexpr double E = 0.05, M = 0.6; // an empty bubble and a mark, in darkness
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecideSheet,
+    ::testing::Values(
+        SheetCase{"spreadAnswersBlankStays",
+                  {{M, E, E, E}, {E, M, E, E}, {E, E, M, E}, {E, E, E, M}, {M, E, E, E}, {E, E, E, E}},
+                  {0, 1, 2, 3, 0, std::nullopt},
+                  {}},
+        SheetCase{"markedColumnFlagsBlanks",
+                  {{M, E, E, E}, {M, E, E, E}, {M, E, E, E}, {M, E, E, E}, {E, E, 0.08, E}, {E, E, E, E}},
+                  {0, 0, 0, 0, std::nullopt, std::nullopt},
+                  {{4, {2}}, {5, {0}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
