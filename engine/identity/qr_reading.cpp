@@ -65,6 +65,13 @@ std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning
             return found;
         }
     }
+    // The harder scan needs no more than a few pixels per module: above this size it only costs time.
+    if (tuning.harderLongSide > 0 && longSide > tuning.harderLongSide) {
+        const double f = static_cast<double>(tuning.harderLongSide) / longSide;
+        cv::Mat reduced;
+        cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
+        return decode(reduced, true, static_cast<float>(1.0 / f));
+    }
     return decode(grey, true, 1.0f);
 }
 
