@@ -5,6 +5,7 @@
 #include "bubblescope/sheet_reader.h"
 #include "imageio/image_io.h"
 
+#include <cmath>
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
 #include <system_error>
@@ -90,11 +91,26 @@ RunOutcome detect(const cv::Mat& image, const CommandLine& command, const Engine
     return {detectJson(preview.size(), previewFile.path, flatFile.path, paper), 0, {}};
 }
 
+// The flat sheet of a paper that fills the frame (a flatbed scan) is the decoded image itself, only
+// resampled: searching the decoded image again for a QR code the flat sheet did not show finds nothing
+// new and costs a full failed search.
+bool coversFrame(const Quad& fractions) {
+    const Quad frame = fullFrameQuad(1, 1);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        if (std::abs(fractions[i].x - frame[i].x) > 0.005f ||
+            std::abs(fractions[i].y - frame[i].y) > 0.005f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 RunOutcome read(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                 std::chrono::steady_clock::time_point started) {
     const PaperLocation paper = locatePaper(grey, command.corners, options);
     const FlatSheet flat = flattenSheet(grey, paper.pixels, options.flat);
-    const SheetRead sheet = readSheet(flat.image, grey, command.questions, command.choices, options);
+    const SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
+                                      command.questions, command.choices, options);
     const AnswerReading& reading = sheet.answers;
     const Written flatFile = writeImage(command.outDir, "bubblescope_flat", sheet.flat, options.jpegQuality);
     if (!flatFile.error.empty()) {

@@ -14,6 +14,9 @@ cv::Point2f QrReading::centre() const {
 namespace {
 
 std::optional<QrReading> decode(const cv::Mat& grey, bool tryHarder, float scaleBack) {
+    // Only the harder row scan is asked for on the full image. zxing's rotation passes add nothing for
+    // a QR code (its finder patterns read the same across and down) and its own downscaled passes
+    // repeat the reduced search already made; on a sheet without a code they doubled the failed search.
     // zxing reads rows by stride; a continuous copy keeps its view simple.
     const cv::Mat dense = grey.isContinuous() ? grey : grey.clone();
     const ZXing::ImageView view(dense.data, dense.cols, dense.rows, ZXing::ImageFormat::Lum,
@@ -21,8 +24,8 @@ std::optional<QrReading> decode(const cv::Mat& grey, bool tryHarder, float scale
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(tryHarder);
-    hints.setTryRotate(tryHarder);
-    hints.setTryDownscale(tryHarder);
+    hints.setTryRotate(false);
+    hints.setTryDownscale(false);
     hints.setMaxNumberOfSymbols(1);
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
     if (!result.isValid()) {
@@ -61,6 +64,13 @@ std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning
         if (auto found = decode(reduced, false, static_cast<float>(1.0 / f))) {
             return found;
         }
+    }
+    // The harder scan needs no more than a few pixels per module: above this size it only costs time.
+    if (tuning.harderLongSide > 0 && longSide > tuning.harderLongSide) {
+        const double f = static_cast<double>(tuning.harderLongSide) / longSide;
+        cv::Mat reduced;
+        cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
+        return decode(reduced, true, static_cast<float>(1.0 / f));
     }
     return decode(grey, true, 1.0f);
 }

@@ -13,6 +13,8 @@ struct QrTuning {
     // this size, which zxing reads in a few milliseconds; the full image is searched only when that
     // fails (a small code, blur).
     int reducedLongSide = 1200;
+    // The harder second search runs at most at this size (a 20 mm code on A4 keeps about 5 px per module).
+    int harderLongSide = 2000;
 };
 
 struct QrReading {
