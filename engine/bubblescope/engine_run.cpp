@@ -24,17 +24,11 @@ std::string decodeMessage(const imageio::DecodeResult& decoded, const std::strin
         std::error_code ec;
         return std::filesystem::exists(path, ec) ? "Dosya okunamadı: " + path : "Dosya bulunamadı: " + path;
     }
-    case imageio::DecodeError::tooLarge: {
-        // The decoders also say "too large" for a header that yields no size at all; only a real,
-        // readable size above the limit is reported as such, anything else is an undecodable file.
-        const auto info = imageio::probeFile(path);
-        if (!info || info->width <= 0 || info->height <= 0 ||
-            static_cast<std::int64_t>(info->width) * info->height <= tuning.maxPixels) {
-            return "decode_failed";
-        }
+    case imageio::DecodeError::tooLarge:
+        // The decoders check the header's size before any pixel buffer exists; a header that gives no
+        // size at all is reported as corrupt, so this is a real size above the limit.
         return "Görsel çok büyük: en fazla " + std::to_string(tuning.maxPixels / 1'000'000) +
                " megapiksel okunabilir.";
-    }
     case imageio::DecodeError::unsupported:
     case imageio::DecodeError::corrupt:
     case imageio::DecodeError::none:

@@ -120,6 +120,7 @@ TEST(ImageIo, EveryPickerFormatDecodesToTheSamePicture) {
         {"tiff", tiffOf(picture, tempDir() / "p.tif"), imageio::ImageFormat::tiff},
         {"bmp", bmpOf(picture), imageio::ImageFormat::bmp},
     };
+    fs::remove_all(tempDir());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool grey : {false, true}) {
