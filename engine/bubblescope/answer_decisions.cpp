@@ -43,6 +43,32 @@ bool hasMarkedColumn(const std::vector<double>& baselines, const MarkTuning& tun
                        [&](double b) { return b >= tuning.markedColumnLevel; });
 }
 
+// How far the darkest quarters of this sheet's unmarked bubbles scatter above their choice's typical
+// peak: bold printed letters and a bubble centre found a pixel off put ring or glyph into one quarter
+// on some forms, and not on others. Returned as the share of the bubbles' residuals below which
+// `peakNoiseQuantile` of them fall.
+double peakNoise(const std::vector<std::vector<double>>& darkness,
+                 const std::vector<std::vector<double>>& peaks, const MarkScale& scale,
+                 const std::vector<double>& peakBaselines, const MarkTuning& tuning) {
+    std::vector<double> residuals;
+    for (std::size_t q = 0; q < darkness.size() && q < peaks.size(); ++q) {
+        for (std::size_t c = 0; c < darkness[q].size() && c < peaks[q].size() && c < peakBaselines.size();
+             ++c) {
+            if (scale.level(darkness[q][c]) < tuning.clearLevel) {
+                residuals.push_back(std::max(0.0, scale.level(peaks[q][c]) - peakBaselines[c]));
+            }
+        }
+    }
+    if (residuals.empty()) {
+        return 0;
+    }
+    const auto at =
+        residuals.begin() +
+        static_cast<std::ptrdiff_t>(tuning.peakNoiseQuantile * static_cast<double>(residuals.size() - 1));
+    std::nth_element(residuals.begin(), at, residuals.end());
+    return *at;
+}
+
 } // namespace
 
 void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& darkness,
@@ -54,7 +80,14 @@ void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& dar
     }
     r.scale = learnMarkScale(all, tuning);
     const std::vector<double> baselines = choiceBaselines(darkness, r.scale, choiceCount);
-    const std::vector<double> peakBaselines = choiceBaselines(peaks, r.scale, choiceCount);
+    // A quarter counts as ink only above its choice's typical peak plus the sheet's own scatter of
+    // peaks, so that a form whose letters read unevenly in their quarters raises no marks of its own.
+    std::vector<double> peakBaselines = choiceBaselines(peaks, r.scale, choiceCount);
+    const double scatter =
+        tuning.peakNoiseFactor * peakNoise(darkness, peaks, r.scale, peakBaselines, tuning);
+    for (double& b : peakBaselines) {
+        b += scatter;
+    }
     const bool doubtfulBlanks = hasMarkedColumn(baselines, tuning);
     r.decisions.clear();
     r.detectedChoices.clear();
@@ -65,10 +98,10 @@ void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& dar
             // Not found on the sheet: no answer, and flagged so that the user looks at it.
             decision.suspect = SuspectKind::ambiguous;
         } else {
-            decision = decideQuestion(levelsOf(darkness[q], r.scale), tuning, baselines);
-            if (q < peaks.size() && peaks[q].size() == darkness[q].size()) {
-                flagOffCentreMark(decision, levelsOf(peaks[q], r.scale), peakBaselines, tuning);
-            }
+            const bool sampledPeaks = q < peaks.size() && peaks[q].size() == darkness[q].size();
+            decision = decideQuestion(levelsOf(darkness[q], r.scale), tuning, baselines,
+                                      sampledPeaks ? levelsOf(peaks[q], r.scale) : std::vector<double>{},
+                                      peakBaselines);
             if (doubtfulBlanks && !decision.choice && decision.suspect == SuspectKind::none) {
                 // Blank by the sheet's baselines only: flagged with its darkest bubble for a look.
                 const auto darkest = std::max_element(decision.levels.begin(), decision.levels.end());

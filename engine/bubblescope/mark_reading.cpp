@@ -139,41 +139,85 @@ MarkScale learnMarkScale(std::vector<double> d, const MarkTuning& tuning) {
 
 namespace {
 
-// The bubble of the row (other than `skip`) that stands out of the others: at least `minLevel` and
-// `faintSecondContrast` times darker than the row's typical empty bubble, each choice's own empty level
-// (its printed letter) taken off first. -1 when none does.
-int standingOut(const std::vector<double>& levels, const std::vector<double>& baselines, int skip,
-                double minLevel, const MarkTuning& tuning) {
-    int best = -1;
-    std::vector<double> rest;
+// Each choice's own evidence of ink: how far its centre disc or its darkest quarter reads above what
+// that choice's printed letter alone gives on this sheet. The centre disc sees light full fills, the
+// quarter sees half fills, ticks and marks on the bubble's edge that the disc misses.
+std::vector<double> ownEvidence(const std::vector<double>& levels, const std::vector<double>& baselines,
+                                const std::vector<double>& peakLevels,
+                                const std::vector<double>& peakBaselines) {
+    const auto own = [](const std::vector<double>& v, const std::vector<double>& base, std::size_t c) {
+        return c < v.size() ? std::max(0.0, v[c] - (c < base.size() ? base[c] : 0.0)) : 0.0;
+    };
+    std::vector<double> evidence;
     for (std::size_t c = 0; c < levels.size(); ++c) {
+        evidence.push_back(std::max(own(levels, baselines, c), own(peakLevels, peakBaselines, c)));
+    }
+    return evidence;
+}
+
+// The bubble of the row (other than `skip`) that stands out of the others: at least `minLevel` and
+// `contrast` times darker than the row's typical other bubble. -1 when none does.
+int standingOut(const std::vector<double>& evidence, int skip, double minLevel, double contrast) {
+    std::vector<double> rest;
+    int best = -1;
+    for (std::size_t c = 0; c < evidence.size(); ++c) {
         if (static_cast<int>(c) == skip) {
             continue;
         }
-        const double own = std::max(0.0, levels[c] - (c < baselines.size() ? baselines[c] : 0.0));
-        rest.push_back(own);
-        if (best < 0 || own > rest[static_cast<std::size_t>(best)]) {
-            best = static_cast<int>(rest.size() - 1);
+        rest.push_back(evidence[c]);
+        if (best < 0 || evidence[c] > evidence[static_cast<std::size_t>(best)]) {
+            best = static_cast<int>(c);
         }
     }
     if (best < 0 || rest.size() < 2) {
         return -1;
     }
-    const double level = rest[static_cast<std::size_t>(best)];
-    rest.erase(rest.begin() + best);
+    const double level = evidence[static_cast<std::size_t>(best)];
+    rest.erase(std::find(rest.begin(), rest.end(), level));
     std::nth_element(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2), rest.end());
     const double typical = rest[rest.size() / 2];
-    if (level < minLevel || level < tuning.faintSecondContrast * (typical + 0.01)) {
+    return level >= minLevel && level >= contrast * (typical + 0.01) ? best : -1;
+}
+
+// In a row without a clear mark, the one bubble that is the student's likely choice: its evidence
+// reaches a half fill, a tick or a light full fill (above what a rubbed-out mark leaves) and stands
+// well above every other bubble of the row. Two similar weak marks give none. -1 when none does.
+int loneMark(const std::vector<double>& evidence, const MarkTuning& tuning) {
+    if (evidence.size() < 2) {
         return -1;
     }
-    // Back from the position among the others to the choice index.
-    return skip >= 0 && best >= skip ? best + 1 : best;
+    std::vector<int> order(evidence.size());
+    for (std::size_t c = 0; c < order.size(); ++c) {
+        order[c] = static_cast<int>(c);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return evidence[static_cast<std::size_t>(a)] > evidence[static_cast<std::size_t>(b)];
+    });
+    const double best = evidence[static_cast<std::size_t>(order[0])];
+    const double second = evidence[static_cast<std::size_t>(order[1])];
+    const bool stands =
+        best >= tuning.loneMarkLevel && best >= tuning.loneMarkContrast * second + tuning.loneMarkMargin;
+    return stands ? order[0] : -1;
+}
+
+// The bubbles of a row that carry a partial mark: by the centre disc, or by their own ink anywhere
+// inside (a half fill or tick the disc misses).
+std::vector<int> weakMarks(const std::vector<double>& levels, const std::vector<double>& evidence,
+                           const MarkTuning& tuning) {
+    std::vector<int> weak;
+    for (std::size_t c = 0; c < levels.size(); ++c) {
+        if (levels[c] >= tuning.partialLevel || evidence[c] >= tuning.loneMarkLevel) {
+            weak.push_back(static_cast<int>(c));
+        }
+    }
+    return weak;
 }
 
 } // namespace
 
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
-                                const std::vector<double>& baselines) {
+                                const std::vector<double>& baselines, const std::vector<double>& peakLevels,
+                                const std::vector<double>& peakBaselines) {
     QuestionDecision out;
     out.levels = levels;
     std::vector<int> clear, partial;
@@ -184,60 +228,45 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
             partial.push_back(static_cast<int>(c));
         }
     }
+    const std::vector<double> evidence = ownEvidence(levels, baselines, peakLevels, peakBaselines);
     if (clear.size() >= 2) {
         out.suspect = SuspectKind::doubleMark;
         out.choices = clear;
-    } else if (clear.size() == 1 && !partial.empty()) {
-        out.choice = clear.front();
-        out.suspect = SuspectKind::faintSecond;
-        out.choices = clear;
-        out.choices.insert(out.choices.end(), partial.begin(), partial.end());
-        std::sort(out.choices.begin(), out.choices.end());
     } else if (clear.size() == 1) {
         out.choice = clear.front();
-        // An erased or very faint second mark beside a clear one stays below the partial level, yet it
-        // stands out of its row: flag it when it is clearly darker than the row's other empty bubbles.
-        const int second = standingOut(levels, baselines, clear.front(), tuning.faintSecondLevel, tuning);
-        if (second >= 0) {
+        // A partial mark beside the clear one, or an erased or faint one that stays below the partial
+        // level yet stands out of its row (a rubbed-out fill smears thin over the whole bubble): flagged.
+        std::vector<int> others = partial;
+        if (others.empty()) {
+            const int second =
+                standingOut(evidence, clear.front(), tuning.faintSecondLevel, tuning.faintSecondContrast);
+            if (second >= 0) {
+                others.push_back(second);
+            }
+        }
+        if (!others.empty()) {
             out.suspect = SuspectKind::faintSecond;
-            out.choices = {clear.front(), second};
+            out.choices = clear;
+            out.choices.insert(out.choices.end(), others.begin(), others.end());
             std::sort(out.choices.begin(), out.choices.end());
         }
-    } else if (partial.empty()) {
-        // No mark at all, unless one bubble is plainly darker than the rest of its row: a light or
-        // half-done pencil fill the sheet's scale calls faint. Left blank, but flagged for a look.
-        const int lone = standingOut(levels, baselines, -1, tuning.faintLoneLevel, tuning);
-        if (lone >= 0) {
-            out.suspect = SuspectKind::ambiguous;
-            out.choices = {lone};
-        }
-    } else if (!partial.empty()) {
+    } else if (const int lone = loneMark(evidence, tuning); lone >= 0) {
+        // A half fill, a tick or a light fill alone in its row: most likely the student's answer, but
+        // never passed without a look.
+        out.choice = lone;
         out.suspect = SuspectKind::ambiguous;
-        out.choices = partial;
-        if (partial.size() == 1 && levels[static_cast<std::size_t>(partial.front())] >= tuning.likelyLevel) {
-            out.choice = partial.front();
-        }
+        out.choices = {lone};
+    } else if (const std::vector<int> weak = weakMarks(levels, evidence, tuning); !weak.empty()) {
+        // Partial marks none of which stands out: no answer, flagged with the marks seen.
+        out.suspect = SuspectKind::ambiguous;
+        out.choices = weak;
+    } else if (const int faint = standingOut(evidence, -1, tuning.faintLoneLevel, tuning.faintSecondContrast);
+               faint >= 0) {
+        // Too faint to be an answer, yet plainly darker than the rest of its row: blank, flagged.
+        out.suspect = SuspectKind::ambiguous;
+        out.choices = {faint};
     }
     return out;
-}
-
-void flagOffCentreMark(QuestionDecision& decision, const std::vector<double>& peakLevels,
-                       const std::vector<double>& peakBaselines, const MarkTuning& tuning) {
-    if (decision.suspect != SuspectKind::none) {
-        return;
-    }
-    const int clear = decision.choice.value_or(-1);
-    const int other = standingOut(peakLevels, peakBaselines, clear, tuning.offCentreLevel, tuning);
-    if (other < 0) {
-        return;
-    }
-    if (clear >= 0) {
-        decision.suspect = SuspectKind::faintSecond;
-        decision.choices = {std::min(clear, other), std::max(clear, other)};
-    } else {
-        decision.suspect = SuspectKind::ambiguous;
-        decision.choices = {other};
-    }
 }
 
 } // namespace bubblescope
