@@ -142,15 +142,18 @@ namespace {
 // Each choice's own evidence of ink: how far its centre disc or its darkest quarter reads above what
 // that choice's printed letter alone gives on this sheet. The centre disc sees light full fills, the
 // quarter sees half fills, ticks and marks on the bubble's edge that the disc misses.
+// A quarter counts only above its letter's typical peak plus `peakScatter`.
 std::vector<double> ownEvidence(const std::vector<double>& levels, const std::vector<double>& baselines,
                                 const std::vector<double>& peakLevels,
-                                const std::vector<double>& peakBaselines) {
-    const auto own = [](const std::vector<double>& v, const std::vector<double>& base, std::size_t c) {
-        return c < v.size() ? std::max(0.0, v[c] - (c < base.size() ? base[c] : 0.0)) : 0.0;
+                                const std::vector<double>& peakBaselines, double peakScatter) {
+    const auto own = [](const std::vector<double>& v, const std::vector<double>& base, std::size_t c,
+                        double extra) {
+        return c < v.size() ? std::max(0.0, v[c] - (c < base.size() ? base[c] : 0.0) - extra) : 0.0;
     };
     std::vector<double> evidence;
     for (std::size_t c = 0; c < levels.size(); ++c) {
-        evidence.push_back(std::max(own(levels, baselines, c), own(peakLevels, peakBaselines, c)));
+        evidence.push_back(
+            std::max(own(levels, baselines, c, 0.0), own(peakLevels, peakBaselines, c, peakScatter)));
     }
     return evidence;
 }
@@ -213,11 +216,39 @@ std::vector<int> weakMarks(const std::vector<double>& levels, const std::vector<
     return weak;
 }
 
+// The sheet's scatter keeps a quarter from choosing an answer, never from raising a flag: a decision
+// without a suspect is flagged when a quarter is plainly darker than the same quarters of the rest of
+// its row, or (on a sheet with uneven quarters) above the sheet's whole scatter band.
+void flagDarkQuarter(QuestionDecision& out, const std::vector<double>& peakLevels,
+                     const std::vector<double>& peakBaselines, double peakScatter, const MarkTuning& tuning) {
+    const std::vector<double> none(peakLevels.size(), 0.0);
+    const int clearOne = out.choice.value_or(-1);
+    int other = standingOut(ownEvidence(none, {}, peakLevels, peakBaselines, 0.0), clearOne,
+                            tuning.offCentreLevel, tuning.offCentreContrast);
+    if (other < 0) {
+        const std::vector<double> above = ownEvidence(none, {}, peakLevels, peakBaselines, peakScatter);
+        for (std::size_t c = 0; c < above.size(); ++c) {
+            const bool darkest = other < 0 || above[c] > above[static_cast<std::size_t>(other)];
+            if (static_cast<int>(c) != clearOne && above[c] >= tuning.aboveScatterLevel && darkest) {
+                other = static_cast<int>(c);
+            }
+        }
+    }
+    if (other >= 0 && clearOne >= 0) {
+        out.suspect = SuspectKind::faintSecond;
+        out.choices = {std::min(clearOne, other), std::max(clearOne, other)};
+    } else if (other >= 0) {
+        out.suspect = SuspectKind::ambiguous;
+        out.choices = {other};
+    }
+}
+
 } // namespace
 
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
                                 const std::vector<double>& baselines, const std::vector<double>& peakLevels,
-                                const std::vector<double>& peakBaselines) {
+                                const std::vector<double>& peakBaselines, double peakScatter,
+                                double levelScatter) {
     QuestionDecision out;
     out.levels = levels;
     std::vector<int> clear, partial;
@@ -228,7 +259,13 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
             partial.push_back(static_cast<int>(c));
         }
     }
-    const std::vector<double> evidence = ownEvidence(levels, baselines, peakLevels, peakBaselines);
+    const std::vector<double> evidence =
+        ownEvidence(levels, baselines, peakLevels, peakBaselines, peakScatter);
+    // A faint mark must also stand above the scatter of this sheet's unmarked centre discs: printed
+    // letters on some forms vary more than a rubbed-out mark on others.
+    const auto faintLevel = [&](double level) {
+        return std::max(level, tuning.faintScatterFactor * levelScatter);
+    };
     if (clear.size() >= 2) {
         out.suspect = SuspectKind::doubleMark;
         out.choices = clear;
@@ -238,8 +275,8 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
         // level yet stands out of its row (a rubbed-out fill smears thin over the whole bubble): flagged.
         std::vector<int> others = partial;
         if (others.empty()) {
-            const int second =
-                standingOut(evidence, clear.front(), tuning.faintSecondLevel, tuning.faintSecondContrast);
+            const int second = standingOut(evidence, clear.front(), faintLevel(tuning.faintSecondLevel),
+                                           tuning.faintSecondContrast);
             if (second >= 0) {
                 others.push_back(second);
             }
@@ -249,6 +286,10 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
             out.choices = clear;
             out.choices.insert(out.choices.end(), others.begin(), others.end());
             std::sort(out.choices.begin(), out.choices.end());
+        } else if (levels[static_cast<std::size_t>(clear.front())] < tuning.sureLevel) {
+            // Only just over the bar: a large half fill or a light fill as easily as a hasty full one.
+            out.suspect = SuspectKind::ambiguous;
+            out.choices = clear;
         }
     } else if (const int lone = loneMark(evidence, tuning); lone >= 0) {
         // A half fill, a tick or a light fill alone in its row: most likely the student's answer, but
@@ -260,11 +301,15 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
         // Partial marks none of which stands out: no answer, flagged with the marks seen.
         out.suspect = SuspectKind::ambiguous;
         out.choices = weak;
-    } else if (const int faint = standingOut(evidence, -1, tuning.faintLoneLevel, tuning.faintSecondContrast);
+    } else if (const int faint =
+                   standingOut(evidence, -1, faintLevel(tuning.faintLoneLevel), tuning.faintSecondContrast);
                faint >= 0) {
         // Too faint to be an answer, yet plainly darker than the rest of its row: blank, flagged.
         out.suspect = SuspectKind::ambiguous;
         out.choices = {faint};
+    }
+    if (out.suspect == SuspectKind::none && !peakLevels.empty()) {
+        flagDarkQuarter(out, peakLevels, peakBaselines, peakScatter, tuning);
     }
     return out;
 }

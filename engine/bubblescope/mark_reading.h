@@ -56,10 +56,13 @@ struct QuestionDecision {
 // `levels`: the centre discs on the sheet's mark scale; `peakLevels`: the same bubbles' darkest
 // quarters on that scale (empty when not sampled). `baselines` and `peakBaselines`: each choice's
 // typical level on this sheet (the darkness its printed letter adds), taken off before comparing the
-// bubbles of a row; empty for none.
+// bubbles of a row; empty for none. `peakScatter`: how far this sheet's unmarked quarters scatter
+// above their baselines; a quarter must exceed it to choose an answer, not to raise a flag.
+// `levelScatter`: the same for the centre discs; a faint mark must stand above it to be flagged.
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
                                 const std::vector<double>& baselines = {},
                                 const std::vector<double>& peakLevels = {},
-                                const std::vector<double>& peakBaselines = {});
+                                const std::vector<double>& peakBaselines = {}, double peakScatter = 0,
+                                double levelScatter = 0);
 
 } // namespace bubblescope

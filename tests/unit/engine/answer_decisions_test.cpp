@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a form whose printed letters put uneven ink into the bubbles' quarters, a quarter as dark as
-// that scatter is no mark; on a clean form the same quarter is. A real half fill reads on both.
+// that scatter chooses no answer (it is only flagged); on a clean form the same quarter is the answer.
+// A real half fill reads on both.
 TEST(DecideAnswers, PeakScatterOfTheFormRaisesNoMarks) {
     constexpr double empty = 0.05, mark = 0.6, letterPeak = 0.2;
     const auto sheet = [&](double scatter, double lastDarkness, double lastPeak) {
@@ -209,6 +210,7 @@ TEST(DecideAnswers, PeakScatterOfTheFormRaisesNoMarks) {
     EXPECT_EQ(clean.suspect, SuspectKind::ambiguous);
     const QuestionDecision noisy = sheet(0.08, empty + 0.01, quarterOnly);
     EXPECT_EQ(noisy.choice, std::nullopt);
+    EXPECT_EQ(noisy.suspect, SuspectKind::ambiguous); // no answer chosen, but still a look's worth
     const QuestionDecision halfFill = sheet(0.08, empty + 0.15, mark);
     EXPECT_EQ(halfFill.choice, 3);
     EXPECT_EQ(halfFill.suspect, SuspectKind::ambiguous);

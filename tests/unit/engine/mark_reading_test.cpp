@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Decide,
     ::testing::Values(
         DecisionCase{"clear", {0.0, 0.95, 0.05, 0.0}, 1, SuspectKind::none, {}},
+        DecisionCase{"justClear", {0.0, 0.6, 0.05, 0.0}, 1, SuspectKind::ambiguous, {1}},
         DecisionCase{"blank", {0.03, 0.0, 0.05, 0.01}, std::nullopt, SuspectKind::none, {}},
         DecisionCase{"greyRow", {0.1, 0.0, 0.2, 0.05}, std::nullopt, SuspectKind::ambiguous, {2}},
         DecisionCase{"double", {0.9, 0.1, 1.0, 0.0}, std::nullopt, SuspectKind::doubleMark, {0, 2}},
@@ -113,6 +114,9 @@ TEST(Decide, FaintLoneFillInAnEmptyRow) {
     const QuestionDecision letters = decideQuestion({0.0, 0.04, 0.01, 0.02}, t, baselines);
     EXPECT_EQ(letters.suspect, SuspectKind::none);
     EXPECT_TRUE(letters.choices.empty());
+    // On a form whose unmarked bubbles scatter this much, the same trace is within the letters' noise.
+    const QuestionDecision noisyForm = decideQuestion({0.0, 0.02, 0.0, 0.11}, t, baselines, {}, {}, 0, 0.05);
+    EXPECT_EQ(noisyForm.suspect, SuspectKind::none);
     // Evenly grey rows (a smudged copy) do not single one bubble out.
     const QuestionDecision grey = decideQuestion({0.08, 0.1, 0.09, 0.11}, t, baselines);
     EXPECT_EQ(grey.suspect, SuspectKind::none);
@@ -157,6 +161,16 @@ TEST(Decide, DarkestQuarterCountsAsInk) {
     EXPECT_EQ(even.suspect, SuspectKind::none);
     EXPECT_EQ(even.choice, std::nullopt);
 
+    // A shadowed photo: the row's quarters all read dark, the half fill's most. The sheet's scatter
+    // keeps it from being the answer, not from being flagged.
+    const std::vector<double> noisyRow{0.69, 0.24, 0.26, 0.37, 0.32},
+        rowBaselines{0.25, 0.28, 0.11, 0.17, 0.17};
+    const QuestionDecision shadowed =
+        decideQuestion({0.05, 0.03, 0.0, 0.11, 0.09}, t, {}, noisyRow, rowBaselines, 0.36);
+    EXPECT_EQ(shadowed.choice, std::nullopt);
+    EXPECT_EQ(shadowed.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(shadowed.choices, (std::vector<int>{0}));
+
     const QuestionDecision doubled =
         decideQuestion({1.0, 1.0, 0.0, 0.0}, t, none, {1.0, 1.0, 0.6, 0.1}, peakBaselines);
     EXPECT_EQ(doubled.suspect, SuspectKind::doubleMark);
@@ -199,5 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"markedColumnFlagsBlanks",
                   {{M, E, E, E}, {M, E, E, E}, {M, E, E, E}, {M, E, E, E}, {E, E, 0.08, E}, {E, E, E, E}},
                   {0, 0, 0, 0, std::nullopt, std::nullopt},
-                  {{4, {2}}, {5, {0}}}}),
+                  {{4, {2}}, {5, {0}}}},
+        // The letter's own darkness is learnt from the bubbles that are not marks: a tick in the choice
+        // that answers most questions still reads as that choice.
+        SheetCase{"tickInTheUsualChoice",
+                  {{M, E, E, E},
+                   {M, E, E, E},
+                   {M, E, E, E},
+                   {M, E, E, E},
+                   {M, E, E, E},
+                   {E, M, E, E},
+                   {0.2, E, E, E}},
+                  {0, 0, 0, 0, 0, 1, 0},
+                  {{6, {0}}}}),
     [](const auto& info) { return std::string(info.param.name); });
