@@ -97,6 +97,7 @@ struct MarkTuning {
     // Both faint levels rise to this many times the sheet's scatter of unmarked centre discs (at the
     // peak scatter's quantile), so that a form with uneven letters raises no faint flags of its own.
     double faintScatterFactor = 3.0;
+    double faintScatterCap = 0.10; // ... but never above this
     // A decision without a suspect is still flagged when one bubble's darkest quarter stands out of the
     // same quarters of its row at this level and contrast (the sheet's scatter not taken off).
     double offCentreLevel = 0.15;

@@ -262,9 +262,10 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
     const std::vector<double> evidence =
         ownEvidence(levels, baselines, peakLevels, peakBaselines, peakScatter);
     // A faint mark must also stand above the scatter of this sheet's unmarked centre discs: printed
-    // letters on some forms vary more than a rubbed-out mark on others.
+    // letters on some forms vary more than a rubbed-out mark on others. Capped, so that a photo's
+    // uneven light never hides an erasure that a plain level would flag.
     const auto faintLevel = [&](double level) {
-        return std::max(level, tuning.faintScatterFactor * levelScatter);
+        return std::max(level, std::min(tuning.faintScatterCap, tuning.faintScatterFactor * levelScatter));
     };
     if (clear.size() >= 2) {
         out.suspect = SuspectKind::doubleMark;

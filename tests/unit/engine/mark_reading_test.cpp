@@ -114,8 +114,13 @@ TEST(Decide, FaintLoneFillInAnEmptyRow) {
     const QuestionDecision letters = decideQuestion({0.0, 0.04, 0.01, 0.02}, t, baselines);
     EXPECT_EQ(letters.suspect, SuspectKind::none);
     EXPECT_TRUE(letters.choices.empty());
-    // On a form whose unmarked bubbles scatter this much, the same trace is within the letters' noise.
-    const QuestionDecision noisyForm = decideQuestion({0.0, 0.02, 0.0, 0.11}, t, baselines, {}, {}, 0, 0.05);
+    // A lighter trace is flagged on a clean form; on a form whose unmarked bubbles scatter this much it
+    // is within the letters' noise. However uneven a photo's light, a plain trace is still flagged.
+    const QuestionDecision plainForm = decideQuestion({0.0, 0.02, 0.0, 0.09}, t, baselines);
+    EXPECT_EQ(plainForm.suspect, SuspectKind::ambiguous);
+    const QuestionDecision unevenLight = decideQuestion({0.0, 0.02, 0.0, 0.13}, t, baselines, {}, {}, 0, 0.3);
+    EXPECT_EQ(unevenLight.suspect, SuspectKind::ambiguous);
+    const QuestionDecision noisyForm = decideQuestion({0.0, 0.02, 0.0, 0.09}, t, baselines, {}, {}, 0, 0.05);
     EXPECT_EQ(noisyForm.suspect, SuspectKind::none);
     // Evenly grey rows (a smudged copy) do not single one bubble out.
     const QuestionDecision grey = decideQuestion({0.08, 0.1, 0.09, 0.11}, t, baselines);
