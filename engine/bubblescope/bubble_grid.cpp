@@ -389,6 +389,13 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
             if (!part || dy < 0.5f * st.d) {
                 continue;
             }
+            // A row is repaired to a stack's columns (a lost end bubble predicted, a stray dropped) only
+            // right below the stack's last row. Further down it belongs to a grid of its own: an
+            // 11-digit T.C. number printed under a 10-digit student number, or an answer block far
+            // below a row of write-in boxes that happens to line up with its last four columns.
+            if (part->second > 0 && dy > t.firstRowGap * std::max(st.pitch, st.d)) {
+                continue;
+            }
             // The nearest stack wins; at equal distance a whole-row match beats a repaired one.
             const float score = dy + 0.3f * st.pitch * static_cast<float>(part->second);
             if (best < 0 || score < bestDy) {
@@ -424,8 +431,9 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
                 std::abs(narrow.x1 - wide.x1) <= tol && std::abs(narrow.x0 - wide.pitch - wide.x0) <= tol;
             const float gapAbove = wide.rows.front().y - narrow.rows.back().y;
             const float gapBelow = narrow.rows.front().y - wide.rows.back().y;
-            const float reach =
-                static_cast<float>(t.maxMissingRows + 1) * t.firstRowGap * std::max(wide.pitch, wide.d);
+            // Only right above or below: a grid one column narrower further away is a grid of its own
+            // (a 10-digit number printed over an 11-digit one).
+            const float reach = t.firstRowGap * std::max(wide.pitch, wide.d);
             const bool adjacent = (gapAbove > 0 && gapAbove <= reach) || (gapBelow > 0 && gapBelow <= reach);
             if (!(sameStart || sameEnd) || !adjacent) {
                 continue;

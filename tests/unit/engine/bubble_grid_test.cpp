@@ -132,3 +132,37 @@ TEST(BubbleGrid, MarksTouchingTheirNeighboursAndStrayDots) {
         EXPECT_LT(cv::norm(block->at(r, 0) - cv::Point2f(centres[static_cast<std::size_t>(r)][0])), 2.0) << r;
     }
 }
+
+// Rows are repaired to another grid's columns (a lost end bubble, a stray dot) only right below it.
+// Further down, a row that lines up with part of a grid above starts a grid of its own: an 11-digit
+// T.C. number under a 10-digit student number (its last column printed a little larger, as where the
+// frame touches it), and an answer block far below a row of four write-in boxes over its last columns.
+TEST(BubbleGrid, RowsFarBelowAGridOfOtherWidthStayTheirOwnGrid) {
+    struct Case {
+        const char* name;
+        int topCols, topRows, topFirstCol; // the grid above, its columns starting at this column below
+        int bottomCols, gapRows;           // the grid below, this many row pitches under the top one
+    };
+    for (const Case& c : {Case{"digits above T.C.", 10, 10, 0, 11, 4},
+                          Case{"write-in boxes above answers", 4, 1, 1, 5, 12}}) {
+        cv::Mat grey(900, 700, CV_8UC1, cv::Scalar(235));
+        const int x0 = 120, y0 = 60, pitch = 30;
+        for (int r = 0; r < c.topRows; ++r) {
+            for (int k = 0; k < c.topCols; ++k) {
+                drawn::drawBubble(grey, {x0 + pitch * (c.topFirstCol + k), y0 + pitch * r}, drawn::kRadius,
+                                  r == k ? 1.0 : 0.0);
+            }
+        }
+        const int below = y0 + pitch * (c.topRows - 1 + c.gapRows);
+        for (int r = 0; r < 10; ++r) {
+            for (int k = 0; k < c.bottomCols; ++k) {
+                const int radius = k == 10 ? drawn::kRadius + 2 : drawn::kRadius;
+                drawn::drawBubble(grey, {x0 + pitch * k, below + pitch * r}, radius,
+                                  (r + k) % 7 == 0 ? 1.0 : 0.0);
+            }
+        }
+        const auto grids = gridsOf(grey);
+        EXPECT_NE(gridWith(grids, 10, c.bottomCols), nullptr) << c.name << ": " << describe(grids);
+        EXPECT_NE(gridWith(grids, c.topRows, c.topCols), nullptr) << c.name << ": " << describe(grids);
+    }
+}

@@ -82,7 +82,19 @@ TEST(ReadAnswers, MissingQuestionsAreBlankAndFlagged) {
         }
     }
     EXPECT_EQ(flaggedMissing, 4);
+    // A few questions short: the rows found are read as usual (only the double and the erasure flagged).
+    EXPECT_EQ(r.suspects.size(), 6u);
     EXPECT_EQ(r.sections.back().questionCount, 14); // the last block plus the four not found
+}
+
+// With most questions not found, the rows found are a piece of something: they keep their reading,
+// but every one is flagged.
+TEST(ReadAnswers, MostQuestionsMissingFlagsTheFoundOnesToo) {
+    const AnswerReading r = readAnswers(sheet().grey, 50, 4, EngineOptions{});
+    ASSERT_EQ(r.detectedChoices.size(), 50u);
+    EXPECT_EQ(r.suspects.size(), 50u);
+    EXPECT_EQ(r.detectedChoices[0], std::optional<int>(0));
+    EXPECT_EQ(r.detectedChoices[19], std::optional<int>(19 % 4));
 }
 
 TEST(ReadAnswers, NoAnswerGridAtAll) {
