@@ -153,3 +153,21 @@ TEST(ReadAnswers, ASheetLyingAcrossFlagsEveryAnswer) {
     ASSERT_EQ(r.detectedChoices.size(), 20u);
     EXPECT_EQ(r.suspects.size(), 20u);
 }
+
+// A sheet read upside down (turned the wrong way after a poorly found paper): its digit grid lies below
+// the answers, so the rows are numbered from the wrong end and every answer is flagged. Upright, the same
+// sheet is read without doubt.
+TEST(ReadAnswers, ASheetUpsideDownFlagsEveryAnswer) {
+    drawn::Sheet s = drawn::drawSheet({620, 877}, {{{110, 480}, 10, 4, 34, 36}}, fills());
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            drawn::drawBubble(s.grey, {110 + 30 * c, 90 + 34 * r}, drawn::kRadius, r == c ? 1.0 : 0.0);
+        }
+    }
+    EXPECT_EQ(readAnswers(s.grey, 10, 4, EngineOptions{}).suspects.size(), 1u); // the double only
+    cv::Mat turned;
+    cv::rotate(s.grey, turned, cv::ROTATE_180);
+    const AnswerReading r = readAnswers(turned, 10, 4, EngineOptions{});
+    ASSERT_EQ(r.detectedChoices.size(), 10u);
+    EXPECT_EQ(r.suspects.size(), 10u);
+}
