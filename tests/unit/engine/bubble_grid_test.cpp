@@ -166,3 +166,21 @@ TEST(BubbleGrid, RowsFarBelowAGridOfOtherWidthStayTheirOwnGrid) {
         EXPECT_NE(gridWith(grids, c.topRows, c.topCols), nullptr) << c.name << ": " << describe(grids);
     }
 }
+
+// Heavy marks smeared over the last two choices of the first two rows leave those rows' other bubbles
+// as a narrower piece of their own; the block takes them back (and says so, for the answers to be
+// checked), instead of starting two rows late.
+TEST(BubbleGrid, TakesBackRowsBrokenOffAsANarrowerPiece) {
+    auto sheet = drawn::drawSheet({500, 600}, {{{80, 60}, 12, 5, 34, 36}}, {});
+    cv::rectangle(sheet.grey,
+                  cv::Rect(sheet.centres[0][3] - cv::Point(14, 14), sheet.centres[1][4] + cv::Point(14, 14)),
+                  cv::Scalar(30), cv::FILLED);
+    const auto grids = gridsOf(sheet.grey);
+    const BubbleGrid* block = gridWith(grids, 12, 5);
+    ASSERT_NE(block, nullptr) << describe(grids);
+    EXPECT_TRUE(block->tookPieces);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LT(cv::norm(block->at(0, c) - cv::Point2f(sheet.centres[0][c])), 2.5) << c;
+    }
+    EXPECT_EQ(gridWith(grids, 2, 3), nullptr) << describe(grids);
+}
