@@ -506,6 +506,11 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
         GridBuild* current = nullptr;
         for (std::size_t i = 0; i < stack.rows.size(); ++i) {
             const Segment& row = stack.rows[i];
+            // Every row of a grid holds one centre per column: a row joined with a bubble missing
+            // inside it (its ends padded to the stack's width) would shift every later row by one.
+            if (centresOf(b, row).size() != stack.cols) {
+                continue;
+            }
             int k = 0;
             if (current != nullptr && regular) {
                 const float gap = row.y - current->rowY.back();

@@ -12,7 +12,13 @@ namespace {
 
 std::vector<BubbleGrid> gridsOf(const cv::Mat& grey) {
     const EngineOptions o;
-    return groupIntoGrids(findBubbleCandidates(grey, o.candidates, o.grid.maxCandidates), o.grid);
+    auto grids = groupIntoGrids(findBubbleCandidates(grey, o.candidates, o.grid.maxCandidates), o.grid);
+    // One centre per cell, whatever was repaired: a short row would shift every later row's columns.
+    for (const auto& g : grids) {
+        EXPECT_EQ(g.centres.size(), static_cast<std::size_t>(g.rows * g.cols));
+        EXPECT_EQ(g.observed.size(), g.centres.size());
+    }
+    return grids;
 }
 
 const BubbleGrid* gridWith(const std::vector<BubbleGrid>& grids, int rows, int cols) {
