@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <opencv2/imgproc.hpp>
 
 namespace bubblescope {
@@ -44,7 +42,7 @@ std::vector<HoughSide> strongLines(const cv::Mat& blurred, int maxLines) {
     // A little more smoothing than the bright-region search: wood grain, cloth weave and JPEG blocks
     // otherwise give many short edges, while a sheet's side stays one long, straight step.
     cv::GaussianBlur(blurred, soft, cv::Size(0, 0), 1.2);
-    cv::Canny(soft, edges, 15, 40);
+    cv::Canny(soft, edges, 10, 25);
     const int shortSide = std::min(blurred.cols, blurred.rows);
     std::vector<cv::Vec3f> polar;
     cv::HoughLines(edges, polar, 1, CV_PI / 360, std::max(20, shortSide / 8));
@@ -59,22 +57,6 @@ std::vector<HoughSide> strongLines(const cv::Mat& blurred, int maxLines) {
                 break;
             }
         }
-    }
-    if (std::getenv("PAPER_DEBUG")) {
-        cv::Mat show;
-        cv::cvtColor(edges, show, cv::COLOR_GRAY2BGR);
-        for (const auto& l : lines) {
-            const cv::Point2f p = l.line.point;
-            cv::line(show, p - l.line.dir * 2000, p + l.line.dir * 2000, cv::Scalar(0, 0, 255), 1);
-        }
-        cv::Mat g;
-        cv::cvtColor(blurred, g, cv::COLOR_GRAY2BGR);
-        cv::hconcat(g, show, show);
-        FILE* f = std::fopen("/tmp/paperx/edges.ppm", "wb");
-        std::fprintf(f, "P6 %d %d 255\n", show.cols, show.rows);
-        cv::cvtColor(show, show, cv::COLOR_BGR2RGB);
-        std::fwrite(show.data, 1, show.total() * 3, f);
-        std::fclose(f);
     }
     const auto w = static_cast<float>(blurred.cols - 1), h = static_cast<float>(blurred.rows - 1);
     const auto halfPi = static_cast<float>(CV_PI / 2);

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <vector>
@@ -47,12 +45,6 @@ std::optional<Outline> bestSupported(const cv::Mat& steps, const std::vector<Qua
             std::abs(std::log(proportion / std::sqrt(2.0))) <= std::log(tuning.maxProportionRatio);
         const double score = e.score * (a4Like ? 1.0 : tuning.oddProportionWeight);
         const double share = e.score / std::max(1.0, perimeter(quad));
-        if (std::getenv("PAPER_DEBUG") && e.minSupport >= 0.3) {
-            std::fprintf(
-                stderr, "cand %.0f min %.2f share %.2f prop %.2f : %.0f,%.0f %.0f,%.0f %.0f,%.0f %.0f,%.0f\n",
-                score, e.minSupport, share, proportion, quad[0].x, quad[0].y, quad[1].x, quad[1].y, quad[2].x,
-                quad[2].y, quad[3].x, quad[3].y);
-        }
         if (e.minSupport >= tuning.minSideSupport && share >= tuning.minScoreShare && score > bestScore) {
             bestScore = score;
             best = Outline{quad, share};
@@ -113,13 +105,7 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     }
     // Onto the edge on the small copy first (candidate lines are good to a pixel or two there), then
     // at full resolution within a couple of small-copy pixels.
-    Quad corners = orderCorners(refineSidesOnEdges(small, *chosen, 5.0f));
-    if (std::getenv("PAPER_DEBUG")) {
-        for (int i = 0; i < 4; ++i) {
-            std::fprintf(stderr, "chosen %d %.1f,%.1f -> %.1f,%.1f\n", i, (*chosen)[i].x, (*chosen)[i].y,
-                         corners[i].x, corners[i].y);
-        }
-    }
+    Quad corners = orderCorners(refineSidesOnEdges(steps, *chosen, 5.0f, tuning.smallRefineStep));
     if (!isConvex(corners) || quadArea(corners) < tuning.minAreaFraction * frameArea) {
         corners = *chosen;
     }
@@ -130,7 +116,8 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
         p = cv::Point2f((p.x + 0.5f) / static_cast<float>(scale) - 0.5f,
                         (p.y + 0.5f) / static_cast<float>(scale) - 0.5f);
     }
-    const Quad fine = orderCorners(refineSidesOnEdges(grey, corners, 2.5f / static_cast<float>(scale)));
+    const Quad fine = orderCorners(refineSidesOnEdges(
+        grey, corners, static_cast<float>(tuning.fineWindow / scale), tuning.fineRefineStep));
     if (isConvex(fine)) {
         corners = fine;
     }

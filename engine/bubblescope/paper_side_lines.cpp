@@ -30,7 +30,7 @@ namespace {
 
 // Offset along the outward normal of the strongest paper-to-background step in `profile` (sampled at
 // whole steps from -half to +half), to a fraction of a sample; nothing when no clear step is there.
-std::optional<float> stepOffset(const std::vector<float>& profile, int half) {
+std::optional<float> stepOffset(const std::vector<float>& profile, int half, float minStep) {
     int best = -1;
     float bestD = 0;
     for (std::size_t s = 1; s + 1 < profile.size(); ++s) {
@@ -41,7 +41,7 @@ std::optional<float> stepOffset(const std::vector<float>& profile, int half) {
         }
     }
     // A step at the window's end is no located edge; a weak one is texture or noise.
-    if (best <= 1 || best + 2 >= static_cast<int>(profile.size()) || bestD > -30.0f) {
+    if (best <= 1 || best + 2 >= static_cast<int>(profile.size()) || bestD > -minStep) {
         return std::nullopt;
     }
     const float dm = profile[best] - profile[best - 2], d0 = bestD, dp = profile[best + 2] - profile[best];
@@ -52,7 +52,7 @@ std::optional<float> stepOffset(const std::vector<float>& profile, int half) {
 
 } // namespace
 
-Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window) {
+Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window, float minStep) {
     cv::Point2f centre(0, 0);
     for (const auto& p : coarse) {
         centre += p * 0.25f;
@@ -84,7 +84,7 @@ Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window) {
             for (int s = -half; s <= half; ++s) {
                 profile.push_back(sampleBilinear(grey, base + normal * static_cast<float>(s)));
             }
-            if (const auto offset = stepOffset(profile, half)) {
+            if (const auto offset = stepOffset(profile, half, minStep)) {
                 found.push_back(base + normal * *offset);
             }
         }

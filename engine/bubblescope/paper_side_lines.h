@@ -20,9 +20,9 @@ std::optional<cv::Point2f> intersect(const SideLine& a, const SideLine& b);
 float sampleBilinear(const cv::Mat& grey, cv::Point2f p);
 
 // Moves each side of `coarse` onto the strongest bright-to-dark step (paper inside, background outside)
-// within `window` pixels across it: the step is located to a fraction of a pixel along many normals and
-// the side refitted through those points with a robust line fit. Sides without a clear edge (a page cut
-// off by the photo) stay put.
-Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window);
+// within `window` pixels across it (a grey-level change of at least `minStep` over two pixels): the step is
+// located to a fraction of a pixel along many normals and the side refitted through those points with a
+// robust line fit. Sides without a clear edge (a page cut off by the photo) stay put.
+Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window, float minStep);
 
 } // namespace bubblescope
