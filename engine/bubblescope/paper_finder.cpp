@@ -116,8 +116,9 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
         p = cv::Point2f((p.x + 0.5f) / static_cast<float>(scale) - 0.5f,
                         (p.y + 0.5f) / static_cast<float>(scale) - 0.5f);
     }
-    const Quad fine = orderCorners(refineSidesOnEdges(
-        grey, corners, static_cast<float>(tuning.fineWindow / scale), tuning.fineRefineStep));
+    const Quad fine =
+        orderCorners(refineSidesOnEdges(grey, corners, static_cast<float>(tuning.fineWindow / scale),
+                                        tuning.fineRefineStep, kernel * step / 2));
     if (isConvex(fine)) {
         corners = fine;
     }

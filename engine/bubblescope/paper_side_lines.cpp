@@ -50,9 +50,26 @@ std::optional<float> stepOffset(const std::vector<float>& profile, int half, flo
     return static_cast<float>(best - half) + std::clamp(offset, -1.0f, 1.0f);
 }
 
+// Grey closing (maximum, then minimum over `width` samples) of a profile: fills dark dips narrower than
+// `width` and keeps steps where they are.
+std::vector<float> closeProfile(const std::vector<float>& profile, int width) {
+    const int n = static_cast<int>(profile.size()), r = width / 2;
+    std::vector<float> grown(profile.size()), out(profile.size());
+    for (int i = 0; i < n; ++i) {
+        grown[i] =
+            *std::max_element(profile.begin() + std::max(0, i - r), profile.begin() + std::min(n, i + r + 1));
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i] =
+            *std::min_element(grown.begin() + std::max(0, i - r), grown.begin() + std::min(n, i + r + 1));
+    }
+    return out;
+}
+
 } // namespace
 
-Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window, float minStep) {
+Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window, float minStep,
+                        int closeWidth) {
     cv::Point2f centre(0, 0);
     for (const auto& p : coarse) {
         centre += p * 0.25f;
@@ -61,6 +78,7 @@ Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window, f
     std::array<SideLine, 4> lines;
     std::array<bool, 4> refined{};
     const int half = std::max(3, static_cast<int>(std::ceil(window))) + 1;
+    const int margin = closeWidth > 1 ? closeWidth : 0;
     for (int i = 0; i < 4; ++i) {
         const cv::Point2f a = coarse[i], b = coarse[(i + 1) % 4];
         const float len = std::max(1.0f, static_cast<float>(cv::norm(b - a)));
@@ -74,15 +92,19 @@ Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window, f
         for (int k = 0; k < kSamples; ++k) {
             // The corner zones are left out: a torn or rounded corner, or a neighbouring side's shadow.
             const cv::Point2f base = a + (b - a) * (0.08f + 0.84f * static_cast<float>(k) / (kSamples - 1));
-            const cv::Point2f lo = base - normal * static_cast<float>(half);
-            const cv::Point2f hi = base + normal * static_cast<float>(half);
+            const cv::Point2f lo = base - normal * static_cast<float>(half + margin);
+            const cv::Point2f hi = base + normal * static_cast<float>(half + margin);
             if (std::min({lo.x, hi.x, lo.y, hi.y}) < 0 || std::max(lo.x, hi.x) >= grey.cols - 1 ||
                 std::max(lo.y, hi.y) >= grey.rows - 1) {
                 continue;
             }
             profile.clear();
-            for (int s = -half; s <= half; ++s) {
+            for (int s = -half - margin; s <= half + margin; ++s) {
                 profile.push_back(sampleBilinear(grey, base + normal * static_cast<float>(s)));
+            }
+            if (margin > 0) {
+                profile = closeProfile(profile, closeWidth);
+                profile = std::vector<float>(profile.begin() + margin, profile.end() - margin);
             }
             if (const auto offset = stepOffset(profile, half, minStep)) {
                 found.push_back(base + normal * *offset);

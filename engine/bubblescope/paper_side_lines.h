@@ -23,6 +23,9 @@ float sampleBilinear(const cv::Mat& grey, cv::Point2f p);
 // within `window` pixels across it (a grey-level change of at least `minStep` over two pixels): the step is
 // located to a fraction of a pixel along many normals and the side refitted through those points with a
 // robust line fit. Sides without a clear edge (a page cut off by the photo) stay put.
-Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window, float minStep);
+// Dark dips narrower than `closeWidth` pixels along each normal (a printed line beside the edge, a timing
+// track dash, another paper's text) are closed first, so that only steps count.
+Quad refineSidesOnEdges(const cv::Mat& grey, const Quad& coarse, float window, float minStep,
+                        int closeWidth = 0);
 
 } // namespace bubblescope
