@@ -93,8 +93,10 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     const bool fillsFrame =
         bright.classic && quadArea(bright.quads.front()) >= tuning.fillingAreaFraction * frameArea;
     std::optional<Quad> chosen;
+    bool byEdges = false;
     if (outline && (!fillsFrame || outline->share >= tuning.clearOutlineShare)) {
         chosen = outline->quad;
+        byEdges = true;
     } else if (bright.classic) {
         // No outline shows edges on all four sides (a scan, a faint photo): the largest bright region is
         // still the best guess.
@@ -122,9 +124,11 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     if (isConvex(fine)) {
         corners = fine;
     }
+    // The mask's outermost pixels lie half a pixel inside the frame; page-filling scans snap to it. An
+    // outline fitted on the sheet's visible edges keeps its corners: a photographed sheet often ends a
+    // dozen pixels short of the frame.
     for (auto& p : corners) {
-        // The mask's outermost pixels lie half a pixel inside the frame; page-filling scans snap to it.
-        const float edge = snap + 1.0f / static_cast<float>(scale);
+        const float edge = byEdges ? 0.0f : snap + 1.0f / static_cast<float>(scale);
         p.x = p.x < edge ? 0.0f : (p.x > w - edge ? w : p.x);
         p.y = p.y < edge ? 0.0f : (p.y > h - edge ? h : p.y);
     }
