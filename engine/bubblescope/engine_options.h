@@ -27,7 +27,7 @@ struct PaperTuning {
     int maxEdgeLines = 24;
     // A candidate outline is the sheet only when each side shows the paper's edge on this share of its
     // length: inside at least this many grey levels brighter than outside.
-    double minSideSupport = 0.6;
+    double minSideSupport = 0.5;
     double minEdgeStep = 7;
     // ... and its edge score reaches this share of its perimeter (see quadEvidence).
     double minScoreShare = 0.35;
