@@ -35,7 +35,8 @@ std::optional<Outline> bestSupported(const cv::Mat& steps, const std::vector<Qua
     std::optional<Outline> best;
     double bestScore = 0;
     for (const Quad& quad : candidates) {
-        const QuadEvidence e = quadEvidence(steps, quad, paperLevel, tuning.minEdgeStep);
+        const QuadEvidence e =
+            quadEvidence(steps, quad, paperLevel, tuning.minEdgeStep, tuning.minSideSupport);
         // Our forms are A4 (1 : 1.414); an outline of a quite different proportion, once the perspective
         // is taken out, is more likely a sheet merged with its neighbour or part of one.
         const cv::Size flat = flatSizeFor(quad, FlatTuning{});

@@ -9,7 +9,8 @@
 
 namespace bubblescope {
 
-QuadEvidence quadEvidence(const cv::Mat& blurred, const Quad& quad, double paperLevel, double minStep) {
+QuadEvidence quadEvidence(const cv::Mat& blurred, const Quad& quad, double paperLevel, double minStep,
+                          double stopBelow) {
     // Candidates come from lines good to a pixel or two at the ends: look a few pixels either side.
     constexpr float kReach = 4.0f;
     cv::Point2f centre(0, 0);
@@ -31,7 +32,7 @@ QuadEvidence quadEvidence(const cv::Mat& blurred, const Quad& quad, double paper
         if (normal.dot((a + b) * 0.5f - centre) < 0) {
             normal = -normal;
         }
-        const int samples = std::clamp(static_cast<int>(len / 4), 12, 60);
+        const int samples = std::clamp(static_cast<int>(len / 8), 12, 32);
         for (int k = 0; k < samples; ++k) {
             const cv::Point2f p = a + (b - a) * (0.04f + 0.92f * static_cast<float>(k) / (samples - 1));
             const cv::Point2f in = p - normal * kReach, out = p + normal * kReach;
@@ -48,6 +49,12 @@ QuadEvidence quadEvidence(const cv::Mat& blurred, const Quad& quad, double paper
                 ++supported[i];
                 paperInside.push_back(inside);
             }
+        }
+        // Most candidates fail on some side: counting every frame sample as support, can this one pass?
+        const auto hopeful = static_cast<double>(supported[i] + frameInside[i].size());
+        const auto total = static_cast<double>(counted[i] + frameInside[i].size());
+        if (total >= 3 && hopeful < stopBelow * total) {
+            return {-1e9, hopeful / total};
         }
     }
     // The paper's brightness next to its visible edges; the frame-side samples must match it.

@@ -17,6 +17,8 @@ struct QuadEvidence {
 // under a shadow). Where the side runs along the frame (a page cut off by the photo), a sample supports
 // it when the inside there is as bright as the paper: at least `paperLevel` and near the brightness the
 // other sides found inside. `blurred` is CV_8UC1.
-QuadEvidence quadEvidence(const cv::Mat& blurred, const Quad& quad, double paperLevel, double minStep);
+// Sampling stops at the first side that cannot reach `stopBelow` support (its score is then meaningless).
+QuadEvidence quadEvidence(const cv::Mat& blurred, const Quad& quad, double paperLevel, double minStep,
+                          double stopBelow = 0);
 
 } // namespace bubblescope
