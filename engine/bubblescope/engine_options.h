@@ -21,6 +21,29 @@ struct PaperTuning {
     double minAreaFraction = 0.12;
     // Corners closer than this share of the long side to the frame edge snap onto it.
     double frameSnapFraction = 0.004;
+    // Dark lines thinner than this share of the small copy's long side are closed before edges are sought.
+    double closingFraction = 0.016;
+    // Straight edge lines (Hough) tried as the sheet's sides, strongest first.
+    int maxEdgeLines = 24;
+    // A candidate outline is the sheet only when each side shows the paper's edge on this share of its
+    // length: inside at least this many grey levels brighter than outside.
+    double minSideSupport = 0.5;
+    double minEdgeStep = 7;
+    // ... and its edge score reaches this share of its perimeter (see quadEvidence).
+    double minScoreShare = 0.35;
+    // A bright region covering this share of the frame is a page filling it (a scan): only an outline
+    // scoring this share of its perimeter replaces it.
+    double fillingAreaFraction = 0.85;
+    double clearOutlineShare = 0.8;
+    // Sides are moved onto the edge on the closed small copy (within 5 of its pixels, a step of at least
+    // smallRefineStep over two pixels), then at full resolution within fineWindow small-copy pixels: near
+    // enough that a timing track printed beside the edge is not taken for it.
+    float smallRefineStep = 8;
+    float fineRefineStep = 24;
+    double fineWindow = 1.5;
+    // Outlines whose flattened proportion is more than this factor off A4 count at this weight.
+    double maxProportionRatio = 1.2;
+    double oddProportionWeight = 0.5;
 };
 
 struct FlatTuning {
