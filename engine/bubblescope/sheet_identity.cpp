@@ -1,6 +1,8 @@
 #include "bubblescope/sheet_identity.h"
 
+#include "bubblescope/block_registration.h"
 #include "bubblescope/printed_answers.h"
+#include "bubblescope/registration_marks.h"
 #include "identity/printed_layout.h"
 
 #include <algorithm>
@@ -113,6 +115,58 @@ std::vector<cv::Rect2f> answerBoxes(const AnswerReading& reading) {
     return boxes;
 }
 
+// Where the answers' registration starts: the identity grids' registration, else the flat sheet taken
+// as the page edge to edge.
+PageMapping roughMapping(const std::optional<identity::PageToSheet>& registration, cv::Size sheet) {
+    return fromAffine(registration.value_or(identity::pageScale(sheet)));
+}
+
+// The places that registration rests on (the identity grids' corners, or the page's), which hold the
+// page fit where the form's marks do not reach.
+PointPairs anchorsOf(const identity::PrintedForm& form,
+                     const std::optional<identity::PageToSheet>& registration, cv::Size sheet) {
+    const PageMapping rough = roughMapping(registration, sheet);
+    PointPairs anchors;
+    const auto addCorners = [&](const cv::Rect2f& r) {
+        for (const cv::Point2f p : {r.tl(), cv::Point2f(r.br().x, r.y), r.br(), cv::Point2f(r.x, r.br().y)}) {
+            anchors.add(p, mapPoint(rough, p));
+        }
+    };
+    if (registration) {
+        for (const auto& g : form.grids) {
+            addCorners(g.box);
+        }
+    } else {
+        addCorners({0, 0, 1, 1});
+    }
+    return anchors;
+}
+
+// A printed identity grid laid on its printed rings, from where the page mapping puts it.
+std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const identity::PrintedGrid& grid,
+                                                  const PageMapping& page) {
+    if (grid.rows < 1 || grid.cols < 1 ||
+        grid.centres.size() != static_cast<std::size_t>(grid.rows * grid.cols)) {
+        return std::nullopt;
+    }
+    std::vector<std::vector<cv::Point2f>> rows;
+    for (int r = 0; r < grid.rows; ++r) {
+        rows.emplace_back(grid.centres.begin() + r * grid.cols, grid.centres.begin() + (r + 1) * grid.cols);
+    }
+    const cv::Point2f pitch(
+        grid.cols > 1 ? grid.centres[1].x - grid.centres[0].x : 0,
+        grid.rows > 1 ? grid.centres[static_cast<std::size_t>(grid.cols)].y - grid.centres[0].y : 0);
+    const auto placed = placeBlock(rings, rows, grid.diameter / 2, pitch, page);
+    if (!placed) {
+        return std::nullopt;
+    }
+    std::vector<cv::Point2f> out;
+    for (const auto& row : *placed) {
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
 } // namespace
 
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
@@ -160,15 +214,32 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             return scale.level(bubbleDarkness(read.flat, paper, centre, d, options.marks));
         };
         const identity::QrCorners corners = qr ? identity::QrCorners(qr->corners) : std::nullopt;
+        // The page on the form's own marks, from the identity grids' registration (or the bare page
+        // where nothing registered), computed once for the identity grids and the answers.
+        const RingImage rings(read.flat, static_cast<float>(read.flat.cols) / form->pageWidthMm);
+        std::optional<PageMapping> page;
+        const auto pageFor = [&](const std::optional<identity::PageToSheet>& registration) {
+            if (!page) {
+                const PageMapping rough = roughMapping(registration, read.flat.size());
+                page = pageFromMarks(read.flat, *form, rough, corners,
+                                     anchorsOf(*form, registration, read.flat.size()))
+                           .value_or(rough);
+            }
+            return *page;
+        };
+        const identity::GridPlacer placer = [&](const identity::PrintedGrid& grid,
+                                                const identity::PageToSheet& toSheet) {
+            return placeGrid(rings, grid, pageFor(toSheet));
+        };
         std::optional<identity::PageToSheet> registration;
         read.identity = identity::readIdentityWithLayout(
             found, *form, corners, levelAt, {options.marks.clearLevel, options.marks.partialLevel},
-            &registration);
-        // The answers at their printed places too, where they line up with what the search found;
-        // otherwise the search's own reading stands.
-        if (registration) {
-            if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *registration,
-                                                  questionCount, choiceCount, options)) {
+            &registration, placer);
+        // The answers at their printed places too, registered on the form's own marks and rings;
+        // where they do not register, the search's own reading stands.
+        if (auto places = registerAnswers(rings, *form, pageFor(registration), questionCount)) {
+            if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *places, questionCount,
+                                                  choiceCount, options)) {
                 read.answers = std::move(*printed);
             }
         }

@@ -59,6 +59,7 @@ std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
     const auto pw = static_cast<float>(layout.pageWidthMm);
     const auto ph = static_cast<float>(layout.pageHeightMm);
     PrintedForm form;
+    form.pageWidthMm = pw;
     form.qr = {static_cast<float>(layout.qr.x) / pw, static_cast<float>(layout.qr.y) / ph,
                static_cast<float>(layout.qr.w) / pw, static_cast<float>(layout.qr.h) / ph};
     auto& grids = form.grids;
@@ -119,6 +120,10 @@ std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
     }
     for (const auto& m : layout.cornerMarks) {
         form.cornerMarks.emplace_back(static_cast<float>(m.x) / pw, static_cast<float>(m.y) / ph,
+                                      static_cast<float>(m.w) / pw, static_cast<float>(m.h) / ph);
+    }
+    for (const auto& m : layout.timingMarks) {
+        form.timingMarks.emplace_back(static_cast<float>(m.x) / pw, static_cast<float>(m.y) / ph,
                                       static_cast<float>(m.w) / pw, static_cast<float>(m.h) / ph);
     }
     return form;
@@ -345,30 +350,41 @@ std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vect
     return fitWithoutOutliers(pairs).value_or(rough);
 }
 
-GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
-                           const MarkThresholds& thresholds) {
+GridReading measurePrintedAt(const PrintedGrid& grid, std::vector<cv::Point2f> centres,
+                             const PageToSheet& toSheet, const LevelAt& levelAt,
+                             const MarkThresholds& thresholds) {
     // The bubble's size along the page's width, through the mapping.
     const float diameter =
         static_cast<float>(cv::norm(apply(toSheet, {grid.diameter, 0}) - apply(toSheet, {0, 0})));
     std::vector<double> levels;
-    std::vector<cv::Point2f> centres;
-    levels.reserve(grid.centres.size());
-    for (const auto& c : grid.centres) {
-        centres.push_back(apply(toSheet, c));
-        levels.push_back(levelAt(centres.back(), diameter));
+    levels.reserve(centres.size());
+    cv::Point2f tl = centres.empty() ? cv::Point2f() : centres.front(), br = tl;
+    for (const auto& c : centres) {
+        levels.push_back(levelAt(c, diameter));
+        tl = {std::min(tl.x, c.x), std::min(tl.y, c.y)};
+        br = {std::max(br.x, c.x), std::max(br.y, c.y)};
     }
-    const cv::Point2f tl = apply(toSheet, grid.box.tl());
-    const cv::Point2f br = apply(toSheet, grid.box.br());
-    GridReading reading = gridFromLevels(grid.rows, grid.cols, std::move(levels), cv::Rect2f(tl, br),
+    const cv::Point2f r(diameter / 2, diameter / 2);
+    GridReading reading = gridFromLevels(grid.rows, grid.cols, std::move(levels), cv::Rect2f(tl - r, br + r),
                                          thresholds.clear, thresholds.partial);
     reading.centres = std::move(centres);
     return reading;
 }
 
+GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
+                           const MarkThresholds& thresholds) {
+    std::vector<cv::Point2f> centres;
+    centres.reserve(grid.centres.size());
+    for (const auto& c : grid.centres) {
+        centres.push_back(apply(toSheet, c));
+    }
+    return measurePrintedAt(grid, std::move(centres), toSheet, levelAt, thresholds);
+}
+
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
                                        const QrCorners& qr, const LevelAt& levelAt,
                                        const MarkThresholds& thresholds,
-                                       std::optional<PageToSheet>* registration) {
+                                       std::optional<PageToSheet>* registration, const GridPlacer& placer) {
     const std::vector<PrintedGrid>& printed = form.grids;
     std::vector<GridReading> grids = found.grids ? *found.grids : std::vector<GridReading>{};
     ClassifyInput input = found;
@@ -392,7 +408,12 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
     std::vector<GridReading> measured;
     std::vector<GridRole> measuredRoles;
     for (const auto& p : printed) {
-        measured.push_back(measurePrinted(p, *toSheet, levelAt, thresholds));
+        auto placed = placer ? placer(p, *toSheet) : std::nullopt;
+        if (placed && placed->size() == p.centres.size()) {
+            measured.push_back(measurePrintedAt(p, std::move(*placed), *toSheet, levelAt, thresholds));
+        } else {
+            measured.push_back(measurePrinted(p, *toSheet, levelAt, thresholds));
+        }
         measuredRoles.push_back({static_cast<int>(measured.size()) - 1, p.kind, p.alphabet});
     }
     return readRoles(measured, std::move(measuredRoles));
