@@ -20,7 +20,14 @@ constexpr int kRowsPerPart = 6;
 constexpr double kMinRingContrast = 4.0;
 constexpr double kRingSeenShare = 0.35;
 constexpr double kMinSeenShare = 0.8;
+// ... and every column's median bubble at least this share of the block's.
+constexpr double kMinColumnShare = 0.6;
 constexpr double kMinLeadOverHalfPitch = 1.5;
+// A row or column of places just past the block's edge whose rings are this strong (a share of the
+// block's median) means the block was laid a row or a choice off; left of the first choice, where the
+// question numbers are printed, this strong.
+constexpr double kMaxEdgeShare = 0.5;
+constexpr double kMaxLeftEdgeShare = 0.9;
 
 using Affine = cv::Matx23d;
 
@@ -60,17 +67,37 @@ cv::Point2f meanOf(const std::vector<cv::Point2f>& points) {
     return points.empty() ? sum : sum * (1.0f / static_cast<float>(points.size()));
 }
 
-bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, float radius,
-               cv::Point2f pitch) {
+double medianOf(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+double medianRingContrast(const RingImage& rings, const std::vector<cv::Point2f>& centres, float radius) {
     std::vector<double> contrast;
     contrast.reserve(centres.size());
     for (const auto& c : centres) {
         contrast.push_back(ringContrast(rings, c, radius));
     }
-    std::vector<double> sorted = contrast;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
-                     sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    return medianOf(std::move(contrast));
+}
+
+// The block's rings seen where it is laid: most bubbles and every column show a ring, the pattern lies
+// clearly worse half a pitch off, and just past the block's first and last rows and its last column
+// there are no rings, so it is not laid a whole row or choice off (the block's ends are printed as a
+// frame, not as more rings). Left of the first choice the question numbers stand, which a blurred
+// photo smears into something like a ring: only a ring as strong as the block's own counts there.
+bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, int rows, int cols,
+               float radius, cv::Point2f pitch) {
+    std::vector<double> contrast;
+    contrast.reserve(centres.size());
+    for (const auto& c : centres) {
+        contrast.push_back(ringContrast(rings, c, radius));
+    }
+    const double median = medianOf(contrast);
     if (median < kMinRingContrast) {
         return false;
     }
@@ -79,13 +106,45 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
     if (static_cast<double>(seen) < kMinSeenShare * static_cast<double>(contrast.size())) {
         return false;
     }
+    for (int c = 0; c < cols && rows > 1; ++c) {
+        std::vector<double> column;
+        for (int r = 0; r < rows; ++r) {
+            column.push_back(contrast[static_cast<std::size_t>(r * cols + c)]);
+        }
+        if (medianOf(std::move(column)) < kMinColumnShare * median) {
+            return false;
+        }
+    }
     const double here = meanRingContrast(rings, centres, radius, {0, 0});
     double halfOff = 0;
     for (const cv::Point2f off : {cv::Point2f(0.5f * pitch.x, 0), cv::Point2f(-0.5f * pitch.x, 0),
                                   cv::Point2f(0, 0.5f * pitch.y), cv::Point2f(0, -0.5f * pitch.y)}) {
         halfOff = std::max(halfOff, meanRingContrast(rings, centres, radius, off));
     }
-    return here >= kMinLeadOverHalfPitch * std::max(halfOff, 0.0) && here > 0;
+    if (here <= 0 || here < kMinLeadOverHalfPitch * halfOff) {
+        return false;
+    }
+    const auto at = [&](int r, int c) { return centres[static_cast<std::size_t>(r * cols + c)]; };
+    // One step past the edge, along the block's own rows and columns.
+    std::vector<cv::Point2f> above, below, left, right;
+    for (int c = 0; c < cols; ++c) {
+        const cv::Point2f down = rows > 1 ? at(1, c) - at(0, c) : cv::Point2f(0, pitch.y);
+        above.push_back(at(0, c) - down);
+        const cv::Point2f up = rows > 1 ? at(rows - 1, c) - at(rows - 2, c) : cv::Point2f(0, pitch.y);
+        below.push_back(at(rows - 1, c) + up);
+    }
+    for (int r = 0; r < rows; ++r) {
+        const cv::Point2f across = cols > 1 ? at(r, 1) - at(r, 0) : cv::Point2f(pitch.x, 0);
+        left.push_back(at(r, 0) - across);
+        const cv::Point2f back = cols > 1 ? at(r, cols - 1) - at(r, cols - 2) : cv::Point2f(pitch.x, 0);
+        right.push_back(at(r, cols - 1) + back);
+    }
+    for (const auto* edge : {&above, &below, &right}) {
+        if (medianRingContrast(rings, *edge, radius) > kMaxEdgeShare * median) {
+            return false;
+        }
+    }
+    return medianRingContrast(rings, left, radius) <= kMaxLeftEdgeShare * median;
 }
 
 } // namespace
@@ -152,7 +211,7 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
     for (const auto& p : mapped) {
         placed.push_back(applyAffine(bend, p));
     }
-    if (!ringsSeen(rings, placed, radiusPx, pitchPx)) {
+    if (!ringsSeen(rings, placed, rows, cols, radiusPx, pitchPx)) {
         return std::nullopt;
     }
     std::vector<std::vector<cv::Point2f>> out(static_cast<std::size_t>(rows));

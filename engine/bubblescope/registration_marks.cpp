@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <opencv2/imgproc.hpp>
 
 namespace bubblescope {
@@ -17,6 +18,8 @@ constexpr int kCornerWeight = 6;
 constexpr int kQrWeight = 2;
 // A mark further than this share of the answer row pitch from the common fit is left out.
 constexpr double kMaxResidualShare = 0.25;
+// The least spread of the fitted pairs, a share of the page's width and height.
+constexpr float kMinSpread = 0.5f;
 
 std::array<cv::Point2f, 4> cornersOf(const cv::Rect2f& r) {
     return {r.tl(), cv::Point2f(r.x + r.width, r.y), r.br(), cv::Point2f(r.x, r.y + r.height)};
@@ -33,7 +36,7 @@ float pixelsPerPageHeight(const PageMapping& h, cv::Point2f at, float dy) {
 } // namespace
 
 std::optional<cv::Point2f> findSolidMark(const cv::Mat& grey, const cv::Rect2f& printed, const PageMapping& h,
-                                         cv::Point2f correction, cv::Point2f reach) {
+                                         cv::Point2f correction, const MarkWindow& reach) {
     std::vector<cv::Point2f> quad;
     for (const auto& p : cornersOf(printed)) {
         quad.push_back(mapPoint(h, p) + correction);
@@ -49,9 +52,10 @@ std::optional<cv::Point2f> findSolidMark(const cv::Mat& grey, const cv::Rect2f& 
         return std::nullopt;
     }
     const cv::Point2f predicted = mapPoint(h, centreOf(printed)) + correction;
-    const cv::Rect window = cv::Rect(cvFloor(box.x - reach.x), cvFloor(box.y - reach.y),
-                                     cvCeil(box.width + 2 * reach.x), cvCeil(box.height + 2 * reach.y)) &
-                            cv::Rect(0, 0, grey.cols, grey.rows);
+    const cv::Rect window =
+        cv::Rect(cvFloor(box.x - reach.across), cvFloor(box.y - reach.above),
+                 cvCeil(box.width + 2 * reach.across), cvCeil(box.height + reach.above + reach.below)) &
+        cv::Rect(0, 0, grey.cols, grey.rows);
     if (window.width < box.width || window.height < box.height) {
         return std::nullopt;
     }
@@ -84,7 +88,7 @@ std::optional<cv::Point2f> findSolidMark(const cv::Mat& grey, const cv::Rect2f& 
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
     std::optional<cv::Point2f> best;
-    double bestDistance = std::max(reach.x, reach.y) * 1.5;
+    double bestScore = std::numeric_limits<double>::max();
     for (int i = 1; i < n; ++i) {
         const int* s = stats.ptr<int>(i);
         const double a = s[cv::CC_STAT_AREA];
@@ -101,9 +105,9 @@ std::optional<cv::Point2f> findSolidMark(const cv::Mat& grey, const cv::Rect2f& 
         }
         const cv::Point2f at(static_cast<float>(centroids.at<double>(i, 0)) + static_cast<float>(window.x),
                              static_cast<float>(centroids.at<double>(i, 1)) + static_cast<float>(window.y));
-        const double d = cv::norm(at - predicted);
-        if (d < bestDistance) {
-            bestDistance = d;
+        const double score = reach.choice == MarkChoice::topmost ? at.y : cv::norm(at - predicted);
+        if (score < bestScore) {
+            bestScore = score;
             best = at;
         }
     }
@@ -115,7 +119,7 @@ PointPairs findCornerMarks(const cv::Mat& grey, const identity::PrintedForm& for
     for (const auto& mark : form.cornerMarks) {
         const cv::Point2f c = centreOf(mark);
         const float side = pixelsPerPageHeight(h, c, mark.height);
-        const auto at = findSolidMark(grey, mark, h, {0, 0}, {side, side});
+        const auto at = findSolidMark(grey, mark, h, {0, 0}, {side, side, side});
         if (!at) {
             return {};
         }
@@ -137,7 +141,13 @@ PointPairs findTimingMarks(const cv::Mat& grey, const identity::PrintedForm& for
                                 ? pixelsPerPageHeight(h, c, form.timingMarks[k + 1].y - mark.y)
                                 : pixelsPerPageHeight(h, c, mark.y - form.timingMarks[k - 1].y);
         // Less than half the gap to the next dash up and down; across, the track has nothing beside it.
-        const cv::Point2f reach(1.2f * pitch, 0.4f * pitch);
+        // The first dash is the topmost one from two pitches above its place to most of one below.
+        if (found.from.empty() && k > 0) {
+            break; // the track's first dash is not seen: the dashes' order cannot be told
+        }
+        const MarkWindow reach =
+            found.from.empty() ? MarkWindow{1.2f * pitch, 2.0f * pitch, 0.9f * pitch, MarkChoice::topmost}
+                               : MarkWindow{1.2f * pitch, 0.4f * pitch, 0.4f * pitch, MarkChoice::nearest};
         if (const auto at = findSolidMark(grey, mark, h, correction, reach)) {
             found.add(c, *at);
             correction = *at - mapPoint(h, c);
@@ -165,6 +175,20 @@ std::optional<PageMapping> pageFromMarks(const cv::Mat& grey, const identity::Pr
     PointPairs marks = timing;
     marks.append(corners, kCornerWeight);
     marks.append(qrPairs, kQrWeight);
+    // Marks along one edge alone (a timing track and the QR code beside it) leave the far side of the
+    // page free to swing: the pairs must spread over most of the page both ways.
+    {
+        PointPairs all = marks;
+        all.append(anchors);
+        float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+        for (const auto& p : all.from) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        if (x1 - x0 < kMinSpread || y1 - y0 < kMinSpread) {
+            return std::nullopt;
+        }
+    }
     std::optional<PageMapping> h;
     for (int round = 0; round < 3; ++round) {
         PointPairs all = marks;
