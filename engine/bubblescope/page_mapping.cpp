@@ -59,7 +59,9 @@ std::optional<PageMapping> fitMapping(const PointPairs& pairs, bool projective, 
                         v(4) / pixelScale, v(5) / pixelScale, projective ? v(6) : 0, projective ? v(7) : 0,
                         1);
     // A fit that mirrors the page is not a registration.
-    if (m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0) <= 0) {
+    const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+    if (!(det > 0) || !std::isfinite(det) || !std::isfinite(m(0, 2)) || !std::isfinite(m(1, 2)) ||
+        !std::isfinite(m(2, 0)) || !std::isfinite(m(2, 1))) {
         return std::nullopt;
     }
     return m;

@@ -4,6 +4,7 @@
 
 #include "identity/printed_layout.h"
 
+#include <cmath>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <vector>
@@ -19,7 +20,11 @@ PageMapping fromAffine(const identity::PageToSheet& a);
 struct PointPairs {
     std::vector<cv::Point2f> from; // page fractions
     std::vector<cv::Point2f> to;   // sheet pixels
+    // A measured place that is not a number (a degenerate corner) is left out.
     void add(cv::Point2f a, cv::Point2f b) {
+        if (!std::isfinite(b.x) || !std::isfinite(b.y)) {
+            return;
+        }
         from.push_back(a);
         to.push_back(b);
     }

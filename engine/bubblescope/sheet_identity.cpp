@@ -6,6 +6,7 @@
 #include "identity/printed_layout.h"
 
 #include <algorithm>
+#include <array>
 
 namespace bubblescope {
 
@@ -167,6 +168,28 @@ std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const 
     return out;
 }
 
+// The turn of the flat sheet under which the form's answers register on the bare page (the flat sheet
+// taken as the paper edge to edge): the page is portrait, so only two turns of a sheet are tried.
+std::optional<identity::Turn> turnThatRegisters(const cv::Mat& flatGrey, const identity::PrintedForm& form,
+                                                int questionCount) {
+    const bool portrait = flatGrey.rows >= flatGrey.cols;
+    const std::array<identity::Turn, 2> turns =
+        portrait ? std::array{identity::Turn::none, identity::Turn::half}
+                 : std::array{identity::Turn::quarter, identity::Turn::threeQuarters};
+    for (const auto turn : turns) {
+        const cv::Mat upright = identity::turnUpright(flatGrey, turn);
+        const RingImage rings(upright, static_cast<float>(upright.cols) / form.pageWidthMm);
+        const PageMapping rough = roughMapping(std::nullopt, upright.size());
+        const PageMapping page =
+            pageFromMarks(upright, form, rough, std::nullopt, anchorsOf(form, std::nullopt, upright.size()))
+                .value_or(rough);
+        if (registerAnswers(rings, form, page, questionCount)) {
+            return turn;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
@@ -203,11 +226,20 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             qrText = onSource->text;
         }
     }
+    const auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
+    // Read only on the decoded image, the QR code says nothing of which way the flat sheet lies; our
+    // form's own marks and rings do: it lies the way its answers register.
+    if (form && !qr) {
+        if (const auto turn = turnThatRegisters(flatGrey, *form, questionCount); turn && *turn != read.turn) {
+            read.turn = *turn;
+            read.flat = identity::turnUpright(flatGrey, *turn);
+            read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
+        }
+    }
     const PaperLevel paper = paperLevelFor(read.flat, read.answers);
     const std::vector<identity::GridReading> grids =
         identityGridsWith(read.flat, read.answers, paper, options);
     const identity::ClassifyInput found{&grids, read.flat.size(), answerBoxes(read.answers), {}};
-    const auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
     if (form) {
         const MarkScale scale = read.answers.scale;
         const identity::LevelAt levelAt = [&](cv::Point2f centre, float d) {

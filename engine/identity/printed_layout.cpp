@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -160,6 +161,10 @@ struct Pairs {
     std::vector<cv::Point2f> to;   // sheet pixels
     std::vector<int> group;        // which grid (or the QR code) a pair comes from
     void add(cv::Point2f a, cv::Point2f b, int g) {
+        // A measured place that is not a number (a degenerate grid's centre) would poison the fit.
+        if (!std::isfinite(b.x) || !std::isfinite(b.y)) {
+            return;
+        }
         from.push_back(a);
         to.push_back(b);
         group.push_back(g);
@@ -210,7 +215,8 @@ std::optional<PageToSheet> fit(const Pairs& pairs) {
     constexpr double kMinSpread = 0.01; // of the page, about 2-3 mm
     const double det =
         static_cast<double>(fitted(0, 0)) * fitted(1, 1) - static_cast<double>(fitted(0, 1)) * fitted(1, 0);
-    if (eigen.at<double>(1) < kMinSpread * kMinSpread || det <= 0) {
+    if (eigen.at<double>(1) < kMinSpread * kMinSpread || !(det > 0) || !std::isfinite(det) ||
+        !std::isfinite(fitted(0, 2)) || !std::isfinite(fitted(1, 2))) {
         return std::nullopt;
     }
     return fitted;

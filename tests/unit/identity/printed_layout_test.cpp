@@ -3,7 +3,9 @@
 #include "identity/identity_alphabets.h"
 #include "identity/printed_layout.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <opencv2/imgproc.hpp>
 
@@ -153,6 +155,24 @@ TEST(PrintedLayout, AGridFoundOnAWrongLatticeIsLeftOutAndItsFieldMeasuredInPlace
     const std::vector<GridReading> found = {measurePrinted(printed[0], page, form.levelAt, {}), shifted};
     const IdentityReading r = readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printedForm,
                                                      std::nullopt, form.levelAt, {});
+    EXPECT_EQ(r.studentNumber, "1234567890");
+}
+
+TEST(PrintedLayout, AFoundPlaceThatIsNotANumberDoesNotPoisonTheRegistration) {
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytForm()));
+    const auto& printed = printedForm.grids;
+    const DrawnForm form = draw(printed, {{IdentityKind::studentNumber, rowsOf("1234567890")}});
+    const PageToSheet page = pageScale(form.grey.size());
+    GridReading number = measurePrinted(printed[1], page, form.levelAt, {});
+    number.centres[3] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    const std::vector<GridReading> found = {measurePrinted(printed[0], page, form.levelAt, {}), number};
+    std::optional<PageToSheet> registration;
+    const IdentityReading r = readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printedForm,
+                                                     std::nullopt, form.levelAt, {}, &registration);
+    ASSERT_TRUE(registration.has_value());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(std::isfinite((*registration)(i / 3, i % 3))) << i;
+    }
     EXPECT_EQ(r.studentNumber, "1234567890");
 }
 
