@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace bubblescope {
 
@@ -143,6 +144,34 @@ PointPairs anchorsOf(const identity::PrintedForm& form,
     return anchors;
 }
 
+// Where none of the search's grids registers the page (they were all found broken), the form's own
+// marks may: the page fitted on them from the bare page, as an affine near the identity grids. None
+// when no mark is seen.
+std::optional<identity::PageToSheet> marksRegistration(const cv::Mat& flat, const identity::PrintedForm& form,
+                                                       const identity::QrCorners& qr) {
+    const PageMapping rough = roughMapping(std::nullopt, flat.size());
+    const auto page = pageFromMarks(flat, form, rough, qr, anchorsOf(form, std::nullopt, flat.size()));
+    if (!page) {
+        return std::nullopt;
+    }
+    PointPairs near;
+    for (const auto& g : form.grids) {
+        for (const cv::Point2f p : {g.box.tl(), cv::Point2f(g.box.br().x, g.box.y), g.box.br(),
+                                    cv::Point2f(g.box.x, g.box.br().y)}) {
+            near.add(p, mapPoint(*page, p));
+        }
+    }
+    const auto affine = fitMapping(near, false, flat.size());
+    if (!affine) {
+        return std::nullopt;
+    }
+    identity::PageToSheet out;
+    for (int i = 0; i < 6; ++i) {
+        out(i / 3, i % 3) = static_cast<float>((*affine)(i / 3, i % 3));
+    }
+    return out;
+}
+
 // A printed identity grid laid on its printed rings, from where the page mapping puts it.
 std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const identity::PrintedGrid& grid,
                                                   const PageMapping& page) {
@@ -241,7 +270,9 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
         identityGridsWith(read.flat, read.answers, paper, options);
     const identity::ClassifyInput found{&grids, read.flat.size(), answerBoxes(read.answers), {}};
     if (form) {
-        const MarkScale scale = read.answers.scale;
+        // The search's mark scale first; the one learnt on the answers at their printed places once they
+        // are read (the search's is no scale at all where it found no answers).
+        MarkScale scale = read.answers.scale;
         const identity::LevelAt levelAt = [&](cv::Point2f centre, float d) {
             return scale.level(bubbleDarkness(read.flat, paper, centre, d, options.marks));
         };
@@ -259,20 +290,31 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             }
             return *page;
         };
+        std::map<const identity::PrintedGrid*, std::optional<std::vector<cv::Point2f>>> placed;
         const identity::GridPlacer placer = [&](const identity::PrintedGrid& grid,
                                                 const identity::PageToSheet& toSheet) {
-            return placeGrid(rings, grid, pageFor(toSheet));
+            auto [at, fresh] = placed.try_emplace(&grid);
+            if (fresh) {
+                at->second = placeGrid(rings, grid, pageFor(toSheet));
+            }
+            return at->second;
         };
+        const auto onMarks = marksRegistration(read.flat, *form, corners);
+        const identity::MarkThresholds thresholds{options.marks.clearLevel, options.marks.partialLevel};
         std::optional<identity::PageToSheet> registration;
-        read.identity = identity::readIdentityWithLayout(
-            found, *form, corners, levelAt, {options.marks.clearLevel, options.marks.partialLevel},
-            &registration, placer);
+        read.identity = identity::readIdentityWithLayout(found, *form, corners, levelAt, thresholds,
+                                                         &registration, placer, onMarks);
         // The answers at their printed places too, registered on the form's own marks and rings;
         // where they do not register, the search's own reading stands.
         if (auto places = registerAnswers(rings, *form, pageFor(registration), questionCount)) {
             if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *places, questionCount,
                                                   choiceCount, options)) {
                 read.answers = std::move(*printed);
+                if (read.answers.scale.hasMarks) {
+                    scale = read.answers.scale;
+                    read.identity = identity::readIdentityWithLayout(found, *form, corners, levelAt,
+                                                                     thresholds, nullptr, placer, onMarks);
+                }
             }
         }
     } else {

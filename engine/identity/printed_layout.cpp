@@ -390,7 +390,8 @@ GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, 
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
                                        const QrCorners& qr, const LevelAt& levelAt,
                                        const MarkThresholds& thresholds,
-                                       std::optional<PageToSheet>* registration, const GridPlacer& placer) {
+                                       std::optional<PageToSheet>* registration, const GridPlacer& placer,
+                                       const std::optional<PageToSheet>& fallback) {
     const std::vector<PrintedGrid>& printed = form.grids;
     std::vector<GridReading> grids = found.grids ? *found.grids : std::vector<GridReading>{};
     ClassifyInput input = found;
@@ -398,7 +399,10 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
     input.hints = hintsFor(printed);
     input.hintsOnly = true;
     std::vector<GridRole> roles = classifyGrids(input);
-    const std::optional<PageToSheet> toSheet = registerPage(form, grids, roles, qr);
+    std::optional<PageToSheet> toSheet = registerPage(form, grids, roles, qr);
+    if (!toSheet) {
+        toSheet = fallback;
+    }
     if (registration) {
         *registration = toSheet;
     }

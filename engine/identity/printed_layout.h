@@ -109,12 +109,14 @@ GridReading measurePrintedAt(const PrintedGrid& grid, std::vector<cv::Point2f> c
 // the printed page on the sheet, a grid off the common fit left out; then every printed field is
 // measured at its printed place (where `placer`, when given, puts it; else where the registration
 // does). Without anything to register on, only the search's grids of the printed shapes at the printed
-// places are read.
+// places are read, unless `fallback` (a registration found otherwise: on the form's own marks) places
+// the page.
 // `registration`, when given, receives the page registration used (none when nothing registered).
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
                                        const QrCorners& qr, const LevelAt& levelAt,
                                        const MarkThresholds& thresholds,
                                        std::optional<PageToSheet>* registration = nullptr,
-                                       const GridPlacer& placer = {});
+                                       const GridPlacer& placer = {},
+                                       const std::optional<PageToSheet>& fallback = std::nullopt);
 
 } // namespace bubblescope::identity
