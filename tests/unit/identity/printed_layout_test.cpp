@@ -204,6 +204,11 @@ TEST(PrintedLayout, AFlatSheetThatIsNotThePageIsRegisteredOnTheFoundGrids) {
     const IdentityReading unregistered =
         readIdentityWithLayout({nullptr, sheet, {}, {}}, printedForm, std::nullopt, form.levelAt, {});
     EXPECT_TRUE(unregistered.fields.empty());
+    // ... unless the form's own marks register the page: every field is then measured in place.
+    const IdentityReading onMarks = readIdentityWithLayout({nullptr, sheet, {}, {}}, printedForm,
+                                                           std::nullopt, form.levelAt, {}, nullptr, {}, page);
+    EXPECT_EQ(onMarks.studentNumber, "5550001112");
+    EXPECT_EQ(onMarks.tcKimlikNo, "10000000146");
 }
 
 // Rows first .. first + count - 1 of a measured grid, as the search reports a grid broken apart.
