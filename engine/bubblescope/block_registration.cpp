@@ -173,7 +173,7 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
     if (radiusPx < 2) {
         return std::nullopt;
     }
-    const float step = std::max(0.3f, 0.07f * std::min(pitchPx.x, pitchPx.y));
+    const float step = std::max(0.3f, 0.1f * std::min(pitchPx.x, pitchPx.y));
     const cv::Point2f shift = bestRingShift(rings, mapped, radiusPx, kBlockReach * pitchPx, step);
 
     // The parts: up to three bands of rows, each split into its left and right choices.

@@ -8,12 +8,14 @@ namespace bubblescope {
 
 namespace {
 
-constexpr int kRingSamples = 16;
+constexpr int kRingSamples = 12;
 // The paper is sampled this far out (a share of the ring's radius): in the gap to the next ring of
 // the row and the next row on our forms, clear of the question numbers.
 constexpr float kOutsideShare = 1.3f;
 // The smoothing, in millimetres: about a printed ring's stroke (0.22 mm).
 constexpr float kSmoothingMm = 0.2f;
+// Bubbles the coarse search looks at, at most (about).
+constexpr std::size_t kCoarseBubbles = 60;
 
 const std::array<cv::Point2f, kRingSamples>& unitCircle() {
     static const auto circle = [] {
@@ -36,18 +38,6 @@ RingImage::RingImage(const cv::Mat& grey, float pixelsPerMm) {
     inverted.convertTo(dark_, CV_32F);
     const double sigma = std::max(0.7, static_cast<double>(kSmoothingMm * pixelsPerMm));
     cv::GaussianBlur(dark_, dark_, cv::Size(), sigma);
-}
-
-float RingImage::at(cv::Point2f p) const {
-    if (!(p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(dark_.cols - 1) &&
-          p.y < static_cast<float>(dark_.rows - 1))) {
-        return 0;
-    }
-    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
-    const float fx = p.x - static_cast<float>(x), fy = p.y - static_cast<float>(y);
-    const float* r0 = dark_.ptr<float>(y) + x;
-    const float* r1 = dark_.ptr<float>(y + 1) + x;
-    return (1 - fy) * ((1 - fx) * r0[0] + fx * r0[1]) + fy * ((1 - fx) * r1[0] + fx * r1[1]);
 }
 
 double ringContrast(const RingImage& image, cv::Point2f centre, float radius) {
@@ -75,7 +65,9 @@ cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>
                           cv::Point2f range, float step) {
     cv::Point2f best(0, 0);
     double bestScore = -1e9;
-    const auto search = [&](cv::Point2f around, cv::Point2f reach, float by) {
+    const auto search = [&](const std::vector<cv::Point2f>& points, cv::Point2f around, cv::Point2f reach,
+                            float by) {
+        bestScore = -1e9;
         const int nx = std::max(0, static_cast<int>(std::floor(reach.x / by)));
         const int ny = std::max(0, static_cast<int>(std::floor(reach.y / by)));
         cv::Point2f found = best;
@@ -83,7 +75,7 @@ cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>
             for (int i = -nx; i <= nx; ++i) {
                 const cv::Point2f s =
                     around + cv::Point2f(static_cast<float>(i) * by, static_cast<float>(j) * by);
-                const double score = meanRingContrast(image, centres, radius, s);
+                const double score = meanRingContrast(image, points, radius, s);
                 if (score > bestScore) {
                     bestScore = score;
                     found = s;
@@ -92,9 +84,16 @@ cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>
         }
         best = found;
     };
-    search({0, 0}, range, step);
-    search(best, {step, step}, step / 4);
-    search(best, {step / 4, step / 4}, step / 16);
+    // The coarse search on every few bubbles of a large block: the ring pattern's response is broad
+    // enough at that step for a few dozen rings to find its peak.
+    std::vector<cv::Point2f> few;
+    const std::size_t every = std::max<std::size_t>(1, centres.size() / kCoarseBubbles);
+    for (std::size_t i = 0; i < centres.size(); i += every) {
+        few.push_back(centres[i]);
+    }
+    search(few, {0, 0}, range, step);
+    search(centres, best, {step, step}, step / 3);
+    search(centres, best, {step / 3, step / 3}, step / 9);
     return best;
 }
 

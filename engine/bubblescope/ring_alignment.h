@@ -13,7 +13,18 @@ namespace bubblescope {
 class RingImage {
 public:
     RingImage(const cv::Mat& grey, float pixelsPerMm);
-    float at(cv::Point2f p) const; // bilinear; 0 off the sheet
+    // Bilinear; 0 off the sheet. Inline: the ring searches sample it millions of times a sheet.
+    float at(cv::Point2f p) const {
+        if (!(p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(dark_.cols - 1) &&
+              p.y < static_cast<float>(dark_.rows - 1))) {
+            return 0;
+        }
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        const float fx = p.x - static_cast<float>(x), fy = p.y - static_cast<float>(y);
+        const float* r0 = dark_.ptr<float>(y) + x;
+        const float* r1 = dark_.ptr<float>(y + 1) + x;
+        return (1 - fy) * ((1 - fx) * r0[0] + fx * r0[1]) + fy * ((1 - fx) * r1[0] + fx * r1[1]);
+    }
 
 private:
     cv::Mat dark_; // CV_32F
