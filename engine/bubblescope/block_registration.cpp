@@ -24,10 +24,8 @@ constexpr double kMinSeenShare = 0.8;
 constexpr double kMinColumnShare = 0.6;
 constexpr double kMinLeadOverHalfPitch = 1.5;
 // A row or column of places just past the block's edge whose rings are this strong (a share of the
-// block's median) means the block was laid a row or a choice off; left of the first choice, where the
-// question numbers are printed, this strong.
+// block's median) means the block was laid a row or a choice off.
 constexpr double kMaxEdgeShare = 0.5;
-constexpr double kMaxLeftEdgeShare = 0.9;
 
 using Affine = cv::Matx23d;
 
@@ -89,7 +87,8 @@ double medianRingContrast(const RingImage& rings, const std::vector<cv::Point2f>
 // clearly worse half a pitch off, and just past the block's first and last rows and its last column
 // there are no rings, so it is not laid a whole row or choice off (the block's ends are printed as a
 // frame, not as more rings). Left of the first choice the question numbers stand, which a blurred
-// photo smears into something like a ring: only a ring as strong as the block's own counts there.
+// photo smears into something like a ring, so that side is not looked at: a block laid a choice to the
+// right puts its last column on the empty gap beside it, which the column check refuses.
 bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, int rows, int cols,
                float radius, cv::Point2f pitch) {
     std::vector<double> contrast;
@@ -126,7 +125,7 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
     }
     const auto at = [&](int r, int c) { return centres[static_cast<std::size_t>(r * cols + c)]; };
     // One step past the edge, along the block's own rows and columns.
-    std::vector<cv::Point2f> above, below, left, right;
+    std::vector<cv::Point2f> above, below, right;
     for (int c = 0; c < cols; ++c) {
         const cv::Point2f down = rows > 1 ? at(1, c) - at(0, c) : cv::Point2f(0, pitch.y);
         above.push_back(at(0, c) - down);
@@ -134,8 +133,6 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
         below.push_back(at(rows - 1, c) + up);
     }
     for (int r = 0; r < rows; ++r) {
-        const cv::Point2f across = cols > 1 ? at(r, 1) - at(r, 0) : cv::Point2f(pitch.x, 0);
-        left.push_back(at(r, 0) - across);
         const cv::Point2f back = cols > 1 ? at(r, cols - 1) - at(r, cols - 2) : cv::Point2f(pitch.x, 0);
         right.push_back(at(r, cols - 1) + back);
     }
@@ -144,7 +141,7 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
             return false;
         }
     }
-    return medianRingContrast(rings, left, radius) <= kMaxLeftEdgeShare * median;
+    return true;
 }
 
 } // namespace

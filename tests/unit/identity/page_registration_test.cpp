@@ -144,6 +144,21 @@ TEST(PageRegistration, BlocksAreLaidOnTheirRingsOrRefused) {
                                   cv::Point2f(form.answerPitch.x, 0), cv::Point2f(-form.answerPitch.x, 0)}) {
         EXPECT_FALSE(bubblescope::registerAnswers(rings, form, offBy(truth, off, 0), 100)) << off;
     }
+    // ... each block on its own too, a block between two others included (its neighbour's question
+    // numbers lie beside it).
+    for (const auto& block : form.blocks) {
+        std::vector<std::vector<cv::Point2f>> printed;
+        for (int r = 0; r < block.rows; ++r) {
+            printed.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
+        }
+        EXPECT_TRUE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, truth))
+            << block.firstQuestion;
+        for (const float dc : {-1.0f, 1.0f}) {
+            EXPECT_FALSE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch,
+                                                 offBy(truth, {dc * form.answerPitch.x, 0}, 0)))
+                << block.firstQuestion << " " << dc;
+        }
+    }
     // Half a row off, the pattern lies as well either way: read at the printed rows or not at all.
     if (const auto half =
             bubblescope::registerAnswers(rings, form, offBy(truth, {0, 0.5f * form.answerPitch.y}, 0), 100)) {
