@@ -15,13 +15,13 @@ constexpr float kPartReach = 0.2f;
 // Rows per part: a part needs enough rings to be placed on its own.
 constexpr int kRowsPerPart = 6;
 // The check: the median bubble's ring this many grey levels darker than the paper beside it; at least
-// this share of the bubbles with a ring of a third of that (a 1-bit scan breaks many rings); the pattern at
-// its place this many times as strong as half a pitch off either way.
+// this share of the bubbles with a ring of a third of that; the pattern at its place this many times
+// as strong as half a pitch off either way.
 constexpr double kMinRingContrast = 4.0;
 constexpr double kRingSeenShare = 0.35;
-constexpr double kMinSeenShare = 0.6;
+constexpr double kMinSeenShare = 0.8;
 // ... and every column's median bubble at least this share of the block's.
-constexpr double kMinColumnShare = 0.35;
+constexpr double kMinColumnShare = 0.6;
 constexpr double kMinLeadOverHalfPitch = 1.5;
 // A row or column of places just past the block's edge whose rings are this strong (a share of the
 // block's median) means the block was laid a row or a choice off.
@@ -148,10 +148,7 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
 
 std::optional<std::vector<std::vector<cv::Point2f>>>
 placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
-           cv::Point2f pitch, const PageMapping& page, bool* ringless) {
-    if (ringless) {
-        *ringless = false;
-    }
+           cv::Point2f pitch, const PageMapping& page) {
     if (printed.empty() || printed.front().empty()) {
         return std::nullopt;
     }
@@ -212,10 +209,6 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
         placed.push_back(applyAffine(bend, p));
     }
     if (!ringsSeen(rings, placed, rows, cols, radiusPx, pitchPx)) {
-        if (ringless) {
-            *ringless = medianRingContrast(rings, placed, radiusPx) < kMinRingContrast &&
-                        medianRingContrast(rings, mapped, radiusPx) < kMinRingContrast;
-        }
         return std::nullopt;
     }
     std::vector<std::vector<cv::Point2f>> out(static_cast<std::size_t>(rows));

@@ -16,10 +16,8 @@ namespace bubblescope {
 // (fraction of the page width); `pitch` the printed choice (x) and row (y) pitch, page fractions.
 // Returns the same centres in pixels of the flat sheet; none when the rings are not clearly seen there:
 // too faint, too many bubbles without a ring, or the pattern half a pitch off lying about as well.
-// `ringless`, when given, says whether no ring was seen at all (a drop-out form scanned in 1 bit: its
-// red rings vanish, only the timing track and the marks are left).
 std::optional<std::vector<std::vector<cv::Point2f>>>
 placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
-           cv::Point2f pitch, const PageMapping& page, bool* ringless = nullptr);
+           cv::Point2f pitch, const PageMapping& page);
 
 } // namespace bubblescope

@@ -12,7 +12,7 @@ namespace bubblescope {
 using identity::PrintedForm;
 
 std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const PrintedForm& form,
-                                             const PageMapping& page, int questionCount, bool onTrack) {
+                                             const PageMapping& page, int questionCount) {
     if (form.questions.empty() || form.questions.front().centres.empty()) {
         return std::nullopt;
     }
@@ -30,18 +30,7 @@ std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const Print
         for (int r = 0; r < block.rows; ++r) {
             printed.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
         }
-        bool ringless = false;
-        auto placed =
-            placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, out.page, &ringless);
-        if (!placed && ringless && onTrack) {
-            placed.emplace();
-            for (const auto& row : printed) {
-                auto& to = placed->emplace_back();
-                for (const auto& c : row) {
-                    to.push_back(mapPoint(out.page, c));
-                }
-            }
-        }
+        const auto placed = placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, out.page);
         if (!placed) {
             return std::nullopt;
         }

@@ -27,12 +27,8 @@ struct PrintedPlaces {
 // block, from its parts) onto its printed rings. None when a block's rings are not clearly seen at
 // their places: rings off half a pitch would lie about as well, or too many of the block's bubbles show
 // no ring (the sheet is not this form, or the page did not register).
-// `onTrack`: the page was fitted on most of a timing track's dashes. A block whose rings are not seen
-// at all (a drop-out form scanned in 1 bit keeps only the track and the marks) is then read where the
-// page puts it: the track is printed on the answer rows' own pitch for that.
 std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const identity::PrintedForm& form,
-                                             const PageMapping& page, int questionCount,
-                                             bool onTrack = false);
+                                             const PageMapping& page, int questionCount);
 
 // The first `questionCount` answers measured at `places`, with the same mark decisions as the
 // layout-free reading; questions past the form's last one are none and flagged ambiguous. The search's

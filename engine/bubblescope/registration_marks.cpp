@@ -158,10 +158,7 @@ PointPairs findTimingMarks(const cv::Mat& grey, const identity::PrintedForm& for
 
 std::optional<PageMapping> pageFromMarks(const cv::Mat& grey, const identity::PrintedForm& form,
                                          const PageMapping& rough, const identity::QrCorners& qr,
-                                         const PointPairs& anchors, int* dashesKept) {
-    if (dashesKept) {
-        *dashesKept = 0;
-    }
+                                         const PointPairs& anchors) {
     const PointPairs corners = findCornerMarks(grey, form, rough);
     const PointPairs timing = findTimingMarks(grey, form, rough);
     if (corners.from.empty() && timing.from.size() < 8) {
@@ -217,13 +214,6 @@ std::optional<PageMapping> pageFromMarks(const cv::Mat& grey, const identity::Pr
             break;
         }
         marks = kept;
-    }
-    if (dashesKept && h) {
-        for (std::size_t i = 0; i < timing.from.size(); ++i) {
-            const float limit =
-                static_cast<float>(kMaxResidualShare) * pixelsPerPageHeight(*h, timing.from[i], rowPitch);
-            *dashesKept += cv::norm(mapPoint(*h, timing.from[i]) - timing.to[i]) <= limit ? 1 : 0;
-        }
     }
     return h;
 }

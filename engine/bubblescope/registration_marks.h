@@ -37,10 +37,9 @@ PointPairs findTimingMarks(const cv::Mat& grey, const identity::PrintedForm& for
 
 // The page homography on the marks found, the QR code's corners and `anchors` (places the rough
 // mapping was fitted on, which keep the fit where the marks do not reach). None when no mark was
-// found: the rough mapping then stays. `dashesKept`, when given, receives how many timing dashes the
-// fit kept.
+// found: the rough mapping then stays.
 std::optional<PageMapping> pageFromMarks(const cv::Mat& grey, const identity::PrintedForm& form,
                                          const PageMapping& rough, const identity::QrCorners& qr,
-                                         const PointPairs& anchors, int* dashesKept = nullptr);
+                                         const PointPairs& anchors);
 
 } // namespace bubblescope

@@ -172,12 +172,6 @@ std::optional<identity::PageToSheet> marksRegistration(const cv::Mat& flat, cons
     return out;
 }
 
-// Most of the timing track was found and fits the page: enough to read where the page puts the
-// answers when their rings are not seen at all.
-bool onTrack(const identity::PrintedForm& form, int dashesKept) {
-    return !form.timingMarks.empty() && 4 * dashesKept >= 3 * static_cast<int>(form.timingMarks.size());
-}
-
 // A printed identity grid laid on its printed rings, from where the page mapping puts it.
 std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const identity::PrintedGrid& grid,
                                                   const PageMapping& page) {
@@ -287,12 +281,11 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
         // where nothing registered), computed once for the identity grids and the answers.
         const RingImage rings(read.flat, static_cast<float>(read.flat.cols) / form->pageWidthMm);
         std::optional<PageMapping> page;
-        int dashes = 0;
         const auto pageFor = [&](const std::optional<identity::PageToSheet>& registration) {
             if (!page) {
                 const PageMapping rough = roughMapping(registration, read.flat.size());
                 page = pageFromMarks(read.flat, *form, rough, corners,
-                                     anchorsOf(*form, registration, read.flat.size()), &dashes)
+                                     anchorsOf(*form, registration, read.flat.size()))
                            .value_or(rough);
             }
             return *page;
@@ -313,8 +306,7 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
                                                          &registration, placer, onMarks);
         // The answers at their printed places too, registered on the form's own marks and rings;
         // where they do not register, the search's own reading stands.
-        if (auto places =
-                registerAnswers(rings, *form, pageFor(registration), questionCount, onTrack(*form, dashes))) {
+        if (auto places = registerAnswers(rings, *form, pageFor(registration), questionCount)) {
             if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *places, questionCount,
                                                   choiceCount, options)) {
                 read.answers = std::move(*printed);

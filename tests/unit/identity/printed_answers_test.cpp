@@ -162,31 +162,6 @@ TEST_F(PrintedAnswers, RowWhoseRingsAreGoneIsStillNumberedRight) {
     EXPECT_EQ(sectionsOf(j), (std::vector<std::pair<std::string, int>>{{"Bölüm 1", 40}}));
 }
 
-TEST_F(PrintedAnswers, DropOutFormWithoutItsRingsIsReadOnItsTimingTrack) {
-    // A sekonic form scanned in 1 bit loses its red rings: only the timing track, the QR code and the
-    // marks are left. The track places the rows.
-    forms::FormDefinition definition;
-    definition.templateId = "sek-40";
-    definition.family = forms::FormFamily::sekonicTiming;
-    definition.questionCount = 40;
-    definition.choiceCount = 5;
-    const auto layout = *forms::computeFormLayout(definition).layout;
-    Filling filling = examFilling();
-    filling.ringless = [](int) { return true; };
-    const Json j = read(drawnForm(layout, filling), "dropout.png", 40);
-    ASSERT_EQ(j["detectedChoices"].size(), 40u);
-    for (int q = 0; q < 40; ++q) {
-        const auto want = expectedChoice(q);
-        const auto& got = j["detectedChoices"][static_cast<std::size_t>(q)];
-        if (want) {
-            EXPECT_EQ(got, *want) << q + 1;
-        } else {
-            EXPECT_TRUE(got.is_null()) << q + 1;
-        }
-    }
-    EXPECT_EQ(sectionsOf(j), (std::vector<std::pair<std::string, int>>{{"Bölüm 1", 40}}));
-}
-
 TEST_F(PrintedAnswers, WrongOrMissingQrFallsBackToTheSearch) {
     const auto layout = layoutOf("deneme-40", 40, {});
     // A QR code naming another layout (100 questions in other places) and none at all: the search
