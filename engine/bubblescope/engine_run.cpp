@@ -117,11 +117,8 @@ RunOutcome read(const cv::Mat& grey, const CommandLine& command, const EngineOpt
                 std::chrono::steady_clock::time_point started) {
     const PaperLocation paper = locatePaper(grey, command.corners, options);
     const FlatSheet flat = flattenSheet(grey, paper.pixels, options.flat);
-    // A paper taken as the whole frame without being found may still lie anywhere in it: the decoded
-    // image is passed on as the source, which widens the QR search beyond the sheet's corners.
-    const bool frameIsSheet = paper.source != CornersSource::none && coversFrame(paper.fractions);
-    const SheetRead sheet =
-        readSheet(flat.image, frameIsSheet ? cv::Mat() : grey, command.questions, command.choices, options);
+    const SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
+                                      command.questions, command.choices, options);
     const AnswerReading& reading = sheet.answers;
     const Written flatFile = writeImage(command.outDir, "bubblescope_flat", sheet.flat, options.jpegQuality);
     if (!flatFile.error.empty()) {

@@ -119,12 +119,11 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
                     const EngineOptions& options) {
     SheetRead read;
     read.flat = flatGrey;
-    // Our forms print the code in a corner. Paper edges found inside the frame (a photo) may be off far
-    // enough to carry it anywhere on the flat sheet; a sheet taken as the whole frame (a scan, or a
-    // photo whose paper was not told from its background) gets one quick look over the whole of it.
+    // Our forms print the code in a corner; only when the paper's edges were found inside the frame
+    // (a photo) may they be off far enough to carry it elsewhere on the flat sheet.
     std::optional<identity::QrReading> qr = identity::readQrCodeInCorners(flatGrey);
-    if (!qr) {
-        qr = source.empty() ? identity::readQrCodeQuickly(flatGrey) : identity::readQrCode(flatGrey);
+    if (!qr && !source.empty()) {
+        qr = identity::readQrCode(flatGrey);
     }
     if (qr) {
         read.turn = identity::turnFromQrCorners(qr->corners);
@@ -150,8 +149,7 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
     std::optional<std::string> qrText;
     if (qr) {
         qrText = qr->text;
-    } else if (!source.empty() && source.data != flatGrey.data) {
-        // (A paper not found leaves the decoded image itself as the flat sheet, searched whole above.)
+    } else if (!source.empty()) {
         if (const auto onSource = identity::readQrCode(source)) {
             qrText = onSource->text;
         }

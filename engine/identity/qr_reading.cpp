@@ -57,7 +57,7 @@ cv::Mat greyOf(const cv::Mat& image) {
 
 } // namespace
 
-std::optional<QrReading> readQrCodeQuickly(const cv::Mat& image, const QrTuning& tuning) {
+std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning) {
     if (image.empty() || image.depth() != CV_8U) {
         return std::nullopt;
     }
@@ -67,19 +67,7 @@ std::optional<QrReading> readQrCodeQuickly(const cv::Mat& image, const QrTuning&
         const double f = static_cast<double>(tuning.reducedLongSide) / longSide;
         cv::Mat reduced;
         cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
-        return decode(reduced, false, static_cast<float>(1.0 / f));
-    }
-    return decode(grey, false, 1.0f);
-}
-
-std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning) {
-    if (image.empty() || image.depth() != CV_8U) {
-        return std::nullopt;
-    }
-    const cv::Mat grey = greyOf(image);
-    const int longSide = std::max(grey.cols, grey.rows);
-    if (tuning.reducedLongSide > 0 && longSide > tuning.reducedLongSide) {
-        if (auto found = readQrCodeQuickly(grey, tuning)) {
+        if (auto found = decode(reduced, false, static_cast<float>(1.0 / f))) {
             return found;
         }
     }

@@ -32,10 +32,6 @@ struct QrReading {
 // `grey` is CV_8UC1 (a BGR image is converted). None when no QR code is found.
 std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning = {});
 
-// The first, cheap pass of readQrCode alone: one row scan of a copy of at most reducedLongSide (a few
-// milliseconds), for a sheet whose code is expected in a corner but might lie a little further in.
-std::optional<QrReading> readQrCodeQuickly(const cv::Mat& image, const QrTuning& tuning = {});
-
 // The same search on the four corner squares of a flat sheet only, the corner where an upright form
 // prints its code first, then the one it reaches on a half turn, then the quarter turns. A sheet
 // without a code is given up after a quarter of a whole-image search; corners are in pixels of `flat`.

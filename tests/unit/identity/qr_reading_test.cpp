@@ -83,7 +83,7 @@ TEST(QrReading, FindsOurCodeOnANoisySheetTurnedAnyWay) {
 }
 
 // The corner search finds our code wherever a turn of the sheet carried it, with the corners the whole
-// search gives, and gives up on a code printed away from every corner (the whole searches still find it).
+// search gives, and gives up on a code printed away from every corner (the whole search still finds it).
 TEST(QrReading, CornerSearchFollowsTheTurnAndStaysInTheCorners) {
     const cv::Mat upright = noisySheet(kText, 118);
     for (const int rotateCode :
@@ -117,7 +117,6 @@ TEST(QrReading, CornerSearchFollowsTheTurnAndStaysInTheCorners) {
     qr.copyTo(middle(cv::Rect(560, 800, qr.cols, qr.rows)));
     EXPECT_FALSE(readQrCodeInCorners(middle).has_value());
     EXPECT_TRUE(readQrCode(middle).has_value());
-    EXPECT_TRUE(readQrCodeQuickly(middle).has_value()); // the quick look over a whole sheet finds it too
     EXPECT_FALSE(readQrCodeInCorners(cv::Mat()).has_value());
 }
 
