@@ -119,12 +119,7 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
                     const EngineOptions& options) {
     SheetRead read;
     read.flat = flatGrey;
-    // Our forms print the code in a corner; only when the paper's edges were found inside the frame
-    // (a photo) may they be off far enough to carry it elsewhere on the flat sheet.
-    std::optional<identity::QrReading> qr = identity::readQrCodeInCorners(flatGrey);
-    if (!qr && !source.empty()) {
-        qr = identity::readQrCode(flatGrey);
-    }
+    std::optional<identity::QrReading> qr = identity::readQrCode(flatGrey);
     if (qr) {
         read.turn = identity::turnFromQrCorners(qr->corners);
     } else {

@@ -3,7 +3,6 @@
 
 #include <ZXing/ReadBarcode.h>
 #include <algorithm>
-#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 namespace bubblescope::identity {
@@ -43,7 +42,12 @@ std::optional<QrReading> decode(const cv::Mat& grey, bool tryHarder, float scale
     return reading;
 }
 
-cv::Mat greyOf(const cv::Mat& image) {
+} // namespace
+
+std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning) {
+    if (image.empty() || image.depth() != CV_8U) {
+        return std::nullopt;
+    }
     cv::Mat grey;
     if (image.channels() == 3) {
         cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
@@ -52,16 +56,6 @@ cv::Mat greyOf(const cv::Mat& image) {
     } else {
         grey = image;
     }
-    return grey;
-}
-
-} // namespace
-
-std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning) {
-    if (image.empty() || image.depth() != CV_8U) {
-        return std::nullopt;
-    }
-    const cv::Mat grey = greyOf(image);
     const int longSide = std::max(grey.cols, grey.rows);
     if (tuning.reducedLongSide > 0 && longSide > tuning.reducedLongSide) {
         const double f = static_cast<double>(tuning.reducedLongSide) / longSide;
@@ -79,45 +73,6 @@ std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning
         return decode(reduced, true, static_cast<float>(1.0 / f));
     }
     return decode(grey, true, 1.0f);
-}
-
-std::optional<QrReading> readQrCodeInCorners(const cv::Mat& flat, const QrTuning& tuning) {
-    if (flat.empty() || flat.depth() != CV_8U) {
-        return std::nullopt;
-    }
-    const cv::Mat grey = greyOf(flat);
-    const int side =
-        std::max(1, static_cast<int>(std::lround(tuning.cornerShare * std::min(grey.cols, grey.rows))));
-    const int right = std::max(0, grey.cols - side), bottom = std::max(0, grey.rows - side);
-    // Top right (upright), bottom left (half turn), top left and bottom right (quarter turns).
-    const cv::Point origins[4] = {{right, 0}, {0, bottom}, {0, 0}, {right, bottom}};
-    const int longSide = std::max(grey.cols, grey.rows);
-    const auto factorFor = [&](int limit) {
-        return limit > 0 && longSide > limit ? static_cast<double>(limit) / longSide : 1.0;
-    };
-    // The same two sizes as the whole search: the reduced copy first (its smoothing also evens out a
-    // dithered 1-bit scan that zxing cannot binarize at full size), then the larger harder one.
-    const double reduced = factorFor(tuning.reducedLongSide), larger = factorFor(tuning.harderLongSide);
-    for (const double f : {reduced, larger}) {
-        if (f == larger && larger == reduced) {
-            break;
-        }
-        for (const cv::Point& origin : origins) {
-            const cv::Rect box =
-                cv::Rect(origin, cv::Size(side, side)) & cv::Rect(0, 0, grey.cols, grey.rows);
-            cv::Mat patch = grey(box);
-            if (f < 1.0) {
-                cv::resize(patch, patch, cv::Size(), f, f, cv::INTER_AREA);
-            }
-            if (auto found = decode(patch, true, static_cast<float>(1.0 / f))) {
-                for (auto& p : found->corners) {
-                    p += cv::Point2f(origin);
-                }
-                return found;
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace bubblescope::identity

@@ -82,44 +82,6 @@ TEST(QrReading, FindsOurCodeOnANoisySheetTurnedAnyWay) {
     }
 }
 
-// The corner search finds our code wherever a turn of the sheet carried it, with the corners the whole
-// search gives, and gives up on a code printed away from every corner (the whole search still finds it).
-TEST(QrReading, CornerSearchFollowsTheTurnAndStaysInTheCorners) {
-    const cv::Mat upright = noisySheet(kText, 118);
-    for (const int rotateCode :
-         {-1, int(cv::ROTATE_90_CLOCKWISE), int(cv::ROTATE_180), int(cv::ROTATE_90_COUNTERCLOCKWISE)}) {
-        cv::Mat image;
-        if (rotateCode >= 0) {
-            cv::rotate(upright, image, rotateCode);
-        } else {
-            image = upright;
-        }
-        const auto whole = readQrCode(image);
-        const auto corner = readQrCodeInCorners(image);
-        ASSERT_TRUE(whole.has_value() && corner.has_value()) << rotateCode;
-        EXPECT_EQ(corner->text, kText);
-        for (std::size_t i = 0; i < 4; ++i) {
-            EXPECT_NEAR(corner->corners[i].x, whole->corners[i].x, 3) << rotateCode;
-            EXPECT_NEAR(corner->corners[i].y, whole->corners[i].y, 3) << rotateCode;
-        }
-    }
-    // A sheet larger than the harder search's size: the corner is reduced and its corners scaled back.
-    cv::Mat big;
-    cv::resize(upright, big, {2480, 3508}, 0, 0, cv::INTER_LINEAR);
-    const auto onBig = readQrCodeInCorners(big);
-    ASSERT_TRUE(onBig.has_value());
-    EXPECT_NEAR(onBig->centre().x, 2.0 * (1240 - 30 - 59), 16);
-    EXPECT_NEAR(onBig->centre().y, 2.0 * (25 + 59), 16);
-
-    cv::Mat middle = upright.clone();
-    middle(cv::Rect(1240 - 30 - 118, 25, 118, 118)).setTo(230);
-    const cv::Mat qr = qrImage(kText, 118);
-    qr.copyTo(middle(cv::Rect(560, 800, qr.cols, qr.rows)));
-    EXPECT_FALSE(readQrCodeInCorners(middle).has_value());
-    EXPECT_TRUE(readQrCode(middle).has_value());
-    EXPECT_FALSE(readQrCodeInCorners(cv::Mat()).has_value());
-}
-
 TEST(QrReading, ColourAndLargeImagesAndUtf8) {
     // A 4000 px photo-sized sheet: the reduced copy is searched first and corners are scaled back.
     cv::Mat big;
