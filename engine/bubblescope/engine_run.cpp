@@ -101,7 +101,7 @@ RunOutcome detect(const cv::Mat& image, const CommandLine& command, const Engine
 
 // The flat sheet of a paper that fills the frame (a flatbed scan) is the decoded image itself, only
 // resampled: searching the decoded image again for a QR code the flat sheet did not show finds nothing
-// new and costs a full failed search. There the code is searched in the sheet's corners only.
+// new and costs a full failed search.
 bool coversFrame(const Quad& fractions) {
     const Quad frame = fullFrameQuad(1, 1);
     for (std::size_t i = 0; i < frame.size(); ++i) {
