@@ -141,6 +141,9 @@ struct EngineOptions {
     MarkTuning marks;
     int previewLongSide = 1600;
     int jpegQuality = 88;
+    // The overlay is only looked at (the flat image keeps the reading's pixels): at this long side an
+    // A4 sheet still shows 120 dpi, its bubbles about 15 px wide, at half the encode time of a 2000 px one.
+    int overlayLongSide = 1400;
 };
 
 } // namespace bubblescope

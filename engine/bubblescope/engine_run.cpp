@@ -1,6 +1,7 @@
 #include "bubblescope/engine_run.h"
 
 #include "bubblescope/output_files.h"
+#include "bubblescope/overlay.h"
 #include "bubblescope/sheet_identity.h"
 #include "bubblescope/sheet_reader.h"
 #include "imageio/image_io.h"
@@ -42,7 +43,9 @@ struct Written {
     std::string error;
 };
 
-Written writeImage(const std::string& dir, const std::string& prefix, const cv::Mat& image, int quality) {
+// `image` is a cv::Mat or imageio::YccPlanes.
+template <typename Picture>
+Written writeImage(const std::string& dir, const std::string& prefix, const Picture& image, int quality) {
     const auto path = reserveImagePath(dir, prefix, "jpg");
     if (!path) {
         return {{}, "Çıktı klasörüne yazılamıyor: " + dir};
@@ -63,6 +66,17 @@ cv::Mat toGrey(const cv::Mat& image) {
     cv::Mat grey;
     cv::cvtColor(image, grey, image.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
     return grey;
+}
+
+// The overlay of a grey flat sheet is drawn on the planes its JPEG stores, which spares the colour
+// conversion of a BGR copy and most of the encoder's work.
+Written writeOverlay(const std::string& dir, const cv::Mat& flat, const AnswerReading& reading,
+                     const EngineOptions& options) {
+    if (flat.type() == CV_8UC1) {
+        return writeImage(dir, "bubblescope_overlay",
+                          drawOverlayPlanes(flat, reading, options.overlayLongSide), options.jpegQuality);
+    }
+    return writeImage(dir, "bubblescope_overlay", drawOverlay(flat, reading), options.jpegQuality);
 }
 
 RunOutcome detect(const cv::Mat& image, const CommandLine& command, const EngineOptions& options) {
@@ -110,8 +124,7 @@ RunOutcome read(const cv::Mat& grey, const CommandLine& command, const EngineOpt
     if (!flatFile.error.empty()) {
         return statusError(flatFile.error);
     }
-    const Written overlayFile = writeImage(command.outDir, "bubblescope_overlay",
-                                           drawOverlay(sheet.flat, reading), options.jpegQuality);
+    const Written overlayFile = writeOverlay(command.outDir, sheet.flat, reading, options);
     if (!overlayFile.error.empty()) {
         return statusError(overlayFile.error);
     }

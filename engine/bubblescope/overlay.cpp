@@ -1,8 +1,9 @@
-#include "bubblescope/sheet_reader.h"
+#include "bubblescope/overlay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 namespace bubblescope {
 namespace {
@@ -35,24 +36,29 @@ cv::Scalar colourFor(const QuestionDecision& d, int choice) {
     return d.choice == choice ? kChosen : kEmpty;
 }
 
-} // namespace
+// One outline or circle of the overlay, in flat-sheet pixels.
+struct Mark {
+    bool circle = false;
+    cv::Point2f a, b; // rectangle corners, or the circle's centre in a
+    int radius = 0;
+    int thickness = 1;
+    cv::Scalar bgr;
+};
 
-cv::Mat drawOverlay(const cv::Mat& flat, const AnswerReading& reading) {
-    cv::Mat out;
-    if (flat.channels() == 1) {
-        cv::cvtColor(flat, out, cv::COLOR_GRAY2BGR);
-    } else {
-        out = flat.clone();
-    }
-    const int thick = std::max(1, static_cast<int>(std::lround(out.cols / 700.0)));
+std::vector<Mark> overlayMarks(const AnswerReading& reading, int sheetWidth) {
+    std::vector<Mark> marks;
+    const int thick = std::max(1, static_cast<int>(std::lround(sheetWidth / 700.0)));
     for (std::size_t g = 0; g < reading.grids.size(); ++g) {
         const bool answer = std::find(reading.layout.blocks.begin(), reading.layout.blocks.end(),
                                       static_cast<int>(g)) != reading.layout.blocks.end();
         const cv::Rect2f b = reading.grids[g].bounds();
         const float pad = 0.3f * reading.grids[g].diameter;
-        cv::rectangle(out, cv::Point2f(b.x - pad, b.y - pad),
-                      cv::Point2f(b.x + b.width + pad, b.y + b.height + pad),
-                      answer ? kAnswerGrid : kOtherGrid, thick, cv::LINE_8);
+        marks.push_back({false,
+                         {b.x - pad, b.y - pad},
+                         {b.x + b.width + pad, b.y + b.height + pad},
+                         0,
+                         thick,
+                         answer ? kAnswerGrid : kOtherGrid});
     }
     for (std::size_t q = 0; q < reading.layout.questions.size(); ++q) {
         const QuestionSlot& slot = reading.layout.questions[q];
@@ -64,10 +70,73 @@ cv::Mat drawOverlay(const cv::Mat& flat, const AnswerReading& reading) {
         for (int c = 0; c < grid.cols; ++c) {
             const cv::Scalar colour = colourFor(reading.decisions[q], c);
             const bool strong = colour != kEmpty;
-            cv::circle(out, grid.at(slot.row, c), radius, colour, strong ? thick + 1 : thick, cv::LINE_8);
+            marks.push_back({true, grid.at(slot.row, c), {}, radius, strong ? thick + 1 : thick, colour});
         }
     }
+    return marks;
+}
+
+// Draws every mark on `image` at `scale` of the flat sheet's pixels, each in colour(mark).
+template <typename Colour>
+void drawMarks(cv::Mat& image, const std::vector<Mark>& marks, double scale, Colour colour) {
+    for (const Mark& m : marks) {
+        const int thickness = std::max(1, static_cast<int>(std::lround(m.thickness * scale)));
+        if (m.circle) {
+            const int radius = std::max(1, static_cast<int>(std::lround(m.radius * scale)));
+            cv::circle(image, m.a * scale, radius, colour(m), thickness, cv::LINE_8);
+        } else {
+            cv::rectangle(image, m.a * scale, m.b * scale, colour(m), thickness, cv::LINE_8);
+        }
+    }
+}
+
+// JFIF's full-range Y'CbCr, the one a JPEG decoder inverts.
+cv::Vec3d toYcc(const cv::Scalar& bgr) {
+    const double b = bgr[0], g = bgr[1], r = bgr[2];
+    return {0.299 * r + 0.587 * g + 0.114 * b, 128.0 - 0.168736 * r - 0.331264 * g + 0.5 * b,
+            128.0 + 0.5 * r - 0.418688 * g - 0.081312 * b};
+}
+
+} // namespace
+
+cv::Mat drawOverlay(const cv::Mat& flat, const AnswerReading& reading) {
+    cv::Mat out;
+    if (flat.channels() == 1) {
+        cv::cvtColor(flat, out, cv::COLOR_GRAY2BGR);
+    } else {
+        out = flat.clone();
+    }
+    drawMarks(out, overlayMarks(reading, out.cols), 1.0, [](const Mark& m) { return m.bgr; });
     return out;
+}
+
+imageio::YccPlanes drawOverlayPlanes(const cv::Mat& flatGrey, const AnswerReading& reading, int maxLongSide) {
+    const int longSide = std::max(flatGrey.cols, flatGrey.rows);
+    const double scale =
+        maxLongSide > 0 && longSide > maxLongSide ? static_cast<double>(maxLongSide) / longSide : 1.0;
+    const cv::Size size = scale < 1.0
+                              ? cv::Size(std::max(1, static_cast<int>(std::lround(flatGrey.cols * scale))),
+                                         std::max(1, static_cast<int>(std::lround(flatGrey.rows * scale))))
+                              : flatGrey.size();
+    imageio::YccPlanes planes = imageio::YccPlanes::grey(size.width, size.height);
+    // The luma plane is the sheet itself; its padding (odd sides) repeats the last row and column.
+    cv::Mat luma = planes.y(cv::Rect(cv::Point(), size));
+    if (scale < 1.0) {
+        cv::resize(flatGrey, luma, size, 0, 0, cv::INTER_AREA);
+    } else {
+        flatGrey.copyTo(luma);
+    }
+    if (planes.y.cols > size.width) {
+        planes.y.col(size.width - 1).copyTo(planes.y.col(size.width));
+    }
+    if (planes.y.rows > size.height) {
+        planes.y.row(size.height - 1).copyTo(planes.y.row(size.height));
+    }
+    const std::vector<Mark> marks = overlayMarks(reading, flatGrey.cols);
+    drawMarks(planes.y, marks, scale, [](const Mark& m) { return cv::Scalar(toYcc(m.bgr)[0]); });
+    drawMarks(planes.cb, marks, scale / 2, [](const Mark& m) { return cv::Scalar(toYcc(m.bgr)[1]); });
+    drawMarks(planes.cr, marks, scale / 2, [](const Mark& m) { return cv::Scalar(toYcc(m.bgr)[2]); });
+    return planes;
 }
 
 } // namespace bubblescope

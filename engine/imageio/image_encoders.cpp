@@ -1,10 +1,10 @@
+#include "imageio/image_io.h"
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-
 #include <png.h>
 #include <turbojpeg.h>
-
-#include "imageio/image_io.h"
 
 namespace imageio {
 
@@ -34,7 +34,7 @@ bool supported(const cv::Mat& pixels) {
     return !pixels.empty() && (pixels.type() == CV_8UC1 || pixels.type() == CV_8UC3);
 }
 
-}  // namespace
+} // namespace
 
 bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& out, std::string* error) {
     if (!supported(pixels)) {
@@ -48,9 +48,9 @@ bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& o
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const bool grey = continuous.channels() == 1;
-    const int rc = tjCompress2(tj, continuous.data, continuous.cols, static_cast<int>(continuous.step), continuous.rows,
-                               grey ? TJPF_GRAY : TJPF_BGR, &buffer, &size, grey ? TJSAMP_GRAY : TJSAMP_420,
-                               std::clamp(quality, 1, 100), TJFLAG_FASTDCT);
+    const int rc = tjCompress2(tj, continuous.data, continuous.cols, static_cast<int>(continuous.step),
+                               continuous.rows, grey ? TJPF_GRAY : TJPF_BGR, &buffer, &size,
+                               grey ? TJSAMP_GRAY : TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_FASTDCT);
     if (rc != 0) {
         std::string why = tjGetErrorStr2(tj);
         tjFree(buffer);
@@ -66,6 +66,54 @@ bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& o
 bool writeJpeg(const std::string& path, const cv::Mat& pixels, int quality, std::string* error) {
     std::vector<std::uint8_t> bytes;
     return encodeJpeg(pixels, quality, bytes, error) && writeBytes(path, bytes, error);
+}
+
+YccPlanes YccPlanes::grey(int width, int height) {
+    YccPlanes planes;
+    planes.width = std::max(0, width);
+    planes.height = std::max(0, height);
+    const int cw = (planes.width + 1) / 2, ch = (planes.height + 1) / 2;
+    planes.y = cv::Mat(2 * ch, 2 * cw, CV_8UC1, cv::Scalar(128));
+    planes.cb = cv::Mat(ch, cw, CV_8UC1, cv::Scalar(128));
+    planes.cr = cv::Mat(ch, cw, CV_8UC1, cv::Scalar(128));
+    return planes;
+}
+
+bool encodeJpeg(const YccPlanes& planes, int quality, std::vector<std::uint8_t>& out, std::string* error) {
+    const int cw = (planes.width + 1) / 2, ch = (planes.height + 1) / 2;
+    const auto fits = [](const cv::Mat& m, int w, int h) {
+        return m.type() == CV_8UC1 && m.cols >= w && m.rows >= h;
+    };
+    if (planes.width <= 0 || planes.height <= 0 || !fits(planes.y, 2 * cw, 2 * ch) ||
+        !fits(planes.cb, cw, ch) || !fits(planes.cr, cw, ch)) {
+        return fail(error, "jpeg encoder takes 8-bit planes of 4:2:0 sizes");
+    }
+    tjhandle tj = tjInitCompress();
+    if (!tj) {
+        return fail(error, "turbojpeg init");
+    }
+    const unsigned char* sources[3] = {planes.y.data, planes.cb.data, planes.cr.data};
+    const int strides[3] = {static_cast<int>(planes.y.step), static_cast<int>(planes.cb.step),
+                            static_cast<int>(planes.cr.step)};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompressFromYUVPlanes(tj, sources, planes.width, strides, planes.height, TJSAMP_420,
+                                           &buffer, &size, std::clamp(quality, 1, 100), TJFLAG_FASTDCT);
+    if (rc != 0) {
+        std::string why = tjGetErrorStr2(tj);
+        tjFree(buffer);
+        tjDestroy(tj);
+        return fail(error, "jpeg encode: " + why);
+    }
+    out.assign(buffer, buffer + size);
+    tjFree(buffer);
+    tjDestroy(tj);
+    return true;
+}
+
+bool writeJpeg(const std::string& path, const YccPlanes& planes, int quality, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    return encodeJpeg(planes, quality, bytes, error) && writeBytes(path, bytes, error);
 }
 
 bool encodePng(const cv::Mat& pixels, std::vector<std::uint8_t>& out, std::string* error) {
@@ -96,4 +144,4 @@ bool writePng(const std::string& path, const cv::Mat& pixels, std::string* error
     return encodePng(pixels, bytes, error) && writeBytes(path, bytes, error);
 }
 
-}  // namespace imageio
+} // namespace imageio

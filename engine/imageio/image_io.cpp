@@ -1,11 +1,10 @@
 #include "imageio/image_io.h"
 
-#include <fstream>
-#include <iterator>
-
-#include <opencv2/core.hpp>
-
 #include "imageio/image_codecs.h"
+
+#include <cstdio>
+#include <opencv2/core.hpp>
+#include <sys/stat.h>
 
 namespace imageio {
 
@@ -30,7 +29,7 @@ std::optional<DecodeResult> sizeFailure(std::int64_t width, std::int64_t height,
     return std::nullopt;
 }
 
-}  // namespace detail
+} // namespace detail
 
 namespace {
 
@@ -47,19 +46,35 @@ bool startsWith(std::span<const std::uint8_t> head, std::initializer_list<int> m
     return true;
 }
 
+// One read into a buffer sized from the file's length (a stream iterator copies byte by byte, a few
+// milliseconds on a camera photo). The length is only a first guess: a file still being written grows.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    struct stat info {};
+    const bool sized = ::fstat(::fileno(file), &info) == 0 && info.st_size > 0;
+    std::vector<std::uint8_t> bytes(sized ? static_cast<std::size_t>(info.st_size) + 1
+                                          : std::size_t{1} << 16);
+    std::size_t filled = 0;
+    while (true) {
+        filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+        if (filled < bytes.size() || std::ferror(file)) {
+            break;
+        }
+        bytes.resize(bytes.size() * 2);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
         return std::nullopt;
     }
+    bytes.resize(filled);
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 ImageFormat sniffFormat(std::span<const std::uint8_t> head) {
     if (startsWith(head, {0xFF, 0xD8, 0xFF})) {
@@ -88,14 +103,22 @@ ImageFormat sniffFormat(std::span<const std::uint8_t> head) {
 
 const char* formatName(ImageFormat format) {
     switch (format) {
-    case ImageFormat::jpeg: return "jpeg";
-    case ImageFormat::png: return "png";
-    case ImageFormat::webp: return "webp";
-    case ImageFormat::tiff: return "tiff";
-    case ImageFormat::bmp: return "bmp";
-    case ImageFormat::gif: return "gif";
-    case ImageFormat::pdf: return "pdf";
-    case ImageFormat::unknown: break;
+    case ImageFormat::jpeg:
+        return "jpeg";
+    case ImageFormat::png:
+        return "png";
+    case ImageFormat::webp:
+        return "webp";
+    case ImageFormat::tiff:
+        return "tiff";
+    case ImageFormat::bmp:
+        return "bmp";
+    case ImageFormat::gif:
+        return "gif";
+    case ImageFormat::pdf:
+        return "pdf";
+    case ImageFormat::unknown:
+        break;
     }
     return "unknown";
 }
@@ -103,19 +126,32 @@ const char* formatName(ImageFormat format) {
 cv::Mat applyOrientation(const cv::Mat& pixels, int orientation) {
     cv::Mat out;
     switch (orientation) {
-    case 2: cv::flip(pixels, out, 1); return out;
-    case 3: cv::rotate(pixels, out, cv::ROTATE_180); return out;
-    case 4: cv::flip(pixels, out, 0); return out;
-    case 5: cv::transpose(pixels, out); return out;
-    case 6: cv::rotate(pixels, out, cv::ROTATE_90_CLOCKWISE); return out;
+    case 2:
+        cv::flip(pixels, out, 1);
+        return out;
+    case 3:
+        cv::rotate(pixels, out, cv::ROTATE_180);
+        return out;
+    case 4:
+        cv::flip(pixels, out, 0);
+        return out;
+    case 5:
+        cv::transpose(pixels, out);
+        return out;
+    case 6:
+        cv::rotate(pixels, out, cv::ROTATE_90_CLOCKWISE);
+        return out;
     case 7: {
         cv::Mat t;
         cv::transpose(pixels, t);
         cv::flip(t, out, -1);
         return out;
     }
-    case 8: cv::rotate(pixels, out, cv::ROTATE_90_COUNTERCLOCKWISE); return out;
-    default: return pixels;
+    case 8:
+        cv::rotate(pixels, out, cv::ROTATE_90_COUNTERCLOCKWISE);
+        return out;
+    default:
+        return pixels;
     }
 }
 
@@ -123,11 +159,21 @@ DecodeResult decodeMemory(std::span<const std::uint8_t> bytes, const DecodeOptio
     const ImageFormat format = sniffFormat(bytes);
     DecodeResult result;
     switch (format) {
-    case ImageFormat::jpeg: result = detail::decodeJpeg(bytes, options); break;
-    case ImageFormat::png: result = detail::decodePng(bytes, options); break;
-    case ImageFormat::webp: result = detail::decodeWebp(bytes, options); break;
-    case ImageFormat::tiff: result = detail::decodeTiff(bytes, options); break;
-    case ImageFormat::bmp: result = detail::decodeBmp(bytes, options); break;
+    case ImageFormat::jpeg:
+        result = detail::decodeJpeg(bytes, options);
+        break;
+    case ImageFormat::png:
+        result = detail::decodePng(bytes, options);
+        break;
+    case ImageFormat::webp:
+        result = detail::decodeWebp(bytes, options);
+        break;
+    case ImageFormat::tiff:
+        result = detail::decodeTiff(bytes, options);
+        break;
+    case ImageFormat::bmp:
+        result = detail::decodeBmp(bytes, options);
+        break;
     default:
         return detail::failure(DecodeError::unsupported,
                                std::string("not a decodable image (") + formatName(format) + ")");
@@ -156,14 +202,22 @@ DecodeResult decodeFile(const std::string& path, const DecodeOptions& options) {
 
 std::optional<ImageInfo> probeMemory(std::span<const std::uint8_t> bytes) {
     switch (sniffFormat(bytes)) {
-    case ImageFormat::jpeg: return detail::probeJpeg(bytes);
-    case ImageFormat::png: return detail::probePng(bytes);
-    case ImageFormat::webp: return detail::probeWebp(bytes);
-    case ImageFormat::tiff: return detail::probeTiff(bytes);
-    case ImageFormat::bmp: return detail::probeBmp(bytes);
-    case ImageFormat::gif: return detail::probeGif(bytes);
-    case ImageFormat::pdf: return ImageInfo{ImageFormat::pdf, 0, 0, 1};
-    case ImageFormat::unknown: break;
+    case ImageFormat::jpeg:
+        return detail::probeJpeg(bytes);
+    case ImageFormat::png:
+        return detail::probePng(bytes);
+    case ImageFormat::webp:
+        return detail::probeWebp(bytes);
+    case ImageFormat::tiff:
+        return detail::probeTiff(bytes);
+    case ImageFormat::bmp:
+        return detail::probeBmp(bytes);
+    case ImageFormat::gif:
+        return detail::probeGif(bytes);
+    case ImageFormat::pdf:
+        return ImageInfo{ImageFormat::pdf, 0, 0, 1};
+    case ImageFormat::unknown:
+        break;
     }
     return std::nullopt;
 }
@@ -176,4 +230,4 @@ std::optional<ImageInfo> probeFile(const std::string& path) {
     return probeMemory(*bytes);
 }
 
-}  // namespace imageio
+} // namespace imageio

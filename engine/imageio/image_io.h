@@ -5,12 +5,11 @@
 // No Qt here: the engine links this without Qt.
 
 #include <cstdint>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 namespace imageio {
 
@@ -22,10 +21,10 @@ const char* formatName(ImageFormat format);
 
 enum class DecodeError {
     none,
-    unreadable,    // the file cannot be opened or read
-    unsupported,   // not a format we decode (GIF, PDF, unknown bytes)
-    corrupt,       // the codec gave up (truncated or damaged data)
-    tooLarge,      // the header claims more pixels than DecodeOptions::maxPixels
+    unreadable,  // the file cannot be opened or read
+    unsupported, // not a format we decode (GIF, PDF, unknown bytes)
+    corrupt,     // the codec gave up (truncated or damaged data)
+    tooLarge,    // the header claims more pixels than DecodeOptions::maxPixels
 };
 
 struct DecodeOptions {
@@ -42,18 +41,18 @@ struct DecodeOptions {
 };
 
 struct DecodedImage {
-    cv::Mat pixels;            // CV_8UC1 (grey) or CV_8UC3 (BGR), upright when orientation applied
-    int sourceWidth = 0;       // full-resolution size of the stored image, upright
+    cv::Mat pixels;      // CV_8UC1 (grey) or CV_8UC3 (BGR), upright when orientation applied
+    int sourceWidth = 0; // full-resolution size of the stored image, upright
     int sourceHeight = 0;
-    int scaleDenominator = 1;  // 1, 2, 4 or 8: pixels = source / scaleDenominator (rounded up)
-    int exifOrientation = 1;   // 1..8 as stored in the file (1 when absent)
+    int scaleDenominator = 1; // 1, 2, 4 or 8: pixels = source / scaleDenominator (rounded up)
+    int exifOrientation = 1;  // 1..8 as stored in the file (1 when absent)
     ImageFormat format = ImageFormat::unknown;
 };
 
 struct DecodeResult {
     std::optional<DecodedImage> image;
     DecodeError error = DecodeError::none;
-    std::string message;  // English detail for logs; callers map `error` to user texts
+    std::string message; // English detail for logs; callers map `error` to user texts
     explicit operator bool() const { return image.has_value(); }
 };
 
@@ -62,7 +61,7 @@ DecodeResult decodeMemory(std::span<const std::uint8_t> bytes, const DecodeOptio
 
 struct ImageInfo {
     ImageFormat format = ImageFormat::unknown;
-    int width = 0;   // as stored (before EXIF orientation)
+    int width = 0; // as stored (before EXIF orientation)
     int height = 0;
     int exifOrientation = 1;
 };
@@ -75,9 +74,25 @@ std::optional<ImageInfo> probeMemory(std::span<const std::uint8_t> bytes);
 cv::Mat applyOrientation(const cv::Mat& pixels, int orientation);
 
 // Encoders: CV_8UC1 or CV_8UC3 (BGR). Return false (and fill *error) on failure, never throw.
-bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& out, std::string* error = nullptr);
+bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& out,
+                std::string* error = nullptr);
 bool writeJpeg(const std::string& path, const cv::Mat& pixels, int quality, std::string* error = nullptr);
+// A picture already split the way a 4:2:0 JPEG stores it: y (CV_8UC1) of the full size, cb and cr
+// (CV_8UC1) of half the size rounded up. A drawing made straight on these planes is encoded without
+// the colour conversion and chroma downsampling of a BGR picture, the larger part of its encode time.
+struct YccPlanes {
+    cv::Mat y, cb, cr;
+    // Planes for a width x height picture, grey (cb = cr = 128). y is padded to even sides, as the
+    // encoder reads whole chroma blocks; only width x height of it is encoded.
+    static YccPlanes grey(int width, int height);
+    int width = 0;
+    int height = 0;
+};
+bool encodeJpeg(const YccPlanes& planes, int quality, std::vector<std::uint8_t>& out,
+                std::string* error = nullptr);
+bool writeJpeg(const std::string& path, const YccPlanes& planes, int quality, std::string* error = nullptr);
+
 bool encodePng(const cv::Mat& pixels, std::vector<std::uint8_t>& out, std::string* error = nullptr);
 bool writePng(const std::string& path, const cv::Mat& pixels, std::string* error = nullptr);
 
-}  // namespace imageio
+} // namespace imageio

@@ -1,15 +1,13 @@
+#include "imageio/image_io.h"
+#include "tests/support/jpeg_exif.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 #include <tiffio.h>
 #include <webp/encode.h>
-
-#include <opencv2/imgproc.hpp>
-
-#include "imageio/image_io.h"
-#include "tests/support/jpeg_exif.h"
 
 namespace fs = std::filesystem;
 using test_support::withExifOrientation;
@@ -53,7 +51,8 @@ Bytes bmpOf(const cv::Mat& bgr) {
     const std::uint32_t size = 54 + rowBytes * h;
     Bytes b(size, 0);
     auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     b[0] = 'B';
     b[1] = 'M';
@@ -65,7 +64,7 @@ Bytes bmpOf(const cv::Mat& bgr) {
     b[26] = 1;
     b[28] = 24;
     for (int y = 0; y < h; ++y) {
-        const auto* row = bgr.ptr<std::uint8_t>(h - 1 - y);  // bottom-up
+        const auto* row = bgr.ptr<std::uint8_t>(h - 1 - y); // bottom-up
         std::copy(row, row + w * 3, b.begin() + 54 + y * rowBytes);
     }
     return b;
@@ -73,7 +72,8 @@ Bytes bmpOf(const cv::Mat& bgr) {
 
 Bytes webpOf(const cv::Mat& bgr) {
     std::uint8_t* out = nullptr;
-    const std::size_t n = WebPEncodeLosslessBGR(bgr.data, bgr.cols, bgr.rows, static_cast<int>(bgr.step), &out);
+    const std::size_t n =
+        WebPEncodeLosslessBGR(bgr.data, bgr.cols, bgr.rows, static_cast<int>(bgr.step), &out);
     Bytes bytes(out, out + n);
     WebPFree(out);
     return bytes;
@@ -90,7 +90,8 @@ Bytes tiffOf(const cv::Mat& bgr, const fs::path& path) {
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, bgr.rows);
     cv::Mat rgb;
     cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    for (int y = 0; y < rgb.rows; ++y) TIFFWriteScanline(tif, rgb.ptr(y), y, 0);
+    for (int y = 0; y < rgb.rows; ++y)
+        TIFFWriteScanline(tif, rgb.ptr(y), y, 0);
     TIFFClose(tif);
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -102,7 +103,7 @@ fs::path tempDir() {
     return dir;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImageIo, EveryPickerFormatDecodesToTheSamePicture) {
     const cv::Mat picture = markedPicture();
@@ -157,7 +158,8 @@ TEST(ImageIo, ExifOrientationTurnsThePixelsUpright) {
         EXPECT_EQ(darkCorner(result.image->pixels), c.expectedCorner);
         EXPECT_EQ(result.image->pixels.cols, c.swapsSides ? 40 : 64);
         EXPECT_EQ(result.image->sourceWidth, c.swapsSides ? 40 : 64);
-        auto raw = imageio::decodeMemory(withExifOrientation(plain, c.orientation), {.applyExifOrientation = false});
+        auto raw =
+            imageio::decodeMemory(withExifOrientation(plain, c.orientation), {.applyExifOrientation = false});
         EXPECT_EQ(darkCorner(raw.image->pixels), 0);
     }
 }
@@ -179,8 +181,8 @@ TEST(ImageIo, BadInputIsRefusedWithAReason) {
     Bytes jpeg = jpegOf(markedPicture(400, 300));
     Bytes truncated(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2));
     // A PNG header that claims 50000 x 50000 pixels and carries no data.
-    Bytes hugePng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                     0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50, 8, 2, 0, 0, 0, 0x45, 0x1B, 0x7C, 0x2F};
+    Bytes hugePng = {0x89, 'P',  'N',  'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I',  'H',  'D',  'R', 0,
+                     0,    0xC3, 0x50, 0,   0,    0xC3, 0x50, 8,    2, 0, 0, 0,  0x45, 0x1B, 0x7C, 0x2F};
     // The same header claiming 0 x 0 pixels: broken, not "too large".
     Bytes emptyPng = hugePng;
     std::fill(emptyPng.begin() + 16, emptyPng.begin() + 24, 0);
@@ -227,4 +229,40 @@ TEST(ImageIo, WrittenFilesReadBack) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(imageio::writeJpeg((dir / "b.jpg").string(), cv::Mat(), 90));
     fs::remove_all(dir);
+}
+
+// Planes drawn for a 4:2:0 JPEG encode to exactly the picture's size, odd sides included, with the
+// drawn colour where it was drawn and neutral grey elsewhere; planes of the wrong sizes are refused.
+TEST(ImageIo, YccPlanesEncodeTheirPicture) {
+    for (const cv::Size size : {cv::Size(64, 40), cv::Size(65, 41), cv::Size(1, 1)}) {
+        imageio::YccPlanes planes = imageio::YccPlanes::grey(size.width, size.height);
+        planes.y.setTo(200);
+        // A red top-left quarter: JFIF Y'CbCr of BGR (0, 0, 255) is (76, 85, 255).
+        const cv::Rect chroma(0, 0, (planes.cb.cols + 1) / 2, (planes.cb.rows + 1) / 2);
+        planes.y(cv::Rect(0, 0, 2 * chroma.width, 2 * chroma.height)).setTo(76);
+        planes.cb(chroma).setTo(85);
+        planes.cr(chroma).setTo(255);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(imageio::encodeJpeg(planes, 95, bytes)) << size;
+        const auto decoded = imageio::decodeMemory(bytes);
+        ASSERT_TRUE(decoded) << size;
+        const cv::Mat& bgr = decoded.image->pixels;
+        ASSERT_EQ(bgr.size(), size);
+        const cv::Vec3b red = bgr.at<cv::Vec3b>(0, 0);
+        EXPECT_GT(red[2], 200) << size;
+        EXPECT_LT(red[1], 60) << size;
+        if (size.width > 8) {
+            const cv::Vec3b grey = bgr.at<cv::Vec3b>(size.height - 1, size.width - 1);
+            EXPECT_NEAR(grey[0], 200, 6) << size;
+            EXPECT_NEAR(grey[1], 200, 6) << size;
+            EXPECT_NEAR(grey[2], 200, 6) << size;
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    imageio::YccPlanes small = imageio::YccPlanes::grey(64, 40);
+    small.cb = cv::Mat(10, 10, CV_8UC1, cv::Scalar(128)); // a quarter of the chroma plane it needs
+    EXPECT_FALSE(imageio::encodeJpeg(small, 90, bytes, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(imageio::encodeJpeg(imageio::YccPlanes{}, 90, bytes));
 }

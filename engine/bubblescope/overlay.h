@@ -1,0 +1,16 @@
+#pragma once
+// The overlay image drawn straight on the planes of a 4:2:0 JPEG (see drawOverlay in sheet_reader.h for
+// the BGR picture): the flat grey sheet becomes the luma plane as it is, and only the coloured marks
+// touch the chroma planes, so the overlay costs no colour conversion before its encode.
+
+#include "bubblescope/sheet_reader.h"
+#include "imageio/image_io.h"
+
+namespace bubblescope {
+
+// `flatGrey` is CV_8UC1. The same circles and outlines, in the same colours, as drawOverlay; with
+// `maxLongSide` > 0 the picture is reduced to that long side (the marks keep their places on it).
+imageio::YccPlanes drawOverlayPlanes(const cv::Mat& flatGrey, const AnswerReading& reading,
+                                     int maxLongSide = 0);
+
+} // namespace bubblescope
