@@ -226,11 +226,17 @@ std::optional<PageToSheet> fit(const Pairs& pairs) {
 // it on a sheet that is not quite the page): the printed row it starts at, when one fits
 // clearly (mean distance under a third of the row pitch).
 std::optional<int> pieceOffset(const GridReading& piece, const PrintedGrid& p, const PageToSheet& rough) {
-    if (piece.cols != p.cols || piece.rows > p.rows || piece.centres.empty()) {
+    if (piece.cols != p.cols || piece.rows > p.rows || piece.centres.empty() ||
+        piece.centres.size() != static_cast<std::size_t>(piece.rows * piece.cols)) {
         return std::nullopt;
     }
-    const float pitch = static_cast<float>(
-        cv::norm(apply(rough, p.centres[static_cast<std::size_t>(p.cols)]) - apply(rough, p.centres[0])));
+    // The row pitch; a single row (the booklet) has none, so its neighbours' spacing stands in.
+    const std::size_t step = p.rows > 1 ? static_cast<std::size_t>(p.cols) : 1;
+    if (p.centres.size() <= step) {
+        return std::nullopt;
+    }
+    const float pitch =
+        static_cast<float>(cv::norm(apply(rough, p.centres[step]) - apply(rough, p.centres[0])));
     std::optional<int> best;
     double bestCost = 0;
     for (int o = 0; o + piece.rows <= p.rows; ++o) {
