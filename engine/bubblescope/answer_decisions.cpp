@@ -6,22 +6,29 @@ namespace bubblescope {
 
 namespace {
 
-// Per choice, the median level over the sheet's questions: most bubbles are empty, so this is what
-// the printed letter alone reads as.
-std::vector<double> choiceBaselines(const std::vector<std::vector<double>>& darkness, const MarkScale& scale,
-                                    int choiceCount) {
+// Per choice, the median level of `values` over the sheet's questions. With `emptyOnly`, only the
+// bubbles whose centre disc (`darkness`) is not a clear mark count: that is what the printed letter
+// alone reads as, even on a sheet where one choice is the answer to most questions.
+std::vector<double> choiceBaselines(const std::vector<std::vector<double>>& values,
+                                    const std::vector<std::vector<double>>& darkness, const MarkScale& scale,
+                                    int choiceCount, bool emptyOnly, const MarkTuning& tuning) {
     std::vector<double> baselines(static_cast<std::size_t>(std::max(0, choiceCount)), 0.0);
     for (std::size_t c = 0; c < baselines.size(); ++c) {
         std::vector<double> column;
-        for (const auto& d : darkness) {
-            if (c < d.size()) {
-                column.push_back(scale.level(d[c]));
+        for (std::size_t q = 0; q < values.size() && q < darkness.size(); ++q) {
+            if (c >= values[q].size() || c >= darkness[q].size()) {
+                continue;
+            }
+            if (!emptyOnly || scale.level(darkness[q][c]) < tuning.clearLevel) {
+                column.push_back(scale.level(values[q][c]));
             }
         }
         if (!column.empty()) {
-            std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(column.size() / 2),
+            // The lower middle of an even count: a letter's baseline is never taken from a mark.
+            const std::size_t middle = (column.size() - 1) / 2;
+            std::nth_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(middle),
                              column.end());
-            baselines[c] = column[column.size() / 2];
+            baselines[c] = column[middle];
         }
     }
     return baselines;
@@ -35,12 +42,37 @@ std::vector<double> levelsOf(const std::vector<double>& darkness, const MarkScal
     return levels;
 }
 
-// A printed letter darkens its bubble a little; a choice whose typical level on the sheet reaches a
-// partial mark is not a letter but a column of marks (or the sampled places lying off the printed
-// bubbles). The baseline then hides real marks in that column, and blanks on such a sheet are doubtful.
+// A printed letter darkens its bubble a little; a choice whose typical level over all the sheet's
+// questions reaches a partial mark is not a letter but a column of marks, or the sampled places lie
+// off the printed bubbles. Blanks on such a sheet are doubtful.
 bool hasMarkedColumn(const std::vector<double>& baselines, const MarkTuning& tuning) {
     return std::any_of(baselines.begin(), baselines.end(),
                        [&](double b) { return b >= tuning.markedColumnLevel; });
+}
+
+// How far this sheet's unmarked bubbles (centre discs or darkest quarters, `values`) scatter above
+// their choice's baseline: bold printed letters, and a bubble centre found a pixel off that puts ring
+// or glyph into one quarter, do so on some forms and not on others. Returned as the residual below
+// which `peakNoiseQuantile` of them fall.
+double scatterAbove(const std::vector<std::vector<double>>& values,
+                    const std::vector<std::vector<double>>& darkness, const MarkScale& scale,
+                    const std::vector<double>& baselines, const MarkTuning& tuning) {
+    std::vector<double> residuals;
+    for (std::size_t q = 0; q < darkness.size() && q < values.size(); ++q) {
+        for (std::size_t c = 0; c < darkness[q].size() && c < values[q].size() && c < baselines.size(); ++c) {
+            if (scale.level(darkness[q][c]) < tuning.clearLevel) {
+                residuals.push_back(std::max(0.0, scale.level(values[q][c]) - baselines[c]));
+            }
+        }
+    }
+    if (residuals.empty()) {
+        return 0;
+    }
+    const auto at =
+        residuals.begin() +
+        static_cast<std::ptrdiff_t>(tuning.peakNoiseQuantile * static_cast<double>(residuals.size() - 1));
+    std::nth_element(residuals.begin(), at, residuals.end());
+    return *at;
 }
 
 } // namespace
@@ -53,9 +85,17 @@ void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& dar
         all.insert(all.end(), d.begin(), d.end());
     }
     r.scale = learnMarkScale(all, tuning);
-    const std::vector<double> baselines = choiceBaselines(darkness, r.scale, choiceCount);
-    const std::vector<double> peakBaselines = choiceBaselines(peaks, r.scale, choiceCount);
-    const bool doubtfulBlanks = hasMarkedColumn(baselines, tuning);
+    const std::vector<double> baselines =
+        choiceBaselines(darkness, darkness, r.scale, choiceCount, true, tuning);
+    // A quarter chooses an answer only above its choice's typical peak plus the sheet's own scatter of
+    // peaks, so that a form whose letters read unevenly in their quarters invents no answers.
+    const std::vector<double> peakBaselines =
+        choiceBaselines(peaks, darkness, r.scale, choiceCount, true, tuning);
+    const double scatter =
+        tuning.peakNoiseFactor * scatterAbove(peaks, darkness, r.scale, peakBaselines, tuning);
+    const double levelScatter = scatterAbove(darkness, darkness, r.scale, baselines, tuning);
+    const bool doubtfulBlanks =
+        hasMarkedColumn(choiceBaselines(darkness, darkness, r.scale, choiceCount, false, tuning), tuning);
     r.decisions.clear();
     r.detectedChoices.clear();
     r.suspects.clear();
@@ -65,10 +105,10 @@ void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& dar
             // Not found on the sheet: no answer, and flagged so that the user looks at it.
             decision.suspect = SuspectKind::ambiguous;
         } else {
-            decision = decideQuestion(levelsOf(darkness[q], r.scale), tuning, baselines);
-            if (q < peaks.size() && peaks[q].size() == darkness[q].size()) {
-                flagOffCentreMark(decision, levelsOf(peaks[q], r.scale), peakBaselines, tuning);
-            }
+            const bool sampledPeaks = q < peaks.size() && peaks[q].size() == darkness[q].size();
+            decision = decideQuestion(levelsOf(darkness[q], r.scale), tuning, baselines,
+                                      sampledPeaks ? levelsOf(peaks[q], r.scale) : std::vector<double>{},
+                                      peakBaselines, scatter, levelScatter);
             if (doubtfulBlanks && !decision.choice && decision.suspect == SuspectKind::none) {
                 // Blank by the sheet's baselines only: flagged with its darkest bubble for a look.
                 const auto darkest = std::max_element(decision.levels.begin(), decision.levels.end());

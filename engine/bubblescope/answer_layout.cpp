@@ -116,6 +116,11 @@ bool answerGridsLookBroken(const std::vector<BubbleGrid>& grids, const AnswerLay
     if (layout.blocks.empty()) {
         return false;
     }
+    for (int block : layout.blocks) {
+        if (grids[static_cast<std::size_t>(block)].tookPieces) {
+            return true;
+        }
+    }
     float top = 0, bottom = 0, diameter = 0;
     int taken = 0;
     for (std::size_t i = 0; i < layout.blocks.size(); ++i) {

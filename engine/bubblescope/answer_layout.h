@@ -29,7 +29,7 @@ AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCou
 // True when the answer blocks are surrounded by pieces of grids of the same bubbles with fewer than
 // `choiceCount` columns (rows whose bubbles were lost: heavy marks merged with their neighbours), or
 // when another grid of the same bubbles lies over a block: the blocks found, and the numbering, cannot
-// be trusted. Every answer is then flagged.
+// be trusted; likewise when a block had rows rebuilt from such pieces. Every answer is then flagged.
 bool answerGridsLookBroken(const std::vector<BubbleGrid>& grids, const AnswerLayout& layout, int choiceCount);
 
 } // namespace bubblescope

@@ -129,6 +129,7 @@ struct GridBuild {
     float colPitch = 0, d = 0;
     float x0 = 0, x1 = 0;     // of the last row
     std::vector<int> members; // candidate indices taken into the grid
+    bool tookPieces = false;  // rows rebuilt from a narrower grid's bubbles
 
     float rowPitch() const {
         std::vector<float> diffs;
@@ -277,7 +278,10 @@ void appendRow(GridBuild& g, std::vector<cv::Point2f> row, int k) {
 
 // Rebuilds rows just above or below a grid whose bubbles were only partly found (a smudged mark breaks
 // the row into pieces): the lattice predicts each position and at least half must be seen there.
-void extendWithLoose(GridBuild& g, const std::vector<Bubble>& b, std::vector<char>& used,
+// `claimable(i)` says whether candidate i may still be taken: not yet in a grid, or in a smaller piece
+// of one that this grid may swallow; `take(i)` records it.
+template <typename Claimable, typename Take>
+void extendWithLoose(GridBuild& g, const std::vector<Bubble>& b, Claimable claimable, Take take,
                      const GridTuning& t) {
     if (g.rows.size() < 2) {
         return;
@@ -295,7 +299,7 @@ void extendWithLoose(GridBuild& g, const std::vector<Bubble>& b, std::vector<cha
                 const cv::Point2f p = edge[c] + (edge[c] - inner[c]);
                 int hit = -1;
                 for (std::size_t i = 0; i < b.size(); ++i) {
-                    if (!used[i] && cv::norm(b[i].centre - p) <= t.columnTolerance * g.colPitch &&
+                    if (claimable(i) && cv::norm(b[i].centre - p) <= t.columnTolerance * g.colPitch &&
                         std::max(b[i].diameter(), g.d) <=
                             t.sizeRatioTolerance * std::min(b[i].diameter(), g.d)) {
                         hit = static_cast<int>(i);
@@ -312,7 +316,7 @@ void extendWithLoose(GridBuild& g, const std::vector<Bubble>& b, std::vector<cha
                 break;
             }
             for (int i : taken) {
-                used[i] = 1;
+                take(i);
             }
             float y = 0;
             for (const auto& p : row) {
@@ -389,6 +393,13 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
             if (!part || dy < 0.5f * st.d) {
                 continue;
             }
+            // A row is repaired to a stack's columns (a lost end bubble predicted, a stray dropped) only
+            // right below the stack's last row. Further down it belongs to a grid of its own: an
+            // 11-digit T.C. number printed under a 10-digit student number, or an answer block far
+            // below a row of write-in boxes that happens to line up with its last four columns.
+            if (part->second > 0 && dy > t.firstRowGap * std::max(st.pitch, st.d)) {
+                continue;
+            }
             // The nearest stack wins; at equal distance a whole-row match beats a repaired one.
             const float score = dy + 0.3f * st.pitch * static_cast<float>(part->second);
             if (best < 0 || score < bestDy) {
@@ -424,8 +435,9 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
                 std::abs(narrow.x1 - wide.x1) <= tol && std::abs(narrow.x0 - wide.pitch - wide.x0) <= tol;
             const float gapAbove = wide.rows.front().y - narrow.rows.back().y;
             const float gapBelow = narrow.rows.front().y - wide.rows.back().y;
-            const float reach =
-                static_cast<float>(t.maxMissingRows + 1) * t.firstRowGap * std::max(wide.pitch, wide.d);
+            // Only right above or below: a grid one column narrower further away is a grid of its own
+            // (a 10-digit number printed over an 11-digit one).
+            const float reach = t.firstRowGap * std::max(wide.pitch, wide.d);
             const bool adjacent = (gapAbove > 0 && gapAbove <= reach) || (gapBelow > 0 && gapBelow <= reach);
             if (!(sameStart || sameEnd) || !adjacent) {
                 continue;
@@ -494,6 +506,11 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
         GridBuild* current = nullptr;
         for (std::size_t i = 0; i < stack.rows.size(); ++i) {
             const Segment& row = stack.rows[i];
+            // Every row of a grid holds one centre per column: a row joined with a bubble missing
+            // inside it (its ends padded to the stack's width) would shift every later row by one.
+            if (centresOf(b, row).size() != stack.cols) {
+                continue;
+            }
             int k = 0;
             if (current != nullptr && regular) {
                 const float gap = row.y - current->rowY.back();
@@ -537,20 +554,56 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
     }
     // Pieces of a broken row form one-row grids of their own; taller grids may claim them back when
     // they sit exactly where the lattice expects its next row.
-    for (const auto& g : builds) {
-        if (g.rows.size() >= 2) {
-            for (int m : g.members) {
+    // Heavy marks that merged with their neighbours can also leave the first or last rows of a block as
+    // a narrower piece of a few rows (the rings beside the marks, stacked): the block claims those back
+    // too, and the piece is gone.
+    std::vector<int> owner(b.size(), -1);
+    for (std::size_t gi = 0; gi < builds.size(); ++gi) {
+        if (builds[gi].rows.size() >= 2) {
+            for (int m : builds[gi].members) {
                 used[m] = 1;
+                owner[m] = static_cast<int>(gi);
             }
         }
     }
-    for (auto& g : builds) {
-        extendWithLoose(g, b, used, t);
+    std::vector<int> swallowed(builds.size(), -1); // by which grid
+    for (std::size_t gi = 0; gi < builds.size(); ++gi) {
+        GridBuild& g = builds[gi];
+        if (swallowed[gi] >= 0 || g.rows.size() < 2) {
+            continue;
+        }
+        const auto claimable = [&](std::size_t i) {
+            if (!used[i]) {
+                return true;
+            }
+            const int o = owner[i];
+            // A piece this grid already took from is still open to it (its next row up or down).
+            return o >= 0 && o != static_cast<int>(gi) &&
+                   (swallowed[o] < 0 || swallowed[o] == static_cast<int>(gi)) &&
+                   builds[o].cols() < g.cols() &&
+                   static_cast<int>(builds[o].rows.size()) <= t.maxExtensionRows;
+        };
+        const auto take = [&](int i) {
+            const int o = owner[static_cast<std::size_t>(i)];
+            if (o >= 0 && o != static_cast<int>(gi)) {
+                swallowed[o] = static_cast<int>(gi);
+                g.tookPieces = true;
+            }
+            used[i] = 1;
+            owner[static_cast<std::size_t>(i)] = static_cast<int>(gi);
+        };
+        extendWithLoose(g, b, claimable, take, t);
     }
-    std::erase_if(builds, [&](const GridBuild& g) {
-        return g.rows.size() == 1 &&
-               std::any_of(g.members.begin(), g.members.end(), [&](int m) { return used[m] != 0; });
-    });
+    std::vector<GridBuild> kept;
+    for (std::size_t gi = 0; gi < builds.size(); ++gi) {
+        const GridBuild& g = builds[gi];
+        const bool claimedOneRow = g.rows.size() == 1 && std::any_of(g.members.begin(), g.members.end(),
+                                                                     [&](int m) { return used[m] != 0; });
+        if (swallowed[gi] < 0 && !claimedOneRow) {
+            kept.push_back(g);
+        }
+    }
+    builds = std::move(kept);
 
     std::vector<BubbleGrid> grids;
     for (const auto& g : builds) {
@@ -564,6 +617,7 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
         grid.diameter = g.d;
         grid.colPitch = g.colPitch;
         grid.rowPitch = grid.rows > 1 ? g.rowPitch() : 0;
+        grid.tookPieces = g.tookPieces;
         grids.push_back(std::move(grid));
     }
     return grids;

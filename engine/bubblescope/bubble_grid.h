@@ -18,6 +18,9 @@ struct BubbleGrid {
     float diameter = 0;               // median bubble diameter
     float colPitch = 0;               // centre distance between neighbouring columns
     float rowPitch = 0;               // between neighbouring rows (0 for a single row)
+    // Rows at its edge were rebuilt from the bubbles of a narrower grid piece (heavy marks had broken
+    // them off): the grid is likely whole, but its columns in those rows are a guess.
+    bool tookPieces = false;
 
     cv::Point2f at(int row, int col) const { return centres[static_cast<std::size_t>(row * cols + col)]; }
     cv::Rect2f bounds() const;

@@ -21,6 +21,29 @@ struct PaperTuning {
     double minAreaFraction = 0.12;
     // Corners closer than this share of the long side to the frame edge snap onto it.
     double frameSnapFraction = 0.004;
+    // Dark lines thinner than this share of the small copy's long side are closed before edges are sought.
+    double closingFraction = 0.016;
+    // Straight edge lines (Hough) tried as the sheet's sides, strongest first.
+    int maxEdgeLines = 24;
+    // A candidate outline is the sheet only when each side shows the paper's edge on this share of its
+    // length: inside at least this many grey levels brighter than outside.
+    double minSideSupport = 0.5;
+    double minEdgeStep = 7;
+    // ... and its edge score reaches this share of its perimeter (see quadEvidence).
+    double minScoreShare = 0.35;
+    // A bright region covering this share of the frame is a page filling it (a scan): only an outline
+    // scoring this share of its perimeter replaces it.
+    double fillingAreaFraction = 0.85;
+    double clearOutlineShare = 0.8;
+    // Sides are moved onto the edge on the closed small copy (within 5 of its pixels, a step of at least
+    // smallRefineStep over two pixels), then at full resolution within fineWindow small-copy pixels: near
+    // enough that a timing track printed beside the edge is not taken for it.
+    float smallRefineStep = 8;
+    float fineRefineStep = 24;
+    double fineWindow = 1.5;
+    // Outlines whose flattened proportion is more than this factor off A4 count at this weight.
+    double maxProportionRatio = 1.2;
+    double oddProportionWeight = 0.5;
 };
 
 struct FlatTuning {
@@ -72,20 +95,38 @@ struct MarkTuning {
     double minFillContrast = 0.12;
     double clusterSeparation = 6.0; // ... and this many times the empty bubbles' own spread (MAD)
     double clearLevel = 0.58;       // level (0 empty cluster .. 1 filled cluster) of a clear mark
+    double sureLevel = 0.62;        // a lone clear mark below this is kept but flagged ambiguous
     double partialLevel = 0.25;     // from here up a bubble counts as a partial or erased mark
-    // A lone partial mark this strong, with nothing else in its row, is kept as the likely answer (a
-    // faint pencil fill) but still flagged ambiguous.
-    double likelyLevel = 0.42;
+    // Off-centre marks (half fills, ticks, strokes over an edge) are seen in the darkest quarter of the
+    // bubble's inside out to this share of its radius.
+    double peakRadius = 0.85;
+    // Quarters choose an answer only this many times the sheet's scatter of unmarked quarters (taken at
+    // this quantile) above their choice's typical peak.
+    double peakNoiseQuantile = 0.9;
+    double peakNoiseFactor = 2.0;
+    // With no clear mark in its row, a bubble whose own ink (centre disc or darkest quarter, the
+    // printed letter's share taken off) reaches this level and exceeds every other bubble of the row
+    // this many times plus the margin is the likely answer, flagged ambiguous. A rubbed-out mark
+    // stays below the level; two similar weak marks fail the contrast and give no answer.
+    double loneMarkLevel = 0.18;
+    double loneMarkContrast = 3.0;
+    double loneMarkMargin = 0.05;
     // Beside one clear mark, a bubble this strong and this many times darker than the row's other empty
-    // ones is an erasure or a faint second mark, and flagged.
-    double faintSecondLevel = 0.10;
-    double faintSecondContrast = 4.0;
+    // ones (plus a hundredth) is an erasure or a faint second mark, and flagged.
+    double faintSecondLevel = 0.06;
+    double faintSecondContrast = 3.0;
     // In a row with no mark, a bubble this strong that stands out the same way is a faint fill: flagged.
     double faintLoneLevel = 0.06;
-    // Off-centre marks: each quarter of the bubble's inside out to this share of its radius, flagged
-    // when one quarter stands out of its row at this level of the sheet's mark scale.
-    double peakRadius = 0.85;
+    // Both faint levels rise to this many times the sheet's scatter of unmarked centre discs (at the
+    // peak scatter's quantile), so that a form with uneven letters raises no faint flags of its own.
+    double faintScatterFactor = 3.0;
+    double faintScatterCap = 0.10; // ... but never above this
+    // A decision without a suspect is still flagged when one bubble's darkest quarter stands out of the
+    // same quarters of its row at this level and contrast (the sheet's scatter not taken off).
     double offCentreLevel = 0.15;
+    double offCentreContrast = 4.0;
+    // ... or when a quarter reads this far above its letter's peak plus the sheet's scatter of quarters.
+    double aboveScatterLevel = 0.06;
     // A choice whose median level over the sheet's questions reaches this is a column of marks, not a
     // printed letter: every question then read blank is flagged.
     double markedColumnLevel = 0.25;

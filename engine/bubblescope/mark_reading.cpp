@@ -139,41 +139,116 @@ MarkScale learnMarkScale(std::vector<double> d, const MarkTuning& tuning) {
 
 namespace {
 
-// The bubble of the row (other than `skip`) that stands out of the others: at least `minLevel` and
-// `faintSecondContrast` times darker than the row's typical empty bubble, each choice's own empty level
-// (its printed letter) taken off first. -1 when none does.
-int standingOut(const std::vector<double>& levels, const std::vector<double>& baselines, int skip,
-                double minLevel, const MarkTuning& tuning) {
-    int best = -1;
-    std::vector<double> rest;
+// Each choice's own evidence of ink: how far its centre disc or its darkest quarter reads above what
+// that choice's printed letter alone gives on this sheet. The centre disc sees light full fills, the
+// quarter sees half fills, ticks and marks on the bubble's edge that the disc misses.
+// A quarter counts only above its letter's typical peak plus `peakScatter`.
+std::vector<double> ownEvidence(const std::vector<double>& levels, const std::vector<double>& baselines,
+                                const std::vector<double>& peakLevels,
+                                const std::vector<double>& peakBaselines, double peakScatter) {
+    const auto own = [](const std::vector<double>& v, const std::vector<double>& base, std::size_t c,
+                        double extra) {
+        return c < v.size() ? std::max(0.0, v[c] - (c < base.size() ? base[c] : 0.0) - extra) : 0.0;
+    };
+    std::vector<double> evidence;
     for (std::size_t c = 0; c < levels.size(); ++c) {
+        evidence.push_back(
+            std::max(own(levels, baselines, c, 0.0), own(peakLevels, peakBaselines, c, peakScatter)));
+    }
+    return evidence;
+}
+
+// The bubble of the row (other than `skip`) that stands out of the others: at least `minLevel` and
+// `contrast` times darker than the row's typical other bubble. -1 when none does.
+int standingOut(const std::vector<double>& evidence, int skip, double minLevel, double contrast) {
+    std::vector<double> rest;
+    int best = -1;
+    for (std::size_t c = 0; c < evidence.size(); ++c) {
         if (static_cast<int>(c) == skip) {
             continue;
         }
-        const double own = std::max(0.0, levels[c] - (c < baselines.size() ? baselines[c] : 0.0));
-        rest.push_back(own);
-        if (best < 0 || own > rest[static_cast<std::size_t>(best)]) {
-            best = static_cast<int>(rest.size() - 1);
+        rest.push_back(evidence[c]);
+        if (best < 0 || evidence[c] > evidence[static_cast<std::size_t>(best)]) {
+            best = static_cast<int>(c);
         }
     }
     if (best < 0 || rest.size() < 2) {
         return -1;
     }
-    const double level = rest[static_cast<std::size_t>(best)];
-    rest.erase(rest.begin() + best);
+    const double level = evidence[static_cast<std::size_t>(best)];
+    rest.erase(std::find(rest.begin(), rest.end(), level));
     std::nth_element(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2), rest.end());
     const double typical = rest[rest.size() / 2];
-    if (level < minLevel || level < tuning.faintSecondContrast * (typical + 0.01)) {
+    return level >= minLevel && level >= contrast * (typical + 0.01) ? best : -1;
+}
+
+// In a row without a clear mark, the one bubble that is the student's likely choice: its evidence
+// reaches a half fill, a tick or a light full fill (above what a rubbed-out mark leaves) and stands
+// well above every other bubble of the row. Two similar weak marks give none. -1 when none does.
+int loneMark(const std::vector<double>& evidence, const MarkTuning& tuning) {
+    if (evidence.size() < 2) {
         return -1;
     }
-    // Back from the position among the others to the choice index.
-    return skip >= 0 && best >= skip ? best + 1 : best;
+    std::vector<int> order(evidence.size());
+    for (std::size_t c = 0; c < order.size(); ++c) {
+        order[c] = static_cast<int>(c);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return evidence[static_cast<std::size_t>(a)] > evidence[static_cast<std::size_t>(b)];
+    });
+    const double best = evidence[static_cast<std::size_t>(order[0])];
+    const double second = evidence[static_cast<std::size_t>(order[1])];
+    const bool stands =
+        best >= tuning.loneMarkLevel && best >= tuning.loneMarkContrast * second + tuning.loneMarkMargin;
+    return stands ? order[0] : -1;
+}
+
+// The bubbles of a row that carry a partial mark: by the centre disc, or by their own ink anywhere
+// inside (a half fill or tick the disc misses).
+std::vector<int> weakMarks(const std::vector<double>& levels, const std::vector<double>& evidence,
+                           const MarkTuning& tuning) {
+    std::vector<int> weak;
+    for (std::size_t c = 0; c < levels.size(); ++c) {
+        if (levels[c] >= tuning.partialLevel || evidence[c] >= tuning.loneMarkLevel) {
+            weak.push_back(static_cast<int>(c));
+        }
+    }
+    return weak;
+}
+
+// The sheet's scatter keeps a quarter from choosing an answer, never from raising a flag: a decision
+// without a suspect is flagged when a quarter is plainly darker than the same quarters of the rest of
+// its row, or (on a sheet with uneven quarters) above the sheet's whole scatter band.
+void flagDarkQuarter(QuestionDecision& out, const std::vector<double>& peakLevels,
+                     const std::vector<double>& peakBaselines, double peakScatter, const MarkTuning& tuning) {
+    const std::vector<double> none(peakLevels.size(), 0.0);
+    const int clearOne = out.choice.value_or(-1);
+    int other = standingOut(ownEvidence(none, {}, peakLevels, peakBaselines, 0.0), clearOne,
+                            tuning.offCentreLevel, tuning.offCentreContrast);
+    if (other < 0) {
+        const std::vector<double> above = ownEvidence(none, {}, peakLevels, peakBaselines, peakScatter);
+        for (std::size_t c = 0; c < above.size(); ++c) {
+            const bool darkest = other < 0 || above[c] > above[static_cast<std::size_t>(other)];
+            if (static_cast<int>(c) != clearOne && above[c] >= tuning.aboveScatterLevel && darkest) {
+                other = static_cast<int>(c);
+            }
+        }
+    }
+    if (other >= 0 && clearOne >= 0) {
+        out.suspect = SuspectKind::faintSecond;
+        out.choices = {std::min(clearOne, other), std::max(clearOne, other)};
+    } else if (other >= 0) {
+        out.suspect = SuspectKind::ambiguous;
+        out.choices = {other};
+    }
 }
 
 } // namespace
 
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
-                                const std::vector<double>& baselines) {
+                                const std::vector<double>& baselines, const std::vector<double>& peakLevels,
+                                const std::vector<double>& peakBaselines, double peakScatter,
+                                double levelScatter) {
     QuestionDecision out;
     out.levels = levels;
     std::vector<int> clear, partial;
@@ -184,60 +259,60 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
             partial.push_back(static_cast<int>(c));
         }
     }
+    const std::vector<double> evidence =
+        ownEvidence(levels, baselines, peakLevels, peakBaselines, peakScatter);
+    // A faint mark must also stand above the scatter of this sheet's unmarked centre discs: printed
+    // letters on some forms vary more than a rubbed-out mark on others. Capped, so that a photo's
+    // uneven light never hides an erasure that a plain level would flag.
+    const auto faintLevel = [&](double level) {
+        return std::max(level, std::min(tuning.faintScatterCap, tuning.faintScatterFactor * levelScatter));
+    };
     if (clear.size() >= 2) {
         out.suspect = SuspectKind::doubleMark;
         out.choices = clear;
-    } else if (clear.size() == 1 && !partial.empty()) {
-        out.choice = clear.front();
-        out.suspect = SuspectKind::faintSecond;
-        out.choices = clear;
-        out.choices.insert(out.choices.end(), partial.begin(), partial.end());
-        std::sort(out.choices.begin(), out.choices.end());
     } else if (clear.size() == 1) {
         out.choice = clear.front();
-        // An erased or very faint second mark beside a clear one stays below the partial level, yet it
-        // stands out of its row: flag it when it is clearly darker than the row's other empty bubbles.
-        const int second = standingOut(levels, baselines, clear.front(), tuning.faintSecondLevel, tuning);
-        if (second >= 0) {
+        // A partial mark beside the clear one, or an erased or faint one that stays below the partial
+        // level yet stands out of its row (a rubbed-out fill smears thin over the whole bubble): flagged.
+        std::vector<int> others = partial;
+        if (others.empty()) {
+            const int second = standingOut(evidence, clear.front(), faintLevel(tuning.faintSecondLevel),
+                                           tuning.faintSecondContrast);
+            if (second >= 0) {
+                others.push_back(second);
+            }
+        }
+        if (!others.empty()) {
             out.suspect = SuspectKind::faintSecond;
-            out.choices = {clear.front(), second};
+            out.choices = clear;
+            out.choices.insert(out.choices.end(), others.begin(), others.end());
             std::sort(out.choices.begin(), out.choices.end());
-        }
-    } else if (partial.empty()) {
-        // No mark at all, unless one bubble is plainly darker than the rest of its row: a light or
-        // half-done pencil fill the sheet's scale calls faint. Left blank, but flagged for a look.
-        const int lone = standingOut(levels, baselines, -1, tuning.faintLoneLevel, tuning);
-        if (lone >= 0) {
+        } else if (levels[static_cast<std::size_t>(clear.front())] < tuning.sureLevel) {
+            // Only just over the bar: a large half fill or a light fill as easily as a hasty full one.
             out.suspect = SuspectKind::ambiguous;
-            out.choices = {lone};
+            out.choices = clear;
         }
-    } else if (!partial.empty()) {
+    } else if (const int lone = loneMark(evidence, tuning); lone >= 0) {
+        // A half fill, a tick or a light fill alone in its row: most likely the student's answer, but
+        // never passed without a look.
+        out.choice = lone;
         out.suspect = SuspectKind::ambiguous;
-        out.choices = partial;
-        if (partial.size() == 1 && levels[static_cast<std::size_t>(partial.front())] >= tuning.likelyLevel) {
-            out.choice = partial.front();
-        }
+        out.choices = {lone};
+    } else if (const std::vector<int> weak = weakMarks(levels, evidence, tuning); !weak.empty()) {
+        // Partial marks none of which stands out: no answer, flagged with the marks seen.
+        out.suspect = SuspectKind::ambiguous;
+        out.choices = weak;
+    } else if (const int faint =
+                   standingOut(evidence, -1, faintLevel(tuning.faintLoneLevel), tuning.faintSecondContrast);
+               faint >= 0) {
+        // Too faint to be an answer, yet plainly darker than the rest of its row: blank, flagged.
+        out.suspect = SuspectKind::ambiguous;
+        out.choices = {faint};
+    }
+    if (out.suspect == SuspectKind::none && !peakLevels.empty()) {
+        flagDarkQuarter(out, peakLevels, peakBaselines, peakScatter, tuning);
     }
     return out;
-}
-
-void flagOffCentreMark(QuestionDecision& decision, const std::vector<double>& peakLevels,
-                       const std::vector<double>& peakBaselines, const MarkTuning& tuning) {
-    if (decision.suspect != SuspectKind::none) {
-        return;
-    }
-    const int clear = decision.choice.value_or(-1);
-    const int other = standingOut(peakLevels, peakBaselines, clear, tuning.offCentreLevel, tuning);
-    if (other < 0) {
-        return;
-    }
-    if (clear >= 0) {
-        decision.suspect = SuspectKind::faintSecond;
-        decision.choices = {std::min(clear, other), std::max(clear, other)};
-    } else {
-        decision.suspect = SuspectKind::ambiguous;
-        decision.choices = {other};
-    }
 }
 
 } // namespace bubblescope

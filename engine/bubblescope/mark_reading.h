@@ -49,18 +49,20 @@ struct QuestionDecision {
     std::vector<double> levels; // one per choice, 0..1
 };
 
-// One clear mark: that choice. Two or more: a double. A clear mark with a partial one beside it: the
-// clear one, flagged. Only partial marks: flagged ambiguous, with the answer kept only when a single
-// one is strong enough to be a faint fill. Nothing: blank.
-// `baselines`: each choice's typical level on this sheet (the darkness its printed letter adds), taken
-// off before looking for a faint second mark; empty for none.
-// A question decided without a suspect is flagged when one of its bubbles has a quarter plainly darker
-// than the same quarters of the rest of its row (`peakLevels` on the sheet's mark scale, `peakBaselines`
-// each choice's typical peak on this sheet): a partial mark off the bubble's centre.
-void flagOffCentreMark(QuestionDecision& decision, const std::vector<double>& peakLevels,
-                       const std::vector<double>& peakBaselines, const MarkTuning& tuning);
-
+// One clear mark: that choice. Two or more: a double. A clear mark with a partial, faint or erased
+// one beside it: the clear one, flagged. No clear mark but one bubble well above the rest of its row
+// (a half fill, a tick, a light fill): that choice, flagged ambiguous. Weak marks none of which stands
+// out: no answer, flagged ambiguous. Nothing: blank.
+// `levels`: the centre discs on the sheet's mark scale; `peakLevels`: the same bubbles' darkest
+// quarters on that scale (empty when not sampled). `baselines` and `peakBaselines`: each choice's
+// typical level on this sheet (the darkness its printed letter adds), taken off before comparing the
+// bubbles of a row; empty for none. `peakScatter`: how far this sheet's unmarked quarters scatter
+// above their baselines; a quarter must exceed it to choose an answer, not to raise a flag.
+// `levelScatter`: the same for the centre discs; a faint mark must stand above it to be flagged.
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
-                                const std::vector<double>& baselines = {});
+                                const std::vector<double>& baselines = {},
+                                const std::vector<double>& peakLevels = {},
+                                const std::vector<double>& peakBaselines = {}, double peakScatter = 0,
+                                double levelScatter = 0);
 
 } // namespace bubblescope

@@ -1,9 +1,12 @@
 #pragma once
 // On our own forms the QR code names the layout, so every answer bubble's printed place is known:
-// the answers are measured there, registered on the bubbles the search found, instead of trusting
-// the search's numbering (a smudged row, a lost bubble or a merged heavy mark breaks a grid, and a
-// broken grid shifts every question after it).
+// the page is registered on the form's own marks (corner squares, timing track, QR code), each block
+// is then laid on its printed rings, and the answers are measured there. None of it needs the
+// layout-free search to have found the bubbles, so a sheet on which that search breaks (a 1-bit
+// scan's broken rings, a photo's blur) is still read.
 
+#include "bubblescope/page_mapping.h"
+#include "bubblescope/ring_alignment.h"
 #include "bubblescope/sheet_reader.h"
 #include "identity/printed_layout.h"
 
@@ -12,24 +15,28 @@
 
 namespace bubblescope {
 
-// Page fractions to pixels of the upright flat sheet, projective.
-using PageMapping = cv::Matx33d;
+// Every answer bubble's place on the upright flat sheet, in pixels.
+struct PrintedPlaces {
+    PageMapping page;                                // the page homography the blocks started from
+    std::vector<std::vector<cv::Point2f>> questions; // per question of the form, per choice
+    float ringDiameter = 0;                          // the printed ring's outer diameter, pixels
+};
 
-// The registration refined on the answer bubbles the search found (and the printed corner squares
-// where they are seen near their place). None when the printed answers do not line up with what was
-// found: too few found answer bubbles, too many of them off every printed place, or a fit as good
-// one row or one choice over (the numbering would be a guess).
-std::optional<PageMapping> registerAnswers(const cv::Mat& flatGrey, const AnswerReading& searched,
-                                           const identity::PrintedForm& form,
-                                           const identity::PageToSheet& registration);
+// Each printed block holding any of the first `questionCount` questions, from where the page mapping
+// (fitted on the form's marks) puts it, moved (within less than half a pitch) and bent (an affine per
+// block, from its parts) onto its printed rings. None when a block's rings are not clearly seen at
+// their places: rings off half a pitch would lie about as well, or too many of the block's bubbles show
+// no ring (the sheet is not this form, or the page did not register).
+std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const identity::PrintedForm& form,
+                                             const PageMapping& page, int questionCount);
 
-// The first `questionCount` answers measured at their printed places, with the same mark decisions
-// as the layout-free reading; questions past the form's last one are none and flagged ambiguous.
-// None when the form's choice count is not the exam's or the page does not register (see above): the
-// caller keeps the layout-free reading then.
+// The first `questionCount` answers measured at `places`, with the same mark decisions as the
+// layout-free reading; questions past the form's last one are none and flagged ambiguous. The search's
+// grids other than its answer blocks stay for the overlay. None when the form's choice count is not the
+// exam's.
 std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const AnswerReading& searched,
                                                 const identity::PrintedForm& form,
-                                                const identity::PageToSheet& registration, int questionCount,
+                                                const PrintedPlaces& places, int questionCount,
                                                 int choiceCount, const EngineOptions& options);
 
 // One section per printed section holding any of the first `questionCount` questions, in reading

@@ -1,9 +1,13 @@
 #include "bubblescope/sheet_identity.h"
 
+#include "bubblescope/block_registration.h"
 #include "bubblescope/printed_answers.h"
+#include "bubblescope/registration_marks.h"
 #include "identity/printed_layout.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 namespace bubblescope {
 
@@ -113,6 +117,108 @@ std::vector<cv::Rect2f> answerBoxes(const AnswerReading& reading) {
     return boxes;
 }
 
+// Where the answers' registration starts: the identity grids' registration, else the flat sheet taken
+// as the page edge to edge.
+PageMapping roughMapping(const std::optional<identity::PageToSheet>& registration, cv::Size sheet) {
+    return fromAffine(registration.value_or(identity::pageScale(sheet)));
+}
+
+// The places that registration rests on (the identity grids' corners, or the page's), which hold the
+// page fit where the form's marks do not reach.
+PointPairs anchorsOf(const identity::PrintedForm& form,
+                     const std::optional<identity::PageToSheet>& registration, cv::Size sheet) {
+    const PageMapping rough = roughMapping(registration, sheet);
+    PointPairs anchors;
+    const auto addCorners = [&](const cv::Rect2f& r) {
+        for (const cv::Point2f p : {r.tl(), cv::Point2f(r.br().x, r.y), r.br(), cv::Point2f(r.x, r.br().y)}) {
+            anchors.add(p, mapPoint(rough, p));
+        }
+    };
+    if (registration) {
+        for (const auto& g : form.grids) {
+            addCorners(g.box);
+        }
+    } else {
+        addCorners({0, 0, 1, 1});
+    }
+    return anchors;
+}
+
+// Where none of the search's grids registers the page (they were all found broken), the form's own
+// marks may: the page fitted on them from the bare page, as an affine near the identity grids. None
+// when no mark is seen.
+std::optional<identity::PageToSheet> marksRegistration(const cv::Mat& flat, const identity::PrintedForm& form,
+                                                       const identity::QrCorners& qr) {
+    const PageMapping rough = roughMapping(std::nullopt, flat.size());
+    const auto page = pageFromMarks(flat, form, rough, qr, anchorsOf(form, std::nullopt, flat.size()));
+    if (!page) {
+        return std::nullopt;
+    }
+    PointPairs near;
+    for (const auto& g : form.grids) {
+        for (const cv::Point2f p : {g.box.tl(), cv::Point2f(g.box.br().x, g.box.y), g.box.br(),
+                                    cv::Point2f(g.box.x, g.box.br().y)}) {
+            near.add(p, mapPoint(*page, p));
+        }
+    }
+    const auto affine = fitMapping(near, false, flat.size());
+    if (!affine) {
+        return std::nullopt;
+    }
+    identity::PageToSheet out;
+    for (int i = 0; i < 6; ++i) {
+        out(i / 3, i % 3) = static_cast<float>((*affine)(i / 3, i % 3));
+    }
+    return out;
+}
+
+// A printed identity grid laid on its printed rings, from where the page mapping puts it.
+std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const identity::PrintedGrid& grid,
+                                                  const PageMapping& page) {
+    if (grid.rows < 1 || grid.cols < 1 ||
+        grid.centres.size() != static_cast<std::size_t>(grid.rows * grid.cols)) {
+        return std::nullopt;
+    }
+    std::vector<std::vector<cv::Point2f>> rows;
+    for (int r = 0; r < grid.rows; ++r) {
+        rows.emplace_back(grid.centres.begin() + r * grid.cols, grid.centres.begin() + (r + 1) * grid.cols);
+    }
+    const cv::Point2f pitch(
+        grid.cols > 1 ? grid.centres[1].x - grid.centres[0].x : 0,
+        grid.rows > 1 ? grid.centres[static_cast<std::size_t>(grid.cols)].y - grid.centres[0].y : 0);
+    const auto placed = placeBlock(rings, rows, grid.diameter / 2, pitch, page);
+    if (!placed) {
+        return std::nullopt;
+    }
+    std::vector<cv::Point2f> out;
+    for (const auto& row : *placed) {
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+// The turn of the flat sheet under which the form's answers register on the bare page (the flat sheet
+// taken as the paper edge to edge): the page is portrait, so only two turns of a sheet are tried.
+std::optional<identity::Turn> turnThatRegisters(const cv::Mat& flatGrey, const identity::PrintedForm& form,
+                                                int questionCount) {
+    const bool portrait = flatGrey.rows >= flatGrey.cols;
+    const std::array<identity::Turn, 2> turns =
+        portrait ? std::array{identity::Turn::none, identity::Turn::half}
+                 : std::array{identity::Turn::quarter, identity::Turn::threeQuarters};
+    for (const auto turn : turns) {
+        const cv::Mat upright = identity::turnUpright(flatGrey, turn);
+        const RingImage rings(upright, static_cast<float>(upright.cols) / form.pageWidthMm);
+        const PageMapping rough = roughMapping(std::nullopt, upright.size());
+        const PageMapping page =
+            pageFromMarks(upright, form, rough, std::nullopt, anchorsOf(form, std::nullopt, upright.size()))
+                .value_or(rough);
+        if (registerAnswers(rings, form, page, questionCount)) {
+            return turn;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
@@ -156,27 +262,66 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             qrText = onSource->text;
         }
     }
+    const auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
+    // Read only on the decoded image, the QR code says nothing of which way the flat sheet lies; our
+    // form's own marks and rings do: it lies the way its answers register.
+    if (form && !qr) {
+        if (const auto turn = turnThatRegisters(flatGrey, *form, questionCount); turn && *turn != read.turn) {
+            read.turn = *turn;
+            read.flat = identity::turnUpright(flatGrey, *turn);
+            read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
+        }
+    }
     const PaperLevel paper = paperLevelFor(read.flat, read.answers);
     const std::vector<identity::GridReading> grids =
         identityGridsWith(read.flat, read.answers, paper, options);
     const identity::ClassifyInput found{&grids, read.flat.size(), answerBoxes(read.answers), {}};
-    const auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
     if (form) {
-        const MarkScale scale = read.answers.scale;
+        // The search's mark scale first; the one learnt on the answers at their printed places once they
+        // are read (the search's is no scale at all where it found no answers).
+        MarkScale scale = read.answers.scale;
         const identity::LevelAt levelAt = [&](cv::Point2f centre, float d) {
             return scale.level(bubbleDarkness(read.flat, paper, centre, d, options.marks));
         };
         const identity::QrCorners corners = qr ? identity::QrCorners(qr->corners) : std::nullopt;
+        // The page on the form's own marks, from the identity grids' registration (or the bare page
+        // where nothing registered), computed once for the identity grids and the answers.
+        const RingImage rings(read.flat, static_cast<float>(read.flat.cols) / form->pageWidthMm);
+        std::optional<PageMapping> page;
+        const auto pageFor = [&](const std::optional<identity::PageToSheet>& registration) {
+            if (!page) {
+                const PageMapping rough = roughMapping(registration, read.flat.size());
+                page = pageFromMarks(read.flat, *form, rough, corners,
+                                     anchorsOf(*form, registration, read.flat.size()))
+                           .value_or(rough);
+            }
+            return *page;
+        };
+        std::map<const identity::PrintedGrid*, std::optional<std::vector<cv::Point2f>>> placed;
+        const identity::GridPlacer placer = [&](const identity::PrintedGrid& grid,
+                                                const identity::PageToSheet& toSheet) {
+            auto [at, fresh] = placed.try_emplace(&grid);
+            if (fresh) {
+                at->second = placeGrid(rings, grid, pageFor(toSheet));
+            }
+            return at->second;
+        };
+        const auto onMarks = marksRegistration(read.flat, *form, corners);
+        const identity::MarkThresholds thresholds{options.marks.clearLevel, options.marks.partialLevel};
         std::optional<identity::PageToSheet> registration;
-        read.identity = identity::readIdentityWithLayout(
-            found, *form, corners, levelAt, {options.marks.clearLevel, options.marks.partialLevel},
-            &registration);
-        // The answers at their printed places too, where they line up with what the search found;
-        // otherwise the search's own reading stands.
-        if (registration) {
-            if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *registration,
-                                                  questionCount, choiceCount, options)) {
+        read.identity = identity::readIdentityWithLayout(found, *form, corners, levelAt, thresholds,
+                                                         &registration, placer, onMarks);
+        // The answers at their printed places too, registered on the form's own marks and rings;
+        // where they do not register, the search's own reading stands.
+        if (auto places = registerAnswers(rings, *form, pageFor(registration), questionCount)) {
+            if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *places, questionCount,
+                                                  choiceCount, options)) {
                 read.answers = std::move(*printed);
+                if (read.answers.scale.hasMarks) {
+                    scale = read.answers.scale;
+                    read.identity = identity::readIdentityWithLayout(found, *form, corners, levelAt,
+                                                                     thresholds, nullptr, placer, onMarks);
+                }
             }
         }
     } else {

@@ -3,6 +3,7 @@
 #include "bubblescope/answer_decisions.h"
 #include "bubblescope/bubble_candidates.h"
 #include "bubblescope/paper_finder.h"
+#include "identity/orientation.h"
 
 #include <algorithm>
 
@@ -106,7 +107,22 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
     // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
     // quarter in the photo: its grids read sideways, so rows and numbering cannot be trusted.
     const bool lyingAcross = flatGrey.cols > options.grid.maxUprightAspect * flatGrey.rows;
-    const bool doubtfulLayout = lyingAcross || answerGridsLookBroken(r.grids, r.layout, choiceCount);
+    // When most of the questions were not found, what was found is a piece of a block (or something
+    // else of the right width) and its numbering cannot be trusted: none of it is taken unflagged. A
+    // few questions short is a form that prints fewer rows than the exam asks for.
+    const auto found = std::count_if(r.layout.questions.begin(), r.layout.questions.end(),
+                                     [](const QuestionSlot& slot) { return slot.grid >= 0; });
+    const bool rowsMissing = 2 * found < static_cast<long>(r.layout.questions.size());
+    // The grids themselves say which way is up; a sheet read the other way round (turned wrong from a
+    // poorly found paper) reads every row under another question.
+    std::vector<identity::GridShape> shapes;
+    for (const auto& g : r.grids) {
+        shapes.push_back({g.rows, g.cols, g.bounds()});
+    }
+    const auto turn = identity::turnFromGrids(shapes, flatGrey.size(), choiceCount);
+    const bool notUpright = turn.has_value() && *turn != identity::Turn::none;
+    const bool doubtfulLayout =
+        lyingAcross || rowsMissing || notUpright || answerGridsLookBroken(r.grids, r.layout, choiceCount);
     decideAnswers(r, darkness, peaks, choiceCount, doubtfulLayout, options.marks);
     r.sections = sectionsFor(r, questionCount, choiceCount);
     return r;

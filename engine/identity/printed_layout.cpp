@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -59,6 +60,7 @@ std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
     const auto pw = static_cast<float>(layout.pageWidthMm);
     const auto ph = static_cast<float>(layout.pageHeightMm);
     PrintedForm form;
+    form.pageWidthMm = pw;
     form.qr = {static_cast<float>(layout.qr.x) / pw, static_cast<float>(layout.qr.y) / ph,
                static_cast<float>(layout.qr.w) / pw, static_cast<float>(layout.qr.h) / ph};
     auto& grids = form.grids;
@@ -121,6 +123,10 @@ std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
         form.cornerMarks.emplace_back(static_cast<float>(m.x) / pw, static_cast<float>(m.y) / ph,
                                       static_cast<float>(m.w) / pw, static_cast<float>(m.h) / ph);
     }
+    for (const auto& m : layout.timingMarks) {
+        form.timingMarks.emplace_back(static_cast<float>(m.x) / pw, static_cast<float>(m.y) / ph,
+                                      static_cast<float>(m.w) / pw, static_cast<float>(m.h) / ph);
+    }
     return form;
 }
 
@@ -155,6 +161,10 @@ struct Pairs {
     std::vector<cv::Point2f> to;   // sheet pixels
     std::vector<int> group;        // which grid (or the QR code) a pair comes from
     void add(cv::Point2f a, cv::Point2f b, int g) {
+        // A measured place that is not a number (a degenerate grid's centre) would poison the fit.
+        if (!std::isfinite(b.x) || !std::isfinite(b.y)) {
+            return;
+        }
         from.push_back(a);
         to.push_back(b);
         group.push_back(g);
@@ -205,7 +215,8 @@ std::optional<PageToSheet> fit(const Pairs& pairs) {
     constexpr double kMinSpread = 0.01; // of the page, about 2-3 mm
     const double det =
         static_cast<double>(fitted(0, 0)) * fitted(1, 1) - static_cast<double>(fitted(0, 1)) * fitted(1, 0);
-    if (eigen.at<double>(1) < kMinSpread * kMinSpread || det <= 0) {
+    if (eigen.at<double>(1) < kMinSpread * kMinSpread || !(det > 0) || !std::isfinite(det) ||
+        !std::isfinite(fitted(0, 2)) || !std::isfinite(fitted(1, 2))) {
         return std::nullopt;
     }
     return fitted;
@@ -345,30 +356,42 @@ std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vect
     return fitWithoutOutliers(pairs).value_or(rough);
 }
 
-GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
-                           const MarkThresholds& thresholds) {
+GridReading measurePrintedAt(const PrintedGrid& grid, std::vector<cv::Point2f> centres,
+                             const PageToSheet& toSheet, const LevelAt& levelAt,
+                             const MarkThresholds& thresholds) {
     // The bubble's size along the page's width, through the mapping.
     const float diameter =
         static_cast<float>(cv::norm(apply(toSheet, {grid.diameter, 0}) - apply(toSheet, {0, 0})));
     std::vector<double> levels;
-    std::vector<cv::Point2f> centres;
-    levels.reserve(grid.centres.size());
-    for (const auto& c : grid.centres) {
-        centres.push_back(apply(toSheet, c));
-        levels.push_back(levelAt(centres.back(), diameter));
+    levels.reserve(centres.size());
+    cv::Point2f tl = centres.empty() ? cv::Point2f() : centres.front(), br = tl;
+    for (const auto& c : centres) {
+        levels.push_back(levelAt(c, diameter));
+        tl = {std::min(tl.x, c.x), std::min(tl.y, c.y)};
+        br = {std::max(br.x, c.x), std::max(br.y, c.y)};
     }
-    const cv::Point2f tl = apply(toSheet, grid.box.tl());
-    const cv::Point2f br = apply(toSheet, grid.box.br());
-    GridReading reading = gridFromLevels(grid.rows, grid.cols, std::move(levels), cv::Rect2f(tl, br),
+    const cv::Point2f r(diameter / 2, diameter / 2);
+    GridReading reading = gridFromLevels(grid.rows, grid.cols, std::move(levels), cv::Rect2f(tl - r, br + r),
                                          thresholds.clear, thresholds.partial);
     reading.centres = std::move(centres);
     return reading;
 }
 
+GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
+                           const MarkThresholds& thresholds) {
+    std::vector<cv::Point2f> centres;
+    centres.reserve(grid.centres.size());
+    for (const auto& c : grid.centres) {
+        centres.push_back(apply(toSheet, c));
+    }
+    return measurePrintedAt(grid, std::move(centres), toSheet, levelAt, thresholds);
+}
+
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
                                        const QrCorners& qr, const LevelAt& levelAt,
                                        const MarkThresholds& thresholds,
-                                       std::optional<PageToSheet>* registration) {
+                                       std::optional<PageToSheet>* registration, const GridPlacer& placer,
+                                       const std::optional<PageToSheet>& fallback) {
     const std::vector<PrintedGrid>& printed = form.grids;
     std::vector<GridReading> grids = found.grids ? *found.grids : std::vector<GridReading>{};
     ClassifyInput input = found;
@@ -376,7 +399,10 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
     input.hints = hintsFor(printed);
     input.hintsOnly = true;
     std::vector<GridRole> roles = classifyGrids(input);
-    const std::optional<PageToSheet> toSheet = registerPage(form, grids, roles, qr);
+    std::optional<PageToSheet> toSheet = registerPage(form, grids, roles, qr);
+    if (!toSheet) {
+        toSheet = fallback;
+    }
     if (registration) {
         *registration = toSheet;
     }
@@ -392,7 +418,12 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
     std::vector<GridReading> measured;
     std::vector<GridRole> measuredRoles;
     for (const auto& p : printed) {
-        measured.push_back(measurePrinted(p, *toSheet, levelAt, thresholds));
+        auto placed = placer ? placer(p, *toSheet) : std::nullopt;
+        if (placed && placed->size() == p.centres.size()) {
+            measured.push_back(measurePrintedAt(p, std::move(*placed), *toSheet, levelAt, thresholds));
+        } else {
+            measured.push_back(measurePrinted(p, *toSheet, levelAt, thresholds));
+        }
         measuredRoles.push_back({static_cast<int>(measured.size()) - 1, p.kind, p.alphabet});
     }
     return readRoles(measured, std::move(measuredRoles));

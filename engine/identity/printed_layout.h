@@ -43,6 +43,7 @@ struct PrintedSection {
 };
 
 struct PrintedForm {
+    float pageWidthMm = 210;
     std::vector<PrintedGrid> grids;
     cv::Rect2f qr; // the QR symbol itself (no quiet zone), fractions of the page
     int choiceCount = 0;
@@ -52,6 +53,7 @@ struct PrintedForm {
     std::vector<PrintedBlock> blocks;
     std::vector<PrintedSection> sections;
     std::vector<cv::Rect2f> cornerMarks; // solid squares (kttFiducial), fractions of the page
+    std::vector<cv::Rect2f> timingMarks; // the dashes of a timing track, top to bottom
 };
 
 // The identity grids of the form this QR text belongs to; none when the text is not one of our
@@ -91,14 +93,30 @@ std::optional<PageToSheet> registerPage(const PrintedForm& form, const std::vect
 GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, const LevelAt& levelAt,
                            const MarkThresholds& thresholds);
 
+// Where a printed grid's bubbles lie on the sheet, found on the sheet itself (its printed rings, say),
+// row by row in pixels of the upright flat sheet, given the page registration; none when they cannot
+// be told, and the registration alone places them.
+using GridPlacer = std::function<std::optional<std::vector<cv::Point2f>>(const PrintedGrid& grid,
+                                                                         const PageToSheet& toSheet)>;
+
+// A printed grid measured at `centres` (pixels, as its printed centres row by row), its bubble size
+// through `toSheet`.
+GridReading measurePrintedAt(const PrintedGrid& grid, std::vector<cv::Point2f> centres,
+                             const PageToSheet& toSheet, const LevelAt& levelAt,
+                             const MarkThresholds& thresholds);
+
 // The search's grids (whole ones claimed through the hints, and pieces) and the QR code register
 // the printed page on the sheet, a grid off the common fit left out; then every printed field is
-// measured at its printed place. Without anything to register on, only the search's grids of the
-// printed shapes at the printed places are read.
+// measured at its printed place (where `placer`, when given, puts it; else where the registration
+// does). Without anything to register on, only the search's grids of the printed shapes at the printed
+// places are read, unless `fallback` (a registration found otherwise: on the form's own marks) places
+// the page.
 // `registration`, when given, receives the page registration used (none when nothing registered).
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
                                        const QrCorners& qr, const LevelAt& levelAt,
                                        const MarkThresholds& thresholds,
-                                       std::optional<PageToSheet>* registration = nullptr);
+                                       std::optional<PageToSheet>* registration = nullptr,
+                                       const GridPlacer& placer = {},
+                                       const std::optional<PageToSheet>& fallback = std::nullopt);
 
 } // namespace bubblescope::identity

@@ -195,8 +195,9 @@ int main(int argc, char** argv) {
         if (!QFileInfo::exists(cli.value("real"))) {
             say("note: real sheets not found at " + real + " — skipped");
         } else {
+            // Every open-mcr set here is the 75-question sheet (the low-resolution page too).
             const std::vector<std::tuple<std::string, int>> openMcr = {
-                {"75q-core-2", 75}, {"rotation", 75}, {"low-resolution", 150}};
+                {"75q-core-2", 75}, {"rotation", 75}, {"low-resolution", 75}};
             for (const auto& [name, questions] : openMcr) {
                 auto sheets = bench::openMcrSet(real + "/open-mcr/" + name, questions, 5, &error);
                 if (sheets.empty())

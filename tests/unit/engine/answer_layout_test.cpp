@@ -109,4 +109,9 @@ TEST(AnswerLayout, PieceRightAboveABlockIsNoticed) {
     EXPECT_FALSE(answerGridsLookBroken(grids, layOutAnswers(grids, 42, 4), 4));
     grids.push_back(grid(100, 100, 2, 3)); // rows at 100 and 134, the block starts at 168
     EXPECT_TRUE(answerGridsLookBroken(grids, layOutAnswers(grids, 42, 4), 4));
+    // The same block after taking that piece back: whole, but still flagged.
+    grids = {grid(100, 100, 22, 4), grid(400, 100, 22, 4)};
+    EXPECT_FALSE(answerGridsLookBroken(grids, layOutAnswers(grids, 44, 4), 4));
+    grids[0].tookPieces = true;
+    EXPECT_TRUE(answerGridsLookBroken(grids, layOutAnswers(grids, 44, 4), 4));
 }

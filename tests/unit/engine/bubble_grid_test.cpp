@@ -12,7 +12,13 @@ namespace {
 
 std::vector<BubbleGrid> gridsOf(const cv::Mat& grey) {
     const EngineOptions o;
-    return groupIntoGrids(findBubbleCandidates(grey, o.candidates, o.grid.maxCandidates), o.grid);
+    auto grids = groupIntoGrids(findBubbleCandidates(grey, o.candidates, o.grid.maxCandidates), o.grid);
+    // One centre per cell, whatever was repaired: a short row would shift every later row's columns.
+    for (const auto& g : grids) {
+        EXPECT_EQ(g.centres.size(), static_cast<std::size_t>(g.rows * g.cols));
+        EXPECT_EQ(g.observed.size(), g.centres.size());
+    }
+    return grids;
 }
 
 const BubbleGrid* gridWith(const std::vector<BubbleGrid>& grids, int rows, int cols) {
@@ -131,4 +137,56 @@ TEST(BubbleGrid, MarksTouchingTheirNeighboursAndStrayDots) {
         EXPECT_LT(cv::norm(block->at(r, 1) - cv::Point2f(centres[static_cast<std::size_t>(r)][1])), 2.0) << r;
         EXPECT_LT(cv::norm(block->at(r, 0) - cv::Point2f(centres[static_cast<std::size_t>(r)][0])), 2.0) << r;
     }
+}
+
+// Rows are repaired to another grid's columns (a lost end bubble, a stray dot) only right below it.
+// Further down, a row that lines up with part of a grid above starts a grid of its own: an 11-digit
+// T.C. number under a 10-digit student number (its last column printed a little larger, as where the
+// frame touches it), and an answer block far below a row of four write-in boxes over its last columns.
+TEST(BubbleGrid, RowsFarBelowAGridOfOtherWidthStayTheirOwnGrid) {
+    struct Case {
+        const char* name;
+        int topCols, topRows, topFirstCol; // the grid above, its columns starting at this column below
+        int bottomCols, gapRows;           // the grid below, this many row pitches under the top one
+    };
+    for (const Case& c : {Case{"digits above T.C.", 10, 10, 0, 11, 4},
+                          Case{"write-in boxes above answers", 4, 1, 1, 5, 12}}) {
+        cv::Mat grey(900, 700, CV_8UC1, cv::Scalar(235));
+        const int x0 = 120, y0 = 60, pitch = 30;
+        for (int r = 0; r < c.topRows; ++r) {
+            for (int k = 0; k < c.topCols; ++k) {
+                drawn::drawBubble(grey, {x0 + pitch * (c.topFirstCol + k), y0 + pitch * r}, drawn::kRadius,
+                                  r == k ? 1.0 : 0.0);
+            }
+        }
+        const int below = y0 + pitch * (c.topRows - 1 + c.gapRows);
+        for (int r = 0; r < 10; ++r) {
+            for (int k = 0; k < c.bottomCols; ++k) {
+                const int radius = k == 10 ? drawn::kRadius + 2 : drawn::kRadius;
+                drawn::drawBubble(grey, {x0 + pitch * k, below + pitch * r}, radius,
+                                  (r + k) % 7 == 0 ? 1.0 : 0.0);
+            }
+        }
+        const auto grids = gridsOf(grey);
+        EXPECT_NE(gridWith(grids, 10, c.bottomCols), nullptr) << c.name << ": " << describe(grids);
+        EXPECT_NE(gridWith(grids, c.topRows, c.topCols), nullptr) << c.name << ": " << describe(grids);
+    }
+}
+
+// Heavy marks smeared over the last two choices of the first two rows leave those rows' other bubbles
+// as a narrower piece of their own; the block takes them back (and says so, for the answers to be
+// checked), instead of starting two rows late.
+TEST(BubbleGrid, TakesBackRowsBrokenOffAsANarrowerPiece) {
+    auto sheet = drawn::drawSheet({500, 600}, {{{80, 60}, 12, 5, 34, 36}}, {});
+    cv::rectangle(sheet.grey,
+                  cv::Rect(sheet.centres[0][3] - cv::Point(14, 14), sheet.centres[1][4] + cv::Point(14, 14)),
+                  cv::Scalar(30), cv::FILLED);
+    const auto grids = gridsOf(sheet.grey);
+    const BubbleGrid* block = gridWith(grids, 12, 5);
+    ASSERT_NE(block, nullptr) << describe(grids);
+    EXPECT_TRUE(block->tookPieces);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LT(cv::norm(block->at(0, c) - cv::Point2f(sheet.centres[0][c])), 2.5) << c;
+    }
+    EXPECT_EQ(gridWith(grids, 2, 3), nullptr) << describe(grids);
 }

@@ -53,6 +53,14 @@ cv::Mat placeOnBackground(const cv::Mat& sheet, cv::Size canvas, const bubblesco
     return out;
 }
 
+void placeOnto(cv::Mat& photo, const cv::Mat& sheet, const bubblescope::Quad& corners) {
+    const auto w = static_cast<float>(sheet.cols), h = static_cast<float>(sheet.rows);
+    const cv::Point2f src[4] = {{-0.5f, -0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, h - 0.5f}, {-0.5f, h - 0.5f}};
+    const cv::Point2f dst[4] = {corners[0], corners[1], corners[2], corners[3]};
+    cv::warpPerspective(sheet, photo, cv::getPerspectiveTransform(src, dst), photo.size(), cv::INTER_LINEAR,
+                        cv::BORDER_TRANSPARENT);
+}
+
 bubblescope::Quad rotatedCorners(cv::Size sheet, cv::Size canvas, double degrees, double scale) {
     const double s = scale * canvas.height / sheet.height;
     const double a = degrees * CV_PI / 180.0;

@@ -39,6 +39,10 @@ void drawBubble(cv::Mat& grey, cv::Point centre, int radius, double fill);
 cv::Mat placeOnBackground(const cv::Mat& sheet, cv::Size canvas, const bubblescope::Quad& corners,
                           int background);
 
+// Warps `sheet` onto the existing `photo` with its outer edges at `corners` (a page laid on what is
+// already there).
+void placeOnto(cv::Mat& photo, const cv::Mat& sheet, const bubblescope::Quad& corners);
+
 // Corners of a sheet turned by `degrees` about the canvas centre and scaled to `scale` of the canvas height.
 bubblescope::Quad rotatedCorners(cv::Size sheet, cv::Size canvas, double degrees, double scale);
 

@@ -58,11 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Decide,
     ::testing::Values(
         DecisionCase{"clear", {0.0, 0.95, 0.05, 0.0}, 1, SuspectKind::none, {}},
-        DecisionCase{"blank", {0.1, 0.0, 0.2, 0.05}, std::nullopt, SuspectKind::none, {}},
+        DecisionCase{"justClear", {0.0, 0.6, 0.05, 0.0}, 1, SuspectKind::ambiguous, {1}},
+        DecisionCase{"blank", {0.03, 0.0, 0.05, 0.01}, std::nullopt, SuspectKind::none, {}},
+        DecisionCase{"greyRow", {0.1, 0.0, 0.2, 0.05}, std::nullopt, SuspectKind::ambiguous, {2}},
         DecisionCase{"double", {0.9, 0.1, 1.0, 0.0}, std::nullopt, SuspectKind::doubleMark, {0, 2}},
         DecisionCase{"erasedBeside", {0.4, 0.0, 0.0, 1.0}, 3, SuspectKind::faintSecond, {0, 3}},
         DecisionCase{"faintAlone", {0.0, 0.5, 0.0, 0.0}, 1, SuspectKind::ambiguous, {1}},
-        DecisionCase{"weakAlone", {0.0, 0.33, 0.0, 0.0}, std::nullopt, SuspectKind::ambiguous, {1}},
+        DecisionCase{"weakAlone", {0.0, 0.2, 0.0, 0.02}, 1, SuspectKind::ambiguous, {1}},
+        DecisionCase{"weakNotAlone", {0.0, 0.3, 0.0, 0.1}, std::nullopt, SuspectKind::ambiguous, {1}},
+        DecisionCase{"twoWeak", {0.2, 0.0, 0.22, 0.0}, std::nullopt, SuspectKind::ambiguous, {0, 2}},
         DecisionCase{"twoFaint", {0.45, 0.5, 0.0, 0.0}, std::nullopt, SuspectKind::ambiguous, {0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -98,18 +102,26 @@ TEST(Decide, FaintSecondBesideAClearMark) {
     EXPECT_EQ(letter.suspect, SuspectKind::none);
 }
 
-// A light pencil fill the sheet's scale calls faint, alone in its row: left blank but flagged, so that
-// a wrong blank is never silent. The same row with only the letters' own darkness stays an honest blank.
+// A pencil trace too light to be a fill, alone in its row: left blank but flagged, so that a wrong
+// blank is never silent. The same row with only the letters' own darkness stays an honest blank.
 TEST(Decide, FaintLoneFillInAnEmptyRow) {
     const MarkTuning t;
     const std::vector<double> baselines{0.0, 0.03, 0.0, 0.01};
-    const QuestionDecision faint = decideQuestion({0.0, 0.02, 0.0, 0.09}, t, baselines);
+    const QuestionDecision faint = decideQuestion({0.0, 0.02, 0.0, 0.11}, t, baselines);
     EXPECT_EQ(faint.choice, std::nullopt);
     EXPECT_EQ(faint.suspect, SuspectKind::ambiguous);
     EXPECT_EQ(faint.choices, (std::vector<int>{3}));
     const QuestionDecision letters = decideQuestion({0.0, 0.04, 0.01, 0.02}, t, baselines);
     EXPECT_EQ(letters.suspect, SuspectKind::none);
     EXPECT_TRUE(letters.choices.empty());
+    // A lighter trace is flagged on a clean form; on a form whose unmarked bubbles scatter this much it
+    // is within the letters' noise. However uneven a photo's light, a plain trace is still flagged.
+    const QuestionDecision plainForm = decideQuestion({0.0, 0.02, 0.0, 0.09}, t, baselines);
+    EXPECT_EQ(plainForm.suspect, SuspectKind::ambiguous);
+    const QuestionDecision unevenLight = decideQuestion({0.0, 0.02, 0.0, 0.13}, t, baselines, {}, {}, 0, 0.3);
+    EXPECT_EQ(unevenLight.suspect, SuspectKind::ambiguous);
+    const QuestionDecision noisyForm = decideQuestion({0.0, 0.02, 0.0, 0.09}, t, baselines, {}, {}, 0, 0.05);
+    EXPECT_EQ(noisyForm.suspect, SuspectKind::none);
     // Evenly grey rows (a smudged copy) do not single one bubble out.
     const QuestionDecision grey = decideQuestion({0.08, 0.1, 0.09, 0.11}, t, baselines);
     EXPECT_EQ(grey.suspect, SuspectKind::none);
@@ -132,28 +144,40 @@ TEST(BubbleDarkness, PeakSeesAMarkOnTheBubblesEdge) {
     EXPECT_GT(peak(edged) - peak(empty), 0.1);
 }
 
-// Off-centre evidence only adds a flag to a decision that had none, naming the choice it sees.
-TEST(Decide, OffCentreMarkFlagsAnUnflaggedDecision) {
+// The darkest quarter sees what the centre disc misses: a half fill on one side of an otherwise blank
+// row is the likely answer (flagged), the same beside a clear mark is flagged beside it, and a row of
+// letters that read alike in their quarters stays plain.
+TEST(Decide, DarkestQuarterCountsAsInk) {
     const MarkTuning t;
-    const std::vector<double> baselines{0.1, 0.1, 0.1, 0.1};
-    QuestionDecision blank = decideQuestion({0.0, 0.0, 0.0, 0.0}, t);
-    flagOffCentreMark(blank, {0.1, 0.12, 0.45, 0.1}, baselines, t);
-    EXPECT_EQ(blank.choice, std::nullopt);
-    EXPECT_EQ(blank.suspect, SuspectKind::ambiguous);
-    EXPECT_EQ(blank.choices, (std::vector<int>{2}));
+    const std::vector<double> none(4, 0.0), peakBaselines(4, 0.1);
+    const QuestionDecision half =
+        decideQuestion({0.0, 0.0, 0.1, 0.0}, t, none, {0.1, 0.12, 0.45, 0.1}, peakBaselines);
+    EXPECT_EQ(half.choice, 2);
+    EXPECT_EQ(half.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(half.choices, (std::vector<int>{2}));
 
-    QuestionDecision clear = decideQuestion({1.0, 0.0, 0.0, 0.0}, t);
-    flagOffCentreMark(clear, {1.0, 0.1, 0.1, 0.5}, baselines, t);
-    EXPECT_EQ(clear.choice, 0);
-    EXPECT_EQ(clear.suspect, SuspectKind::faintSecond);
-    EXPECT_EQ(clear.choices, (std::vector<int>{0, 3}));
+    const QuestionDecision beside =
+        decideQuestion({1.0, 0.0, 0.0, 0.0}, t, none, {1.0, 0.1, 0.1, 0.5}, peakBaselines);
+    EXPECT_EQ(beside.choice, 0);
+    EXPECT_EQ(beside.suspect, SuspectKind::faintSecond);
+    EXPECT_EQ(beside.choices, (std::vector<int>{0, 3}));
 
-    QuestionDecision even = decideQuestion({0.0, 0.0, 0.0, 0.0}, t);
-    flagOffCentreMark(even, {0.12, 0.14, 0.11, 0.13}, baselines, t);
+    const QuestionDecision even = decideQuestion(none, t, none, {0.12, 0.14, 0.11, 0.13}, peakBaselines);
     EXPECT_EQ(even.suspect, SuspectKind::none);
+    EXPECT_EQ(even.choice, std::nullopt);
 
-    QuestionDecision doubled = decideQuestion({1.0, 1.0, 0.0, 0.0}, t);
-    flagOffCentreMark(doubled, {1.0, 1.0, 0.6, 0.1}, baselines, t);
+    // A shadowed photo: the row's quarters all read dark, the half fill's most. The sheet's scatter
+    // keeps it from being the answer, not from being flagged.
+    const std::vector<double> noisyRow{0.69, 0.24, 0.26, 0.37, 0.32},
+        rowBaselines{0.25, 0.28, 0.11, 0.17, 0.17};
+    const QuestionDecision shadowed =
+        decideQuestion({0.05, 0.03, 0.0, 0.11, 0.09}, t, {}, noisyRow, rowBaselines, 0.36);
+    EXPECT_EQ(shadowed.choice, std::nullopt);
+    EXPECT_EQ(shadowed.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(shadowed.choices, (std::vector<int>{0}));
+
+    const QuestionDecision doubled =
+        decideQuestion({1.0, 1.0, 0.0, 0.0}, t, none, {1.0, 1.0, 0.6, 0.1}, peakBaselines);
     EXPECT_EQ(doubled.suspect, SuspectKind::doubleMark);
     EXPECT_EQ(doubled.choices, (std::vector<int>{0, 1}));
 }
@@ -194,5 +218,17 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"markedColumnFlagsBlanks",
                   {{M, E, E, E}, {M, E, E, E}, {M, E, E, E}, {M, E, E, E}, {E, E, 0.08, E}, {E, E, E, E}},
                   {0, 0, 0, 0, std::nullopt, std::nullopt},
-                  {{4, {2}}, {5, {0}}}}),
+                  {{4, {2}}, {5, {0}}}},
+        // The letter's own darkness is learnt from the bubbles that are not marks: a tick in the choice
+        // that answers most questions still reads as that choice.
+        SheetCase{"tickInTheUsualChoice",
+                  {{M, E, E, E},
+                   {M, E, E, E},
+                   {M, E, E, E},
+                   {M, E, E, E},
+                   {M, E, E, E},
+                   {E, M, E, E},
+                   {0.2, E, E, E}},
+                  {0, 0, 0, 0, 0, 1, 0},
+                  {{6, {0}}}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -125,3 +125,74 @@ TEST(PaperFinder, CornerHiddenUnderAShadowIsRecovered) {
     EXPECT_LT(cv::norm(found.corners[2] - want[2]), 6.0) << found.corners[2] << want[2];
     EXPECT_LT(cv::norm(found.corners[0] - want[0]), 2.0);
 }
+
+namespace {
+
+// A plain page with printed text lines, as the papers a sheet is often photographed on.
+cv::Mat linedPaper(cv::Size size, int level) {
+    cv::Mat page(size, CV_8UC1, cv::Scalar(level));
+    for (int y = size.height / 10; y < size.height * 9 / 10; y += size.height / 18) {
+        cv::line(page, {size.width / 10, y}, {size.width * 8 / 10, y}, cv::Scalar(60), 3);
+    }
+    return page;
+}
+
+// Darkens the photo towards `centre` with a soft shadow of the given depth (0 none .. 1 black).
+void castShadow(cv::Mat& photo, cv::Point2f centre, float radius, float depth) {
+    for (int y = 0; y < photo.rows; ++y) {
+        auto* row = photo.ptr<std::uint8_t>(y);
+        for (int x = 0; x < photo.cols; ++x) {
+            const float d = static_cast<float>(
+                cv::norm(cv::Point2f(static_cast<float>(x), static_cast<float>(y)) - centre));
+            const float shade = 1.0f - depth * std::exp(-(d * d) / (2 * radius * radius));
+            row[x] = cv::saturate_cast<std::uint8_t>(row[x] * shade);
+        }
+    }
+}
+
+struct Scene {
+    const char* name;
+    bool otherPaper;  // a second, lined page beneath the sheet, sticking out beside it
+    bool shadow;      // a soft shadow over one corner
+    bool touchesEdge; // the sheet's corners run out to the frame
+};
+
+} // namespace
+
+class PaperInAScene : public ::testing::TestWithParam<Scene> {};
+
+// Photographs where the bright region alone goes wrong: the sheet merges with the page beneath it, a
+// shadow cuts a corner off it, the sheet reaches the frame. The four corners still land within a few
+// pixels (0.25 % of the 1600 px frame) of the sheet's own.
+TEST_P(PaperInAScene, CornersLandOnTheSheet) {
+    const Scene scene = GetParam();
+    const cv::Size canvas(1200, 1600);
+    cv::Mat photo(canvas, CV_8UC1, cv::Scalar(80));
+    if (scene.otherPaper) {
+        const Quad under{cv::Point2f(380, 520), cv::Point2f(1250, 430), cv::Point2f(1320, 1650),
+                         cv::Point2f(450, 1700)};
+        drawn::placeOnto(photo, linedPaper({420, 594}, 205), under);
+    }
+    const Quad truth = scene.touchesEdge ? Quad{cv::Point2f(14, 90), cv::Point2f(1000, 14),
+                                                cv::Point2f(1186, 1400), cv::Point2f(150, 1586)}
+                                         : Quad{cv::Point2f(150, 160), cv::Point2f(880, 110),
+                                                cv::Point2f(960, 1180), cv::Point2f(190, 1240)};
+    drawn::placeOnto(photo, smallSheet().grey, truth);
+    if (scene.shadow) {
+        castShadow(photo, truth[2] + cv::Point2f(-60, -40), 220, 0.55f);
+    }
+    cv::GaussianBlur(photo, photo, cv::Size(3, 3), 0); // a phone camera's softness
+    const PaperResult found = findPaper(photo, PaperTuning{});
+    ASSERT_TRUE(found.found);
+    EXPECT_LT(worstCornerError(found.corners, truth), 4.0)
+        << found.corners[0] << truth[0] << found.corners[1] << truth[1] << found.corners[2] << truth[2]
+        << found.corners[3] << truth[3];
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PaperInAScene,
+                         ::testing::Values(Scene{"onALinedPage", true, false, false},
+                                           Scene{"onALinedPageInShadow", true, true, false},
+                                           Scene{"shadowOverACorner", false, true, false},
+                                           Scene{"touchingTheFrame", false, false, true},
+                                           Scene{"touchingTheFrameOnALinedPage", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

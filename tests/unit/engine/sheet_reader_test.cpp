@@ -82,7 +82,19 @@ TEST(ReadAnswers, MissingQuestionsAreBlankAndFlagged) {
         }
     }
     EXPECT_EQ(flaggedMissing, 4);
+    // A few questions short: the rows found are read as usual (only the double and the erasure flagged).
+    EXPECT_EQ(r.suspects.size(), 6u);
     EXPECT_EQ(r.sections.back().questionCount, 14); // the last block plus the four not found
+}
+
+// With most questions not found, the rows found are a piece of something: they keep their reading,
+// but every one is flagged.
+TEST(ReadAnswers, MostQuestionsMissingFlagsTheFoundOnesToo) {
+    const AnswerReading r = readAnswers(sheet().grey, 50, 4, EngineOptions{});
+    ASSERT_EQ(r.detectedChoices.size(), 50u);
+    EXPECT_EQ(r.suspects.size(), 50u);
+    EXPECT_EQ(r.detectedChoices[0], std::optional<int>(0));
+    EXPECT_EQ(r.detectedChoices[19], std::optional<int>(19 % 4));
 }
 
 TEST(ReadAnswers, NoAnswerGridAtAll) {
@@ -140,4 +152,22 @@ TEST(ReadAnswers, ASheetLyingAcrossFlagsEveryAnswer) {
     const AnswerReading r = readAnswers(across, 20, 4, EngineOptions{});
     ASSERT_EQ(r.detectedChoices.size(), 20u);
     EXPECT_EQ(r.suspects.size(), 20u);
+}
+
+// A sheet read upside down (turned the wrong way after a poorly found paper): its digit grid lies below
+// the answers, so the rows are numbered from the wrong end and every answer is flagged. Upright, the same
+// sheet is read without doubt.
+TEST(ReadAnswers, ASheetUpsideDownFlagsEveryAnswer) {
+    drawn::Sheet s = drawn::drawSheet({620, 877}, {{{110, 480}, 10, 4, 34, 36}}, fills());
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            drawn::drawBubble(s.grey, {110 + 30 * c, 90 + 34 * r}, drawn::kRadius, r == c ? 1.0 : 0.0);
+        }
+    }
+    EXPECT_EQ(readAnswers(s.grey, 10, 4, EngineOptions{}).suspects.size(), 1u); // the double only
+    cv::Mat turned;
+    cv::rotate(s.grey, turned, cv::ROTATE_180);
+    const AnswerReading r = readAnswers(turned, 10, 4, EngineOptions{});
+    ASSERT_EQ(r.detectedChoices.size(), 10u);
+    EXPECT_EQ(r.suspects.size(), 10u);
 }

@@ -49,6 +49,10 @@ cv::Mat drawnForm(const forms::FormLayout& layout, const Filling& filling) {
                    !filling.ringless(q.index));
         }
     }
+    for (const auto& m : layout.timingMarks) {
+        cv::rectangle(page, at(m.x, m.y), at(m.x + m.w, m.y + m.h) - cv::Point(1, 1), cv::Scalar(20),
+                      cv::FILLED);
+    }
     for (const auto& m : layout.cornerMarks) {
         cv::rectangle(page, at(m.x, m.y), at(m.x + m.w, m.y + m.h) - cv::Point(1, 1), cv::Scalar(20),
                       cv::FILLED);

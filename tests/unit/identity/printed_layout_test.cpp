@@ -3,7 +3,9 @@
 #include "identity/identity_alphabets.h"
 #include "identity/printed_layout.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <opencv2/imgproc.hpp>
 
@@ -156,6 +158,24 @@ TEST(PrintedLayout, AGridFoundOnAWrongLatticeIsLeftOutAndItsFieldMeasuredInPlace
     EXPECT_EQ(r.studentNumber, "1234567890");
 }
 
+TEST(PrintedLayout, AFoundPlaceThatIsNotANumberDoesNotPoisonTheRegistration) {
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytForm()));
+    const auto& printed = printedForm.grids;
+    const DrawnForm form = draw(printed, {{IdentityKind::studentNumber, rowsOf("1234567890")}});
+    const PageToSheet page = pageScale(form.grey.size());
+    GridReading number = measurePrinted(printed[1], page, form.levelAt, {});
+    number.centres[3] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    const std::vector<GridReading> found = {measurePrinted(printed[0], page, form.levelAt, {}), number};
+    std::optional<PageToSheet> registration;
+    const IdentityReading r = readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printedForm,
+                                                     std::nullopt, form.levelAt, {}, &registration);
+    ASSERT_TRUE(registration.has_value());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(std::isfinite((*registration)(i / 3, i % 3))) << i;
+    }
+    EXPECT_EQ(r.studentNumber, "1234567890");
+}
+
 TEST(PrintedLayout, AFlatSheetThatIsNotThePageIsRegisteredOnTheFoundGrids) {
     // A scan the paper finder could not cut: the page lies 3 mm in and slightly smaller inside the
     // flat image, and turned by half a degree.
@@ -184,6 +204,11 @@ TEST(PrintedLayout, AFlatSheetThatIsNotThePageIsRegisteredOnTheFoundGrids) {
     const IdentityReading unregistered =
         readIdentityWithLayout({nullptr, sheet, {}, {}}, printedForm, std::nullopt, form.levelAt, {});
     EXPECT_TRUE(unregistered.fields.empty());
+    // ... unless the form's own marks register the page: every field is then measured in place.
+    const IdentityReading onMarks = readIdentityWithLayout({nullptr, sheet, {}, {}}, printedForm,
+                                                           std::nullopt, form.levelAt, {}, nullptr, {}, page);
+    EXPECT_EQ(onMarks.studentNumber, "5550001112");
+    EXPECT_EQ(onMarks.tcKimlikNo, "10000000146");
 }
 
 // Rows first .. first + count - 1 of a measured grid, as the search reports a grid broken apart.

@@ -1,0 +1,100 @@
+#include "bubblescope/ring_alignment.h"
+
+#include <array>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+namespace bubblescope {
+
+namespace {
+
+constexpr int kRingSamples = 12;
+// The paper is sampled this far out (a share of the ring's radius): in the gap to the next ring of
+// the row and the next row on our forms, clear of the question numbers.
+constexpr float kOutsideShare = 1.3f;
+// The smoothing, in millimetres: about a printed ring's stroke (0.22 mm).
+constexpr float kSmoothingMm = 0.2f;
+// Bubbles the coarse search looks at, at most (about).
+constexpr std::size_t kCoarseBubbles = 60;
+
+const std::array<cv::Point2f, kRingSamples>& unitCircle() {
+    static const auto circle = [] {
+        std::array<cv::Point2f, kRingSamples> c{};
+        for (int k = 0; k < kRingSamples; ++k) {
+            const double a = 2.0 * CV_PI * k / kRingSamples;
+            c[static_cast<std::size_t>(k)] = {static_cast<float>(std::cos(a)),
+                                              static_cast<float>(std::sin(a))};
+        }
+        return c;
+    }();
+    return circle;
+}
+
+} // namespace
+
+RingImage::RingImage(const cv::Mat& grey, float pixelsPerMm) {
+    cv::Mat inverted;
+    cv::subtract(cv::Scalar(255), grey, inverted);
+    inverted.convertTo(dark_, CV_32F);
+    const double sigma = std::max(0.7, static_cast<double>(kSmoothingMm * pixelsPerMm));
+    cv::GaussianBlur(dark_, dark_, cv::Size(), sigma);
+}
+
+double ringContrast(const RingImage& image, cv::Point2f centre, float radius) {
+    double ring = 0, outside = 0;
+    for (const cv::Point2f u : unitCircle()) {
+        ring += image.at(centre + radius * u);
+        outside += image.at(centre + kOutsideShare * radius * u);
+    }
+    return (ring - outside) / kRingSamples;
+}
+
+double meanRingContrast(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,
+                        cv::Point2f shift) {
+    if (centres.empty()) {
+        return 0;
+    }
+    double sum = 0;
+    for (const auto& c : centres) {
+        sum += ringContrast(image, c + shift, radius);
+    }
+    return sum / static_cast<double>(centres.size());
+}
+
+cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,
+                          cv::Point2f range, float step) {
+    cv::Point2f best(0, 0);
+    double bestScore = -1e9;
+    const auto search = [&](const std::vector<cv::Point2f>& points, cv::Point2f around, cv::Point2f reach,
+                            float by) {
+        bestScore = -1e9;
+        const int nx = std::max(0, static_cast<int>(std::floor(reach.x / by)));
+        const int ny = std::max(0, static_cast<int>(std::floor(reach.y / by)));
+        cv::Point2f found = best;
+        for (int j = -ny; j <= ny; ++j) {
+            for (int i = -nx; i <= nx; ++i) {
+                const cv::Point2f s =
+                    around + cv::Point2f(static_cast<float>(i) * by, static_cast<float>(j) * by);
+                const double score = meanRingContrast(image, points, radius, s);
+                if (score > bestScore) {
+                    bestScore = score;
+                    found = s;
+                }
+            }
+        }
+        best = found;
+    };
+    // The coarse search on every few bubbles of a large block: the ring pattern's response is broad
+    // enough at that step for a few dozen rings to find its peak.
+    std::vector<cv::Point2f> few;
+    const std::size_t every = std::max<std::size_t>(1, centres.size() / kCoarseBubbles);
+    for (std::size_t i = 0; i < centres.size(); i += every) {
+        few.push_back(centres[i]);
+    }
+    search(few, {0, 0}, range, step);
+    search(centres, best, {step, step}, step / 3);
+    search(centres, best, {step / 3, step / 3}, step / 9);
+    return best;
+}
+
+} // namespace bubblescope

@@ -1,0 +1,182 @@
+// Our forms registered without the layout-free search: the page on its printed marks (corner
+// squares, timing track), then each answer block on its printed rings, checked honestly.
+#include "bubblescope/block_registration.h"
+#include "bubblescope/printed_answers.h"
+#include "bubblescope/registration_marks.h"
+#include "drawn_form.h"
+#include "form_layout.h"
+#include "identity/printed_layout.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+using bubblescope::mapPoint;
+using bubblescope::PageMapping;
+using drawnform::kDeskMargin;
+using drawnform::kPxPerMm;
+
+forms::FormLayout layoutOf(forms::FormFamily family, int questions) {
+    forms::FormDefinition definition;
+    definition.templateId = "kayit-" + std::to_string(questions);
+    definition.family = family;
+    definition.questionCount = questions;
+    definition.choiceCount = 5;
+    return *forms::computeFormLayout(definition).layout;
+}
+
+// Page fractions to pixels of the drawn sheet (the page on its desk).
+PageMapping drawnPage(const forms::FormLayout& layout) {
+    const double w = layout.pageWidthMm * kPxPerMm, h = layout.pageHeightMm * kPxPerMm;
+    return {w, 0, kDeskMargin, 0, h, kDeskMargin, 0, 0, 1};
+}
+
+// The sheet seen from a little to one side: a true homography, so that every printed place is known.
+struct Photographed {
+    cv::Mat image;
+    PageMapping page; // page fractions to pixels of `image`
+};
+
+Photographed photographed(const cv::Mat& sheet, const PageMapping& drawn) {
+    const auto w = static_cast<float>(sheet.cols), h = static_cast<float>(sheet.rows);
+    const cv::Point2f from[] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const cv::Point2f to[] = {
+        {0.04f * w, 0.02f * h}, {0.97f * w, 0.05f * h}, {0.93f * w, 0.98f * h}, {0.02f * w, 0.95f * h}};
+    const cv::Matx33d warp = cv::getPerspectiveTransform(from, to);
+    Photographed out;
+    cv::warpPerspective(sheet, out.image, warp, sheet.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                        cv::Scalar(70));
+    out.page = warp * drawn;
+    return out;
+}
+
+// The mapping off by `by` page fractions and stretched down the page by `stretch`: what the identity
+// grids' registration at the top of a bent photo leaves for the answers below.
+PageMapping offBy(const PageMapping& page, cv::Point2f by, float stretch) {
+    return page * PageMapping(1, 0, by.x, 0, 1 + stretch, by.y, 0, 0, 1);
+}
+
+double worstError(const PageMapping& got, const PageMapping& truth,
+                  const bubblescope::identity::PrintedForm& form) {
+    double worst = 0;
+    for (const auto& q : form.questions) {
+        for (const auto& c : q.centres) {
+            worst = std::max(worst, cv::norm(mapPoint(got, c) - mapPoint(truth, c)));
+        }
+    }
+    return worst;
+}
+
+TEST(PageRegistration, EachFamilysMarksFixThePageFromARoughStart) {
+    for (const auto family :
+         {forms::FormFamily::kttFiducial, forms::FormFamily::kttTiming, forms::FormFamily::sekonicTiming}) {
+        const auto layout = layoutOf(family, 100);
+        const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+        const auto photo = photographed(drawnform::drawnForm(layout), drawnPage(layout));
+        // The QR code's corners as the decoder gives them, and a rough mapping 1.5 mm off and 1 %
+        // stretched.
+        std::array<cv::Point2f, 4> qr{};
+        const cv::Rect2f q = form.qr;
+        const cv::Point2f printedQr[] = {q.tl(), {q.br().x, q.y}, q.br(), {q.x, q.br().y}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            qr[i] = mapPoint(photo.page, printedQr[i]);
+        }
+        const PageMapping rough = offBy(photo.page, {1.5f / 210, 1.5f / 297}, 0.01f);
+        // The sekonic track runs down the right edge, below the QR code: alone they do not fix the far
+        // side. (The KTT track runs down the left edge, the QR code sits top right.)
+        const bool oneEdge = family == forms::FormFamily::sekonicTiming;
+        EXPECT_EQ(bubblescope::pageFromMarks(photo.image, form, rough, qr, {}).has_value(), !oneEdge)
+            << forms::familyName(family);
+        // The identity grids' corners, measured where they are printed, hold the rest.
+        bubblescope::PointPairs anchors;
+        for (const auto& g : form.grids) {
+            for (const cv::Point2f p : {g.box.tl(), cv::Point2f(g.box.br().x, g.box.y), g.box.br(),
+                                        cv::Point2f(g.box.x, g.box.br().y)}) {
+                anchors.add(p, mapPoint(photo.page, p));
+            }
+        }
+        const auto page = bubblescope::pageFromMarks(photo.image, form, rough, qr,
+                                                     oneEdge ? anchors : bubblescope::PointPairs{});
+        ASSERT_TRUE(page.has_value()) << forms::familyName(family);
+        const float rowPitch = form.answerPitch.y * 297 * static_cast<float>(kPxPerMm);
+        EXPECT_LT(worstError(*page, photo.page, form), 0.15 * rowPitch) << forms::familyName(family);
+        EXPECT_GT(worstError(rough, photo.page, form), 0.3 * rowPitch) << forms::familyName(family);
+    }
+}
+
+TEST(PageRegistration, BlocksAreLaidOnTheirRingsOrRefused) {
+    const auto layout = layoutOf(forms::FormFamily::kttFiducial, 100);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    const cv::Mat sheet = drawnform::drawnForm(layout);
+    const PageMapping truth = drawnPage(layout);
+    const float pixelsPerMm = static_cast<float>(kPxPerMm);
+    const cv::Point2f pitch(form.answerPitch.x * 210 * pixelsPerMm, form.answerPitch.y * 297 * pixelsPerMm);
+    const bubblescope::RingImage rings(sheet, pixelsPerMm);
+    const struct {
+        const char* what;
+        PageMapping start;
+    } starts[] = {
+        {"the page exactly", truth},
+        {"a third of a pitch off",
+         offBy(truth, {0.33f * form.answerPitch.x, -0.33f * form.answerPitch.y}, 0)},
+        // 0.5 % stretch moves the last rows by about a third of a row pitch.
+        {"stretched down the page", offBy(truth, {0, 0}, 0.005f)},
+    };
+    for (const auto& s : starts) {
+        const auto places = bubblescope::registerAnswers(rings, form, s.start, 100);
+        ASSERT_TRUE(places.has_value()) << s.what;
+        double worst = 0;
+        for (std::size_t q = 0; q < 100; ++q) {
+            for (std::size_t c = 0; c < 5; ++c) {
+                worst = std::max(
+                    worst, cv::norm(places->questions[q][c] - mapPoint(truth, form.questions[q].centres[c])));
+            }
+        }
+        EXPECT_LT(worst, 0.06 * pitch.y) << s.what;
+    }
+    // No rings at all (blank paper): nothing to register on.
+    const cv::Mat blank(sheet.size(), CV_8UC1, cv::Scalar(240));
+    EXPECT_FALSE(bubblescope::registerAnswers(bubblescope::RingImage(blank, pixelsPerMm), form, truth, 100));
+    // Started a whole row or choice off, the rings lie on the neighbouring ones: the block's ends show
+    // it, and nothing is read a row off.
+    for (const cv::Point2f off : {cv::Point2f(0, form.answerPitch.y), cv::Point2f(0, -form.answerPitch.y),
+                                  cv::Point2f(form.answerPitch.x, 0), cv::Point2f(-form.answerPitch.x, 0)}) {
+        EXPECT_FALSE(bubblescope::registerAnswers(rings, form, offBy(truth, off, 0), 100)) << off;
+    }
+    // ... each block on its own too, a block between two others included (its neighbour's question
+    // numbers lie beside it).
+    for (const auto& block : form.blocks) {
+        std::vector<std::vector<cv::Point2f>> printed;
+        for (int r = 0; r < block.rows; ++r) {
+            printed.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
+        }
+        EXPECT_TRUE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, truth))
+            << block.firstQuestion;
+        for (const float dc : {-1.0f, 1.0f}) {
+            EXPECT_FALSE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch,
+                                                 offBy(truth, {dc * form.answerPitch.x, 0}, 0)))
+                << block.firstQuestion << " " << dc;
+        }
+    }
+    // Half a row off, the pattern lies as well either way: read at the printed rows or not at all.
+    if (const auto half =
+            bubblescope::registerAnswers(rings, form, offBy(truth, {0, 0.5f * form.answerPitch.y}, 0), 100)) {
+        EXPECT_LT(cv::norm(half->questions[40][2] - mapPoint(truth, form.questions[40].centres[2])),
+                  0.1 * pitch.y);
+    }
+}
+
+TEST(PageRegistration, BlockWithMostRingsGoneIsRefused) {
+    // A form drawn with most rings rubbed out (a sheet that is not this form at its printed places).
+    const auto layout = layoutOf(forms::FormFamily::kttFiducial, 30);
+    drawnform::Filling filling;
+    filling.ringless = [](int q) { return q % 3 != 0; };
+    filling.marked = [](int, int) { return false; };
+    const cv::Mat sheet = drawnform::drawnForm(layout, filling);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    EXPECT_FALSE(bubblescope::registerAnswers(bubblescope::RingImage(sheet, static_cast<float>(kPxPerMm)),
+                                              form, drawnPage(layout), 30));
+}
+
+} // namespace
