@@ -4,6 +4,7 @@
 #include "bubblescope/printed_answers.h"
 #include "bubblescope/registration_marks.h"
 #include "identity/printed_layout.h"
+#include "identity/qr_hard_reading.h"
 
 #include <algorithm>
 #include <array>
@@ -231,6 +232,11 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
     std::optional<identity::QrReading> qr = identity::readQrCodeInCorners(flatGrey);
     if (!qr) {
         qr = source.empty() ? identity::readQrCodeQuickly(flatGrey) : identity::readQrCode(flatGrey);
+    }
+    // A photo's blur, JPEG blocks or shadow can hide a code the searches above do not read: one last,
+    // harder look in its corners (a scan's code is read above, and a sheet without one is not slowed).
+    if (!qr && !source.empty()) {
+        qr = identity::readQrCodeHarder(flatGrey);
     }
     if (qr) {
         read.turn = identity::turnFromQrCorners(qr->corners);
