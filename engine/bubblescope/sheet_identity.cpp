@@ -4,6 +4,7 @@
 #include "bubblescope/printed_answers.h"
 #include "bubblescope/registration_marks.h"
 #include "identity/printed_layout.h"
+#include "identity/qr_hard_reading.h"
 
 #include <algorithm>
 #include <array>
@@ -226,6 +227,11 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
     SheetRead read;
     read.flat = flatGrey;
     std::optional<identity::QrReading> qr = identity::readQrCode(flatGrey);
+    // A photo's blur, JPEG blocks or shadow can hide a code the search above does not read: one last,
+    // harder look in its corners (a scan's code is read above, and a scan without one is not slowed).
+    if (!qr && !source.empty()) {
+        qr = identity::readQrCodeHarder(flatGrey);
+    }
     if (qr) {
         read.turn = identity::turnFromQrCorners(qr->corners);
     } else {

@@ -1,0 +1,102 @@
+#define ZX_USE_UTF8 1
+#include "identity/qr_hard_reading.h"
+
+#include <ZXing/ReadBarcode.h>
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+namespace bubblescope::identity {
+
+namespace {
+
+std::optional<QrReading> decodeLocally(const cv::Mat& grey) {
+    const cv::Mat dense = grey.isContinuous() ? grey : grey.clone();
+    const ZXing::ImageView view(dense.data, dense.cols, dense.rows, ZXing::ImageFormat::Lum,
+                                static_cast<int>(dense.step));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setTryRotate(false);
+    hints.setTryDownscale(false);
+    hints.setBinarizer(ZXing::Binarizer::LocalAverage);
+    hints.setMaxNumberOfSymbols(1);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid()) {
+        return std::nullopt;
+    }
+    QrReading reading;
+    reading.text = result.text();
+    const auto& p = result.position();
+    const ZXing::PointI points[4] = {p.topLeft(), p.topRight(), p.bottomRight(), p.bottomLeft()};
+    for (std::size_t i = 0; i < 4; ++i) {
+        reading.corners[i] = cv::Point2f(static_cast<float>(points[i].x), static_cast<float>(points[i].y));
+    }
+    return reading;
+}
+
+// The paper's own brightness under the patch: a closing wider than the code's finder patterns removes
+// the print and keeps the light (a shadow edge, a vignette); dividing by it leaves print on white.
+cv::Mat evenedOut(const cv::Mat& patch, double module) {
+    // Measured on a copy a quarter the size: the light varies over centimetres, not modules.
+    cv::Mat small;
+    cv::resize(patch, small, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    const double m = module * 0.25;
+    const int k = std::max(3, static_cast<int>(std::lround(m * 9)) | 1);
+    cv::Mat paper;
+    cv::morphologyEx(small, paper, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
+    cv::GaussianBlur(paper, paper, cv::Size(), std::max(1.0, m * 2));
+    cv::resize(paper, paper, patch.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Mat out;
+    patch.convertTo(out, CV_32F);
+    paper.convertTo(paper, CV_32F);
+    cv::divide(out, cv::max(paper, 1.0f), out, 255.0);
+    return out; // CV_32F, paper near 255
+}
+
+} // namespace
+
+std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTuning& tuning) {
+    if (flat.empty() || flat.depth() != CV_8U) {
+        return std::nullopt;
+    }
+    cv::Mat grey;
+    if (flat.channels() == 3) {
+        cv::cvtColor(flat, grey, cv::COLOR_BGR2GRAY);
+    } else if (flat.channels() == 4) {
+        cv::cvtColor(flat, grey, cv::COLOR_BGRA2GRAY);
+    } else {
+        grey = flat;
+    }
+    const int shortSide = std::min(grey.cols, grey.rows);
+    const double pxPerMm = shortSide / tuning.shortSideMm;
+    const double scale = tuning.pixelsPerModule / std::max(0.1, tuning.moduleMm * pxPerMm);
+    const double module = tuning.pixelsPerModule; // in pixels of the resampled patch
+    const int side = std::max(1, static_cast<int>(std::lround(tuning.cornerShare * shortSide)));
+    const int right = std::max(0, grey.cols - side), bottom = std::max(0, grey.rows - side);
+    // Top right (upright), bottom left (half turn), top left and bottom right (quarter turns).
+    const cv::Point origins[4] = {{right, 0}, {0, bottom}, {0, 0}, {right, bottom}};
+    for (const cv::Point& origin : origins) {
+        const cv::Rect box = cv::Rect(origin, cv::Size(side, side)) & cv::Rect(0, 0, grey.cols, grey.rows);
+        cv::Mat patch;
+        cv::resize(grey(box), patch, cv::Size(), scale, scale, scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
+        const cv::Mat even = evenedOut(patch, module);
+        // A strong unsharp mask over half a module gives a mildly blurred module its edges back; zxing's
+        // local binarizer then sees print on even paper.
+        cv::Mat soft, sharp;
+        cv::GaussianBlur(even, soft, cv::Size(), module * 0.5);
+        cv::addWeighted(even, 1.0 + tuning.sharpening, soft, -tuning.sharpening, 0, sharp);
+        sharp.convertTo(sharp, CV_8U);
+        std::optional<QrReading> found = decodeLocally(sharp);
+        if (found) {
+            for (auto& p : found->corners) {
+                p = cv::Point2f(static_cast<float>(p.x / scale), static_cast<float>(p.y / scale)) +
+                    cv::Point2f(origin);
+            }
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace bubblescope::identity
