@@ -127,6 +127,9 @@ struct MarkTuning {
     double offCentreContrast = 4.0;
     // ... or when a quarter reads this far above its letter's peak plus the sheet's scatter of quarters.
     double aboveScatterLevel = 0.06;
+    // ... or when a quarter above its letter's peak by that level reads this far above the same
+    // quarters of its own row (a row lighter than the sheet's typical one, at a shadow's edge).
+    double aboveRowLevel = 0.22;
     // A choice whose median level over the sheet's questions reaches this is a column of marks, not a
     // printed letter: every question then read blank is flagged.
     double markedColumnLevel = 0.25;

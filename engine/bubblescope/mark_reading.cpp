@@ -13,7 +13,11 @@ PaperLevel::PaperLevel(const cv::Mat& grey, float bubbleDiameter) {
     cv::Mat small;
     cv::resize(grey, small, cv::Size(), scale_, scale_, cv::INTER_AREA);
     const int k = std::max(3, static_cast<int>(std::lround(2.2f * bubbleDiameter * scale_)) | 1);
-    cv::dilate(small, small, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
+    // A closing, not a plain max filter: it removes ink narrower than the window just the same, but
+    // leaves the edge of a shadow where it is, so that bubbles on the shadowed side are not measured
+    // against the brighter paper beside them.
+    cv::morphologyEx(small, small, cv::MORPH_CLOSE,
+                     cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
     cv::GaussianBlur(small, small, cv::Size(k, k), 0);
     small.convertTo(level_, CV_32F);
 }
@@ -216,6 +220,41 @@ std::vector<int> weakMarks(const std::vector<double>& levels, const std::vector<
     return weak;
 }
 
+// A row that reads lighter than the sheet's typical row (light or shadow changing across it) leaves
+// every quarter below its baseline, and a thin stroke in one bubble then never reaches the sheet's
+// levels: such a quarter is still plainly darker than the same quarters of its own row. -1 when none.
+int aboveItsRow(const std::vector<double>& peakLevels, const std::vector<double>& peakBaselines, int skip,
+                const MarkTuning& tuning) {
+    std::vector<double> residual;
+    for (std::size_t c = 0; c < peakLevels.size(); ++c) {
+        residual.push_back(peakLevels[c] - (c < peakBaselines.size() ? peakBaselines[c] : 0.0));
+    }
+    int best = -1;
+    std::vector<double> rest;
+    for (std::size_t c = 0; c < residual.size(); ++c) {
+        if (static_cast<int>(c) == skip) {
+            continue;
+        }
+        if (best < 0 || residual[c] > residual[static_cast<std::size_t>(best)]) {
+            if (best >= 0) {
+                rest.push_back(residual[static_cast<std::size_t>(best)]);
+            }
+            best = static_cast<int>(c);
+        } else {
+            rest.push_back(residual[c]);
+        }
+    }
+    if (best < 0 || rest.size() < 2) {
+        return -1;
+    }
+    std::nth_element(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2), rest.end());
+    const double stands = residual[static_cast<std::size_t>(best)] - rest[rest.size() / 2];
+    return residual[static_cast<std::size_t>(best)] >= tuning.aboveScatterLevel &&
+                   stands >= tuning.aboveRowLevel
+               ? best
+               : -1;
+}
+
 // The sheet's scatter keeps a quarter from choosing an answer, never from raising a flag: a decision
 // without a suspect is flagged when a quarter is plainly darker than the same quarters of the rest of
 // its row, or (on a sheet with uneven quarters) above the sheet's whole scatter band.
@@ -233,6 +272,9 @@ void flagDarkQuarter(QuestionDecision& out, const std::vector<double>& peakLevel
                 other = static_cast<int>(c);
             }
         }
+    }
+    if (other < 0) {
+        other = aboveItsRow(peakLevels, peakBaselines, clearOne, tuning);
     }
     if (other >= 0 && clearOne >= 0) {
         out.suspect = SuspectKind::faintSecond;

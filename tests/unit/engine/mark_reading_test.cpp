@@ -88,6 +88,25 @@ TEST(BubbleDarkness, UnderAShadowEqualsInTheLight) {
     EXPECT_GT(bubbleDarkness(grey, paper, {340, 100}, 22, MarkTuning{}), 0.5);
 }
 
+// A hard shadow edge (a phone or a hand over the sheet): the bubbles just inside the shadow are
+// measured against the shadowed paper around them, not the lit paper across the edge.
+TEST(BubbleDarkness, BesideAHardShadowEdge) {
+    cv::Mat grey(200, 400, CV_8UC1, cv::Scalar(230));
+    grey.colRange(200, 400).setTo(cv::Scalar(120));
+    const auto ring = [&](cv::Point c) { cv::circle(grey, c, 10, cv::Scalar(0), 2); };
+    for (int x : {170, 230, 260}) {
+        ring({x, 100});
+    }
+    const PaperLevel paper(grey, 22);
+    for (int x : {170, 230, 260}) {
+        SCOPED_TRACE(x);
+        EXPECT_LT(bubbleDarkness(grey, paper, cv::Point2f(static_cast<float>(x), 100), 22, MarkTuning{}),
+                  0.08);
+    }
+    cv::circle(grey, {230, 100}, 9, cv::Scalar(20), cv::FILLED);
+    EXPECT_GT(bubbleDarkness(grey, paper, {230, 100}, 22, MarkTuning{}), 0.5);
+}
+
 // An erasure beside a clear mark stays below the partial level but stands out of its row once each
 // choice's own letter darkness is taken off; a letter that always reads a little dark does not.
 TEST(Decide, FaintSecondBesideAClearMark) {
@@ -180,6 +199,31 @@ TEST(Decide, DarkestQuarterCountsAsInk) {
         decideQuestion({1.0, 1.0, 0.0, 0.0}, t, none, {1.0, 1.0, 0.6, 0.1}, peakBaselines);
     EXPECT_EQ(doubled.suspect, SuspectKind::doubleMark);
     EXPECT_EQ(doubled.choices, (std::vector<int>{0, 1}));
+}
+
+// A row lighter than the sheet's typical row (at the edge of a shadow): every quarter reads below its
+// letter's baseline, and a thin tick in one bubble stays under the sheet's levels. It is still plainly
+// darker than the same quarters of its own row, so it is flagged; the same row without it stays plain.
+TEST(Decide, TickInALighterRowIsFlagged) {
+    const MarkTuning t;
+    const std::vector<double> centres{0.027, 0.0, 0.0, 0.0}, baselines{0.0, 0.05, 0.0, 0.05},
+        peakBaselines{0.10, 0.15, 0.09, 0.18};
+    const QuestionDecision tick =
+        decideQuestion(centres, t, baselines, {0.22, 0.0, 0.0, 0.02}, peakBaselines, 0.07);
+    EXPECT_EQ(tick.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(tick.choices, (std::vector<int>{0}));
+
+    const QuestionDecision plain =
+        decideQuestion(centres, t, baselines, {0.09, 0.0, 0.0, 0.02}, peakBaselines, 0.07);
+    EXPECT_EQ(plain.suspect, SuspectKind::none);
+    EXPECT_EQ(plain.choice, std::nullopt);
+
+    // Beside a clear mark the same tick is a second mark to look at.
+    const QuestionDecision beside =
+        decideQuestion({0.027, 0.0, 0.95, 0.0}, t, baselines, {0.22, 0.0, 1.0, 0.02}, peakBaselines, 0.07);
+    EXPECT_EQ(beside.choice, 2);
+    EXPECT_EQ(beside.suspect, SuspectKind::faintSecond);
+    EXPECT_EQ(beside.choices, (std::vector<int>{0, 2}));
 }
 
 // Whole-sheet decisions: a choice that reads dark in most questions is no printed letter, so the
