@@ -1,7 +1,5 @@
-#define ZX_USE_UTF8 1
 #include "identity/qr_hard_reading.h"
 
-#include <ZXing/ReadBarcode.h>
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
@@ -9,31 +7,6 @@
 namespace bubblescope::identity {
 
 namespace {
-
-std::optional<QrReading> decodeLocally(const cv::Mat& grey) {
-    const cv::Mat dense = grey.isContinuous() ? grey : grey.clone();
-    const ZXing::ImageView view(dense.data, dense.cols, dense.rows, ZXing::ImageFormat::Lum,
-                                static_cast<int>(dense.step));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(false);
-    hints.setTryDownscale(false);
-    hints.setBinarizer(ZXing::Binarizer::LocalAverage);
-    hints.setMaxNumberOfSymbols(1);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid()) {
-        return std::nullopt;
-    }
-    QrReading reading;
-    reading.text = result.text();
-    const auto& p = result.position();
-    const ZXing::PointI points[4] = {p.topLeft(), p.topRight(), p.bottomRight(), p.bottomLeft()};
-    for (std::size_t i = 0; i < 4; ++i) {
-        reading.corners[i] = cv::Point2f(static_cast<float>(points[i].x), static_cast<float>(points[i].y));
-    }
-    return reading;
-}
 
 // The paper's own brightness under the patch: a closing wider than the code's finder patterns removes
 // the print and keeps the light (a shadow edge, a vignette); dividing by it leaves print on white.
@@ -57,16 +30,9 @@ cv::Mat evenedOut(const cv::Mat& patch, double module) {
 } // namespace
 
 std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTuning& tuning) {
-    if (flat.empty() || flat.depth() != CV_8U) {
+    const cv::Mat grey = qrGrey(flat);
+    if (grey.empty()) {
         return std::nullopt;
-    }
-    cv::Mat grey;
-    if (flat.channels() == 3) {
-        cv::cvtColor(flat, grey, cv::COLOR_BGR2GRAY);
-    } else if (flat.channels() == 4) {
-        cv::cvtColor(flat, grey, cv::COLOR_BGRA2GRAY);
-    } else {
-        grey = flat;
     }
     const int shortSide = std::min(grey.cols, grey.rows);
     const double pxPerMm = shortSide / tuning.shortSideMm;
@@ -87,7 +53,7 @@ std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTunin
         cv::GaussianBlur(even, soft, cv::Size(), module * 0.5);
         cv::addWeighted(even, 1.0 + tuning.sharpening, soft, -tuning.sharpening, 0, sharp);
         sharp.convertTo(sharp, CV_8U);
-        std::optional<QrReading> found = decodeLocally(sharp);
+        std::optional<QrReading> found = decodeQrOnce(sharp, true, 1.0f, true);
         if (found) {
             for (auto& p : found->corners) {
                 p = cv::Point2f(static_cast<float>(p.x / scale), static_cast<float>(p.y / scale)) +

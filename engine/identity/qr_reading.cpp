@@ -11,9 +11,7 @@ cv::Point2f QrReading::centre() const {
     return (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
 }
 
-namespace {
-
-std::optional<QrReading> decode(const cv::Mat& grey, bool tryHarder, float scaleBack) {
+std::optional<QrReading> decodeQrOnce(const cv::Mat& grey, bool tryHarder, float scaleBack, bool localAverage) {
     // Only the harder row scan is asked for on the full image. zxing's rotation passes add nothing for
     // a QR code (its finder patterns read the same across and down) and its own downscaled passes
     // repeat the reduced search already made; on a sheet without a code they doubled the failed search.
@@ -26,6 +24,9 @@ std::optional<QrReading> decode(const cv::Mat& grey, bool tryHarder, float scale
     hints.setTryHarder(tryHarder);
     hints.setTryRotate(false);
     hints.setTryDownscale(false);
+    if (localAverage) {
+        hints.setBinarizer(ZXing::Binarizer::LocalAverage);
+    }
     hints.setMaxNumberOfSymbols(1);
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
     if (!result.isValid()) {
@@ -42,11 +43,9 @@ std::optional<QrReading> decode(const cv::Mat& grey, bool tryHarder, float scale
     return reading;
 }
 
-} // namespace
-
-std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning) {
+cv::Mat qrGrey(const cv::Mat& image) {
     if (image.empty() || image.depth() != CV_8U) {
-        return std::nullopt;
+        return {};
     }
     cv::Mat grey;
     if (image.channels() == 3) {
@@ -56,12 +55,20 @@ std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning
     } else {
         grey = image;
     }
+    return grey;
+}
+
+std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning) {
+    const cv::Mat grey = qrGrey(image);
+    if (grey.empty()) {
+        return std::nullopt;
+    }
     const int longSide = std::max(grey.cols, grey.rows);
     if (tuning.reducedLongSide > 0 && longSide > tuning.reducedLongSide) {
         const double f = static_cast<double>(tuning.reducedLongSide) / longSide;
         cv::Mat reduced;
         cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
-        if (auto found = decode(reduced, false, static_cast<float>(1.0 / f))) {
+        if (auto found = decodeQrOnce(reduced, false, static_cast<float>(1.0 / f))) {
             return found;
         }
     }
@@ -70,9 +77,9 @@ std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning
         const double f = static_cast<double>(tuning.harderLongSide) / longSide;
         cv::Mat reduced;
         cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
-        return decode(reduced, true, static_cast<float>(1.0 / f));
+        return decodeQrOnce(reduced, true, static_cast<float>(1.0 / f));
     }
-    return decode(grey, true, 1.0f);
+    return decodeQrOnce(grey, true, 1.0f);
 }
 
 } // namespace bubblescope::identity

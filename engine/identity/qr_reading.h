@@ -25,6 +25,14 @@ struct QrReading {
     cv::Point2f centre() const;
 };
 
+// One zxing pass over a continuous or strided CV_8UC1 image, corners multiplied by scaleBack. The
+// local-average binarizer suits an evenly lit patch; the default hybrid one a whole sheet.
+std::optional<QrReading> decodeQrOnce(const cv::Mat& grey, bool tryHarder, float scaleBack = 1.0f,
+                                      bool localAverage = false);
+
+// The image as CV_8UC1 (BGR and BGRA converted); empty for an empty or not 8-bit image.
+cv::Mat qrGrey(const cv::Mat& image);
+
 // `grey` is CV_8UC1 (a BGR image is converted). None when no QR code is found.
 std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning = {});
 

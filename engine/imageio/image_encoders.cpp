@@ -34,6 +34,21 @@ bool supported(const cv::Mat& pixels) {
     return !pixels.empty() && (pixels.type() == CV_8UC1 || pixels.type() == CV_8UC3);
 }
 
+// The encoder's output, or its error; the encoder and its buffer are released either way.
+bool finishJpeg(tjhandle tj, int rc, unsigned char* buffer, unsigned long size, std::vector<std::uint8_t>& out,
+                std::string* error) {
+    if (rc != 0) {
+        std::string why = tjGetErrorStr2(tj);
+        tjFree(buffer);
+        tjDestroy(tj);
+        return fail(error, "jpeg encode: " + why);
+    }
+    out.assign(buffer, buffer + size);
+    tjFree(buffer);
+    tjDestroy(tj);
+    return true;
+}
+
 } // namespace
 
 bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& out, std::string* error) {
@@ -51,16 +66,7 @@ bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& o
     const int rc = tjCompress2(tj, continuous.data, continuous.cols, static_cast<int>(continuous.step),
                                continuous.rows, grey ? TJPF_GRAY : TJPF_BGR, &buffer, &size,
                                grey ? TJSAMP_GRAY : TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_FASTDCT);
-    if (rc != 0) {
-        std::string why = tjGetErrorStr2(tj);
-        tjFree(buffer);
-        tjDestroy(tj);
-        return fail(error, "jpeg encode: " + why);
-    }
-    out.assign(buffer, buffer + size);
-    tjFree(buffer);
-    tjDestroy(tj);
-    return true;
+    return finishJpeg(tj, rc, buffer, size, out, error);
 }
 
 bool writeJpeg(const std::string& path, const cv::Mat& pixels, int quality, std::string* error) {
@@ -99,16 +105,7 @@ bool encodeJpeg(const YccPlanes& planes, int quality, std::vector<std::uint8_t>&
     unsigned long size = 0;
     const int rc = tjCompressFromYUVPlanes(tj, sources, planes.width, strides, planes.height, TJSAMP_420,
                                            &buffer, &size, std::clamp(quality, 1, 100), TJFLAG_FASTDCT);
-    if (rc != 0) {
-        std::string why = tjGetErrorStr2(tj);
-        tjFree(buffer);
-        tjDestroy(tj);
-        return fail(error, "jpeg encode: " + why);
-    }
-    out.assign(buffer, buffer + size);
-    tjFree(buffer);
-    tjDestroy(tj);
-    return true;
+    return finishJpeg(tj, rc, buffer, size, out, error);
 }
 
 bool writeJpeg(const std::string& path, const YccPlanes& planes, int quality, std::string* error) {
