@@ -11,7 +11,8 @@ cv::Point2f QrReading::centre() const {
     return (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
 }
 
-std::optional<QrReading> decodeQrOnce(const cv::Mat& grey, bool tryHarder, float scaleBack, bool localAverage) {
+std::optional<QrReading> decodeQrOnce(const cv::Mat& grey, bool tryHarder, float scaleBack,
+                                      bool localAverage) {
     // Only the harder row scan is asked for on the full image. zxing's rotation passes add nothing for
     // a QR code (its finder patterns read the same across and down) and its own downscaled passes
     // repeat the reduced search already made; on a sheet without a code they doubled the failed search.

@@ -35,8 +35,8 @@ bool supported(const cv::Mat& pixels) {
 }
 
 // The encoder's output, or its error; the encoder and its buffer are released either way.
-bool finishJpeg(tjhandle tj, int rc, unsigned char* buffer, unsigned long size, std::vector<std::uint8_t>& out,
-                std::string* error) {
+bool finishJpeg(tjhandle tj, int rc, unsigned char* buffer, unsigned long size,
+                std::vector<std::uint8_t>& out, std::string* error) {
     if (rc != 0) {
         std::string why = tjGetErrorStr2(tj);
         tjFree(buffer);
