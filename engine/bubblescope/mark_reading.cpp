@@ -28,13 +28,22 @@ float PaperLevel::at(cv::Point2f p) const {
     return std::max(1.0f, level_.at<float>(y, x));
 }
 
+namespace {
+
+// The pixel rows and columns (inclusive) a disc of radius r about `centre` covers inside the image.
+std::array<int, 4> discWindow(const cv::Mat& grey, cv::Point2f centre, float r) {
+    return {std::max(0, static_cast<int>(std::floor(centre.x - r))),
+            std::max(0, static_cast<int>(std::floor(centre.y - r))),
+            std::min(grey.cols - 1, static_cast<int>(std::ceil(centre.x + r))),
+            std::min(grey.rows - 1, static_cast<int>(std::ceil(centre.y + r)))};
+}
+
+} // namespace
+
 double bubbleDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f centre, float diameter,
                       const MarkTuning& tuning) {
     const float r = std::max(1.0f, 0.5f * diameter * static_cast<float>(tuning.innerRadius));
-    const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - r)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - r)));
-    const int x1 = std::min(grey.cols - 1, static_cast<int>(std::ceil(centre.x + r)));
-    const int y1 = std::min(grey.rows - 1, static_cast<int>(std::ceil(centre.y + r)));
+    const auto [x0, y0, x1, y1] = discWindow(grey, centre, r);
     double sum = 0;
     int count = 0;
     for (int y = y0; y <= y1; ++y) {
@@ -57,10 +66,7 @@ double bubbleDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f 
 double bubblePeakDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Point2f centre, float diameter,
                           const MarkTuning& tuning) {
     const float r = std::max(1.0f, 0.5f * diameter * static_cast<float>(tuning.peakRadius));
-    const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - r)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - r)));
-    const int x1 = std::min(grey.cols - 1, static_cast<int>(std::ceil(centre.x + r)));
-    const int y1 = std::min(grey.rows - 1, static_cast<int>(std::ceil(centre.y + r)));
+    const auto [x0, y0, x1, y1] = discWindow(grey, centre, r);
     std::array<double, 4> sum{};
     std::array<int, 4> count{};
     for (int y = y0; y <= y1; ++y) {

@@ -21,10 +21,6 @@ constexpr double kMaxResidualShare = 0.25;
 // The least spread of the fitted pairs, a share of the page's width and height.
 constexpr float kMinSpread = 0.5f;
 
-std::array<cv::Point2f, 4> cornersOf(const cv::Rect2f& r) {
-    return {r.tl(), cv::Point2f(r.x + r.width, r.y), r.br(), cv::Point2f(r.x, r.y + r.height)};
-}
-
 cv::Point2f centreOf(const cv::Rect2f& r) {
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
@@ -38,7 +34,7 @@ float pixelsPerPageHeight(const PageMapping& h, cv::Point2f at, float dy) {
 std::optional<cv::Point2f> findSolidMark(const cv::Mat& grey, const cv::Rect2f& printed, const PageMapping& h,
                                          cv::Point2f correction, const MarkWindow& reach) {
     std::vector<cv::Point2f> quad;
-    for (const auto& p : cornersOf(printed)) {
+    for (const auto& p : identity::cornersOf(printed)) {
         quad.push_back(mapPoint(h, p) + correction);
     }
     float x0 = quad[0].x, x1 = x0, y0 = quad[0].y, y1 = y0;
@@ -166,7 +162,7 @@ std::optional<PageMapping> pageFromMarks(const cv::Mat& grey, const identity::Pr
     }
     PointPairs qrPairs;
     if (qr) {
-        const auto printed = cornersOf(form.qr);
+        const auto printed = identity::cornersOf(form.qr);
         for (std::size_t i = 0; i < 4; ++i) {
             qrPairs.add(printed[i], (*qr)[i]);
         }

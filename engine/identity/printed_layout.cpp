@@ -148,11 +148,11 @@ cv::Point2f apply(const PageToSheet& m, cv::Point2f p) {
     return {m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2), m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2)};
 }
 
+} // namespace
+
 std::array<cv::Point2f, 4> cornersOf(const cv::Rect2f& r) {
     return {r.tl(), cv::Point2f(r.x + r.width, r.y), r.br(), cv::Point2f(r.x, r.y + r.height)};
 }
-
-} // namespace
 
 namespace {
 

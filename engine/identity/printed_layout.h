@@ -56,6 +56,9 @@ struct PrintedForm {
     std::vector<cv::Rect2f> timingMarks; // the dashes of a timing track, top to bottom
 };
 
+// A printed rectangle's corners: top left, top right, bottom right, bottom left.
+std::array<cv::Point2f, 4> cornersOf(const cv::Rect2f& r);
+
 // The identity grids of the form this QR text belongs to; none when the text is not one of our
 // forms', or names a layout version this reader does not know (the search then reads the sheet).
 std::optional<PrintedForm> printedFormFromQr(const std::string& qrText);
