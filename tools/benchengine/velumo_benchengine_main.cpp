@@ -73,12 +73,29 @@ void writeDetails(QFile* details, const std::string& set, const bench::ExpectedS
             out.push_back(q + 1);
         return out;
     };
+    // Identity fields the sheet knows and the engine read otherwise: what was expected, what was read.
+    nlohmann::ordered_json identity = nlohmann::ordered_json::object();
+    const auto compare = [&](const char* name, int exact,
+                             const std::optional<std::optional<std::string>>& want,
+                             const std::optional<std::string>& got) {
+        if (exact != 0 || !want)
+            return;
+        identity[name] = {want->value_or(""), got.value_or("")};
+    };
+    const auto& truth = sheet.identity;
+    const auto& read = run.reading;
+    compare("studentNumber", score.studentNumber, truth.studentNumber, read.studentNumber);
+    compare("studentName", score.studentName, truth.studentName, read.studentName);
+    compare("booklet", score.booklet, truth.booklet, read.booklet);
+    compare("tcKimlikNo", score.tcKimlikNo, truth.tcKimlikNo, read.tcKimlikNo);
+    compare("qrCode", score.qrCode, truth.qrCode, read.qrCode);
     const nlohmann::ordered_json line = {{"set", set},
                                          {"image", sheet.imagePath},
                                          {"engineOk", run.reading.ok},
                                          {"message", run.reading.message},
                                          {"wrongNotFlagged", oneBased(score.wrongQuestions)},
                                          {"notCorrect", oneBased(score.notCorrect)},
+                                         {"identityNotExact", identity},
                                          {"readMs", run.wallMs}};
     const std::string text = line.dump() + "\n";
     details->write(text.data(), qint64(text.size()));
