@@ -1,6 +1,7 @@
 #include "identity/qr_hard_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -27,39 +28,67 @@ cv::Mat evenedOut(const cv::Mat& patch, double module) {
     return out; // CV_32F, paper near 255
 }
 
+std::optional<QrReading> inFlat(std::optional<QrReading> found, const QrCornerPatch& patch) {
+    if (found) {
+        for (auto& p : found->corners) {
+            p = patch.toFlat(p);
+        }
+    }
+    return found;
+}
+
 } // namespace
+
+cv::Point2f QrCornerPatch::toFlat(cv::Point2f p) const {
+    return cv::Point2f(static_cast<float>(p.x / scale), static_cast<float>(p.y / scale)) +
+           cv::Point2f(origin);
+}
+
+QrCornerPatch qrCornerPatch(const cv::Mat& grey, int corner, const QrHardTuning& tuning) {
+    const int shortSide = std::min(grey.cols, grey.rows);
+    const double pxPerMm = shortSide / tuning.shortSideMm;
+    QrCornerPatch out;
+    out.scale = tuning.pixelsPerModule / std::max(0.1, tuning.moduleMm * pxPerMm);
+    const int side = std::max(1, static_cast<int>(std::lround(tuning.cornerShare * shortSide)));
+    const int right = std::max(0, grey.cols - side), bottom = std::max(0, grey.rows - side);
+    const std::array<cv::Point, 4> origins = {cv::Point{right, 0}, cv::Point{0, bottom}, cv::Point{0, 0},
+                                              cv::Point{right, bottom}};
+    out.origin = origins[static_cast<std::size_t>(std::clamp(corner, 0, 3))];
+    const cv::Rect box = cv::Rect(out.origin, cv::Size(side, side)) & cv::Rect(0, 0, grey.cols, grey.rows);
+    cv::Mat patch;
+    cv::resize(grey(box), patch, cv::Size(), out.scale, out.scale,
+               out.scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
+    out.even = evenedOut(patch, tuning.pixelsPerModule);
+    return out;
+}
 
 std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTuning& tuning) {
     const cv::Mat grey = qrGrey(flat);
     if (grey.empty()) {
         return std::nullopt;
     }
-    const int shortSide = std::min(grey.cols, grey.rows);
-    const double pxPerMm = shortSide / tuning.shortSideMm;
-    const double scale = tuning.pixelsPerModule / std::max(0.1, tuning.moduleMm * pxPerMm);
     const double module = tuning.pixelsPerModule; // in pixels of the resampled patch
-    const int side = std::max(1, static_cast<int>(std::lround(tuning.cornerShare * shortSide)));
-    const int right = std::max(0, grey.cols - side), bottom = std::max(0, grey.rows - side);
-    // Top right (upright), bottom left (half turn), top left and bottom right (quarter turns).
-    const cv::Point origins[4] = {{right, 0}, {0, bottom}, {0, 0}, {right, bottom}};
-    for (const cv::Point& origin : origins) {
-        const cv::Rect box = cv::Rect(origin, cv::Size(side, side)) & cv::Rect(0, 0, grey.cols, grey.rows);
-        cv::Mat patch;
-        cv::resize(grey(box), patch, cv::Size(), scale, scale, scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
-        const cv::Mat even = evenedOut(patch, module);
+    std::array<QrCornerPatch, 4> patches;
+    for (int corner = 0; corner < 4; ++corner) {
+        QrCornerPatch& patch = patches[static_cast<std::size_t>(corner)];
+        patch = qrCornerPatch(grey, corner, tuning);
         // A strong unsharp mask over half a module gives a mildly blurred module its edges back; zxing's
         // local binarizer then sees print on even paper.
         cv::Mat soft, sharp;
-        cv::GaussianBlur(even, soft, cv::Size(), module * 0.5);
-        cv::addWeighted(even, 1.0 + tuning.sharpening, soft, -tuning.sharpening, 0, sharp);
+        cv::GaussianBlur(patch.even, soft, cv::Size(), module * 0.5);
+        cv::addWeighted(patch.even, 1.0 + tuning.sharpening, soft, -tuning.sharpening, 0, sharp);
         sharp.convertTo(sharp, CV_8U);
-        std::optional<QrReading> found = decodeQrOnce(sharp, true, 1.0f, true);
-        if (found) {
-            for (auto& p : found->corners) {
-                p = cv::Point2f(static_cast<float>(p.x / scale), static_cast<float>(p.y / scale)) +
-                    cv::Point2f(origin);
-            }
+        if (auto found = inFlat(decodeQrOnce(sharp, true, 1.0f, true), patch)) {
             return found;
+        }
+    }
+    // A smear a module or more long (a moving hand) is beyond the unsharp mask: only deconvolution
+    // brings it back, and only corners that look like a code are worth its cost.
+    if (tuning.deblur) {
+        for (const QrCornerPatch& patch : patches) {
+            if (auto found = inFlat(readQrDeblurred(patch.even, module, tuning.deblurring), patch)) {
+                return found;
+            }
         }
     }
     return std::nullopt;

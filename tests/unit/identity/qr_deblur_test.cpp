@@ -1,0 +1,222 @@
+#include "identity/orientation.h"
+#include "identity/qr_deblur.h"
+#include "identity/qr_hard_reading.h"
+#include "identity/qr_reading.h"
+#include "imageio/image_io.h"
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+using namespace bubblescope::identity;
+
+const std::string kText = "VELUMO;v=1;t=deneme-12;f=kttFiducial;q=120;c=5;s=30,30,30,30";
+constexpr double kDegree = std::numbers::pi / 180;
+
+cv::Mat codeModules() {
+    const ZXing::BitMatrix bits =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode(kText, 0, 0);
+    cv::Mat code(bits.height(), bits.width(), CV_8UC1);
+    for (int y = 0; y < bits.height(); ++y) {
+        for (int x = 0; x < bits.width(); ++x) {
+            code.at<uchar>(y, x) = bits.get(x, y) ? 40 : 225;
+        }
+    }
+    return code;
+}
+
+cv::Mat jpegRoundTrip(const cv::Mat& grey, int quality) {
+    std::vector<std::uint8_t> jpeg;
+    EXPECT_TRUE(imageio::encodeJpeg(grey, quality, jpeg));
+    imageio::DecodeOptions options;
+    options.grey = true;
+    return imageio::decodeMemory(jpeg, options).image->pixels;
+}
+
+// A flat A4 sheet at 4 px/mm as a phone photo gives it: our code (3 px a module) 5 mm below the top
+// edge, 18 mm in from the right, printed rings and strokes below the header, then a straight smear of
+// a moving hand, a little sensor noise and JPEG.
+struct SmearedSheet {
+    cv::Mat image;
+    cv::Point2f codeCentre;
+};
+
+SmearedSheet smearedSheet(bool withCode, double angleDeg, double lengthPx) {
+    cv::Mat sheet(1188, 840, CV_8UC1, cv::Scalar(225));
+    cv::RNG rng(5);
+    for (int i = 0; i < 400; ++i) {
+        cv::circle(sheet, {rng.uniform(30, 810), rng.uniform(180, 1160)}, 8, cv::Scalar(110), 1, cv::LINE_AA);
+    }
+    for (int i = 0; i < 12; ++i) { // a line of header text stand-ins beside the code
+        cv::putText(sheet, "Ad Soyad: ______", {30, 40 + 24 * i}, cv::FONT_HERSHEY_SIMPLEX, 0.6,
+                    cv::Scalar(60), 1);
+    }
+    SmearedSheet out;
+    if (withCode) {
+        cv::Mat code;
+        cv::resize(codeModules(), code, {}, 3, 3, cv::INTER_NEAREST);
+        const cv::Rect at(840 - 72 - code.cols, 20, code.cols, code.rows);
+        code.copyTo(sheet(at));
+        out.codeCentre = cv::Point2f(at.x + at.width / 2.0f, at.y + at.height / 2.0f);
+    }
+    cv::filter2D(sheet, sheet, -1, motionKernel(angleDeg * kDegree, lengthPx), {-1, -1}, 0,
+                 cv::BORDER_REPLICATE);
+    cv::Mat noise(sheet.size(), CV_8SC1);
+    cv::randn(noise, 0, 3);
+    cv::add(sheet, noise, sheet, cv::noArray(), CV_8U);
+    out.image = jpegRoundTrip(sheet, 70);
+    return out;
+}
+
+QrHardTuning withoutDeblurring() {
+    QrHardTuning tuning;
+    tuning.deblur = false;
+    return tuning;
+}
+
+// A smear two modules long defeats the ordinary and the sharpened looks; undone, the code reads, in
+// any direction of the smear and on the sheet turned any way, with corners in the given image's pixels.
+TEST(QrDeblur, ReadsACodeSmearedTwoModulesLong) {
+    const struct {
+        double angleDeg;
+        Turn turn;
+        int rotateCode; // -1: none
+    } cases[] = {{0, Turn::none, -1},
+                 {30, Turn::none, -1},
+                 {75, Turn::quarter, cv::ROTATE_90_CLOCKWISE},
+                 {120, Turn::half, cv::ROTATE_180},
+                 {160, Turn::threeQuarters, cv::ROTATE_90_COUNTERCLOCKWISE}};
+    for (const auto& c : cases) {
+        const SmearedSheet upright = smearedSheet(true, c.angleDeg, 7.0);
+        cv::Mat image = upright.image;
+        if (c.rotateCode >= 0) {
+            cv::rotate(upright.image, image, c.rotateCode);
+        }
+        SCOPED_TRACE(testing::Message() << "smear " << c.angleDeg << " deg, turn " << turnDegrees(c.turn));
+        EXPECT_FALSE(readQrCode(image).has_value());
+        EXPECT_FALSE(readQrCodeHarder(image, withoutDeblurring()).has_value());
+        const auto found = readQrCodeHarder(image);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->text, kText);
+        EXPECT_EQ(turnFromQrCorners(found->corners), c.turn);
+        const cv::Point2f back = uprightPoint(found->centre(), image.size(), c.turn);
+        EXPECT_NEAR(back.x, upright.codeCentre.x, 4);
+        EXPECT_NEAR(back.y, upright.codeCentre.y, 4);
+    }
+}
+
+// Nothing is invented: the smeared sheet without its code, and a square of random dark and light
+// modules where the code would be (it passes the look for a QR-like region, and still reads nothing).
+TEST(QrDeblur, NoCodeGivesNothing) {
+    EXPECT_FALSE(readQrCodeHarder(smearedSheet(false, 30, 7.0).image).has_value());
+
+    cv::Mat modules(33, 33, CV_8UC1);
+    cv::RNG rng(17);
+    rng.fill(modules, cv::RNG::UNIFORM, 0, 2);
+    cv::Mat square;
+    cv::resize(modules * 185 + 40, square, {}, 4, 4, cv::INTER_NEAREST);
+    cv::Mat patch(400, 400, CV_8UC1, cv::Scalar(230));
+    square.copyTo(patch(cv::Rect(200, 40, square.cols, square.rows)));
+    cv::filter2D(patch, patch, -1, motionKernel(40 * kDegree, 8.0));
+    cv::Mat even;
+    patch.convertTo(even, CV_32F, 255.0 / 230.0);
+    ASSERT_TRUE(qrLikeRegion(even, 4.0, {}).has_value());
+    EXPECT_FALSE(readQrDeblurred(even, 4.0).has_value());
+
+    // Bad input: empty, several channels, no module size.
+    EXPECT_FALSE(readQrDeblurred(cv::Mat(), 4.0).has_value());
+    EXPECT_FALSE(readQrDeblurred(cv::Mat(400, 400, CV_32FC3, cv::Scalar::all(255)), 4.0).has_value());
+    EXPECT_FALSE(readQrDeblurred(even, 0.0).has_value());
+}
+
+// The gate: the code's own box is found where it lies; plain paper, printed rings and a dark blot
+// (the desk beside the paper) show nothing QR-like.
+TEST(QrDeblur, FindsOnlyQrLikeRegions) {
+    cv::Mat modules(32, 32, CV_8UC1);
+    cv::RNG rng(3);
+    rng.fill(modules, cv::RNG::UNIFORM, 0, 2);
+    cv::Mat square;
+    cv::resize(modules * 255, square, {}, 4, 4, cv::INTER_NEAREST);
+    cv::Mat paper(400, 400, CV_32F, cv::Scalar(255));
+    cv::Mat withCode = paper.clone();
+    square.convertTo(withCode(cv::Rect(230, 30, 128, 128)), CV_32F);
+    const auto box = qrLikeRegion(withCode, 4.0, {});
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NEAR(box->x, 230, 4);
+    EXPECT_NEAR(box->y, 30, 4);
+
+    cv::Mat rings = paper.clone();
+    for (int y = 20; y < 400; y += 24) {
+        for (int x = 20; x < 400; x += 24) {
+            cv::circle(rings, {x, y}, 8, cv::Scalar(90), 1, cv::LINE_AA);
+        }
+    }
+    cv::Mat blot = paper.clone();
+    blot(cv::Rect(250, 0, 150, 400)).setTo(20);
+    for (const cv::Mat& plain : {paper, rings, blot}) {
+        EXPECT_FALSE(qrLikeRegion(plain, 4.0, {}).has_value());
+    }
+}
+
+// The smear's direction comes from the gradients of the code it smeared; an unsmeared code shows none.
+TEST(QrDeblur, EstimatesTheSmearDirection) {
+    cv::Mat code;
+    cv::resize(codeModules(), code, {}, 4, 4, cv::INTER_NEAREST);
+    cv::Mat sharp;
+    code.convertTo(sharp, CV_32F);
+    EXPECT_LT(estimateMotionBlur(sharp).anisotropy, QrDeblurTuning{}.minAnisotropy);
+    for (const double angleDeg : {0.0, 25.0, 60.0, 90.0, 135.0, 170.0}) {
+        cv::Mat smeared;
+        cv::filter2D(sharp, smeared, -1, motionKernel(angleDeg * kDegree, 8.0), {-1, -1}, 0,
+                     cv::BORDER_REPLICATE);
+        const MotionBlur blur = estimateMotionBlur(smeared);
+        EXPECT_GE(blur.anisotropy, QrDeblurTuning{}.minAnisotropy) << angleDeg;
+        // Angles are taken modulo a half turn.
+        double off = std::fmod(std::abs(blur.angleRad / kDegree - angleDeg), 180.0);
+        off = std::min(off, 180.0 - off);
+        EXPECT_LT(off, 8.0) << angleDeg;
+    }
+}
+
+// The Wiener filter under the right kernel gives a smeared code its modules back: read at their
+// centres against the midpoint of ink and paper, far fewer are wrong than on the smeared code. Kernels
+// keep their light (they sum to one).
+TEST(QrDeblur, WienerUndoesAKnownSmear) {
+    const cv::Mat modules = codeModules();
+    cv::Mat code;
+    cv::resize(modules, code, {}, 4, 4, cv::INTER_NEAREST);
+    cv::Mat sharp;
+    code.convertTo(sharp, CV_32F);
+    constexpr int border = 16;
+    cv::copyMakeBorder(sharp, sharp, border, border, border, border, cv::BORDER_CONSTANT, cv::Scalar(225));
+    const auto wrongModules = [&modules](const cv::Mat& image) {
+        int wrong = 0;
+        for (int y = 0; y < modules.rows; ++y) {
+            for (int x = 0; x < modules.cols; ++x) {
+                const bool dark = image.at<float>(border + 4 * y + 2, border + 4 * x + 2) < 132.5f;
+                wrong += dark != (modules.at<uchar>(y, x) < 132);
+            }
+        }
+        return wrong;
+    };
+    EXPECT_NEAR(cv::sum(gaussianKernel(1.5))[0], 1.0, 1e-4);
+    for (const cv::Mat& kernel :
+         {motionKernel(0, 10.0), motionKernel(90 * kDegree, 10.0), motionKernel(45 * kDegree, 13.0)}) {
+        EXPECT_NEAR(cv::sum(kernel)[0], 1.0, 1e-4);
+        cv::Mat blurred;
+        cv::filter2D(sharp, blurred, -1, kernel, {-1, -1}, 0, cv::BORDER_REPLICATE);
+        const cv::Mat restored = wienerDeconvolve(blurred, kernel, 0.01);
+        ASSERT_EQ(restored.size(), sharp.size());
+        const int before = wrongModules(blurred), after = wrongModules(restored);
+        EXPECT_GT(before, 40);
+        EXPECT_LT(after, before / 4);
+        EXPECT_NEAR(cv::mean(restored)[0], cv::mean(blurred)[0], 1.0);
+    }
+}
+
+} // namespace
