@@ -17,8 +17,9 @@ struct DecodeTuning {
 struct PaperTuning {
     // The paper is searched on a small copy; corners are then fitted on the contour with sub-pixel lines.
     int workLongSide = 640;
-    // A bright component smaller than this share of the frame is not taken for the sheet.
-    double minAreaFraction = 0.12;
+    // A bright component smaller than this share of the frame is not taken for the sheet. A phone held
+    // high over the desk leaves the sheet a tenth of the frame: at 12 megapixels still 3-4 px per mm.
+    double minAreaFraction = 0.06;
     // Corners closer than this share of the long side to the frame edge snap onto it.
     double frameSnapFraction = 0.004;
     // Dark lines thinner than this share of the small copy's long side are closed before edges are sought.

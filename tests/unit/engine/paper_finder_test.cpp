@@ -52,7 +52,9 @@ TEST_P(PaperOnBackground, CornersLandOnTheSheet) {
 INSTANTIATE_TEST_SUITE_P(Angles, PaperOnBackground,
                          ::testing::Values(PaperCase{"upright", 0, 0.8, 60}, PaperCase{"tilted", 12, 0.7, 90},
                                            PaperCase{"steep", -33, 0.6, 40},
-                                           PaperCase{"greyDesk", 5, 0.75, 140}),
+                                           PaperCase{"greyDesk", 5, 0.75, 140},
+                                           // taken from afar: the sheet covers a tenth of the frame
+                                           PaperCase{"farAway", 20, 0.34, 70}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PaperFinder, SheetCutByTheFrameEdgeKeepsTheFrameAsItsSide) {
