@@ -115,20 +115,26 @@ PointPairs followTimingTrack(const cv::Mat& grey, const identity::PrintedForm& f
     const cv::Point2f first = centreOf(marks[0]);
     const cv::Point2f down = mapPoint(h, centreOf(marks[1])) - mapPoint(h, first);
     const float pitch = static_cast<float>(cv::norm(down));
-    // The window is upright in the image while the track may run any way across it: less than half a
-    // pitch every way, so that the dash just seen cannot be taken again.
-    const MarkWindow window{0.45f * pitch, 0.45f * pitch, 0.45f * pitch, MarkChoice::nearest};
-    const auto dashAt = [&](cv::Point2f predicted) {
-        return findSolidMark(grey, marks[0], h, predicted - mapPoint(h, first), window);
+    // A dash of the size it shows `scale` times the first guess's, near `predicted`: the window is
+    // upright in the image while the track may run any way across it, so less than half a pitch every
+    // way, and the dash just seen cannot be taken again.
+    const auto dashAt = [&](cv::Point2f predicted, float scale) {
+        const PageMapping sized =
+            cv::Matx33d(scale, 0, (1 - scale) * predicted.x, 0, scale, (1 - scale) * predicted.y, 0, 0, 1) *
+            h;
+        const float reach = 0.45f * scale * pitch;
+        return findSolidMark(grey, marks[0], sized, predicted - mapPoint(sized, first),
+                             {reach, reach, reach, MarkChoice::nearest});
     };
-    // The dashes seen from `from` on, `step` apart at first: (steps taken, where).
+    // The dashes seen from `from` on, `step` apart at first: (steps taken, where). Under a photo's
+    // perspective the dashes grow or shrink along the track with their pitch.
     const auto walk = [&](cv::Point2f from, cv::Point2f step, std::size_t steps, int maxMissed) {
         std::vector<std::pair<std::size_t, cv::Point2f>> seen;
         std::size_t lastK = 0;
         int missed = 0;
         for (std::size_t k = 1; k <= steps && missed < maxMissed; ++k) {
             const float gap = static_cast<float>(k - lastK);
-            const auto at = dashAt(from + step * gap);
+            const auto at = dashAt(from + step * gap, static_cast<float>(cv::norm(step)) / pitch);
             if (!at) {
                 ++missed;
                 continue;
@@ -143,43 +149,55 @@ PointPairs followTimingTrack(const cv::Mat& grey, const identity::PrintedForm& f
     };
     // The first dash is far from the QR code on some forms, and the guess of its place poor: every
     // dash-sized blob in a wide window around it is tried, and the one that starts the longest run of
-    // dashes a pitch apart is taken (a letter or a bubble beside the track starts none).
+    // dashes a pitch apart is taken (a letter or a bubble beside the track starts none). The topmost
+    // dash of the track starts the longest run down it.
     const float reach = 0.6f * pitch + kGuessGrowth * distanceToKnown(h, first, qr);
     const float cell = 0.8f * pitch;
     const int cells = std::min(kMaxSeedCells, static_cast<int>(std::ceil(reach / cell)));
     std::optional<cv::Point2f> seed;
     std::size_t bestRun = 0;
     float bestDistance = std::numeric_limits<float>::max();
+    float seedScale = 1;
     std::vector<cv::Point2f> tried;
-    for (int gy = -cells; gy <= cells; ++gy) {
-        for (int gx = -cells; gx <= cells; ++gx) {
-            const cv::Point2f offset(static_cast<float>(gx) * cell, static_cast<float>(gy) * cell);
-            const auto at = dashAt(mapPoint(h, first) + offset);
-            if (!at || std::any_of(tried.begin(), tried.end(),
-                                   [&](cv::Point2f p) { return cv::norm(p - *at) < 0.3 * pitch; })) {
-                continue;
-            }
-            tried.push_back(*at);
-            const std::size_t run = walk(*at, down, kSeedRun - 1, 1).size();
-            const float distance = static_cast<float>(cv::norm(*at - mapPoint(h, first)));
-            if (run > bestRun || (run == bestRun && run > 0 && distance < bestDistance)) {
-                bestRun = run;
-                bestDistance = distance;
-                seed = at;
+    // Far from the QR code, the track may show at quite another size than the code's scale gives.
+    for (const float scale : {1.0f, 0.7f, 1.4f}) {
+        for (int gy = -cells; gy <= cells; ++gy) {
+            for (int gx = -cells; gx <= cells; ++gx) {
+                const cv::Point2f offset(static_cast<float>(gx) * cell, static_cast<float>(gy) * cell);
+                const auto at = dashAt(mapPoint(h, first) + offset, scale);
+                if (!at || std::any_of(tried.begin(), tried.end(),
+                                       [&](cv::Point2f p) { return cv::norm(p - *at) < 0.3 * pitch; })) {
+                    continue;
+                }
+                tried.push_back(*at);
+                std::size_t run = walk(*at, down * scale, kSeedRun - 1, 1).size();
+                // Other rows of blobs a pitch apart (a row of filled bubbles) run shorter than the
+                // track, which runs down the whole page.
+                if (run + 1 == kSeedRun) {
+                    run = std::max(run, walk(*at, down * scale, marks.size() - 1, kMaxMissedDashes).size());
+                }
+                const float distance = static_cast<float>(cv::norm(*at - mapPoint(h, first)));
+                if (run > bestRun || (run == bestRun && run > 0 && distance < bestDistance)) {
+                    bestRun = run;
+                    bestDistance = distance;
+                    seed = at;
+                    seedScale = scale;
+                }
             }
         }
     }
     if (!seed || bestRun + 1 < kSeedRun) {
         return {};
     }
-    const auto above = walk(*seed, -down, kMaxDashesAbove, 1);
+    const auto above = walk(*seed, -down * seedScale, kMaxDashesAbove, 1);
     const std::size_t seedIndex = above.size();
     PointPairs found;
     for (auto it = above.rbegin(); it != above.rend(); ++it) {
         found.add(centreOf(marks[seedIndex - it->first]), it->second);
     }
     found.add(centreOf(marks[seedIndex]), *seed);
-    for (const auto& [k, at] : walk(*seed, down, marks.size() - 1 - seedIndex, kMaxMissedDashes)) {
+    for (const auto& [k, at] :
+         walk(*seed, down * seedScale, marks.size() - 1 - seedIndex, kMaxMissedDashes)) {
         found.add(centreOf(marks[seedIndex + k]), at);
     }
     return found.from.size() >= kMinDashes ? found : PointPairs{};
