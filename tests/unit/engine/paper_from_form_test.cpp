@@ -6,11 +6,15 @@
 #include "form_layout.h"
 #include "form_renderer.h"
 #include "identity/printed_layout.h"
+#include "imageio/image_io.h"
+#include "run_program.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +37,15 @@ void ensureApp() {
     new QGuiApplication(argc, argv);
 }
 
-// The printed form, grey, at `dpi`, with the first choices of every `every`-th question filled.
+// The choice filled on question `q` when every `every`-th question is filled; none otherwise.
+std::optional<int> filledChoice(std::size_t q, int every, std::size_t choices) {
+    if (every <= 0 || q % static_cast<std::size_t>(every) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<int>(q % choices);
+}
+
+// The printed form, grey, at `dpi`, with one choice of every `every`-th question filled.
 cv::Mat renderForm(const std::string& qrText, double dpi, const bubblescope::identity::PrintedForm& form,
                    int every) {
     ensureApp();
@@ -47,9 +59,13 @@ cv::Mat renderForm(const std::string& qrText, double dpi, const bubblescope::ide
                  static_cast<std::size_t>(image.bytesPerLine()));
     grey = grey.clone();
     const float d = form.answerDiameter * static_cast<float>(grey.cols);
-    for (std::size_t q = 0; every > 0 && q < form.questions.size(); q += static_cast<std::size_t>(every)) {
+    for (std::size_t q = 0; q < form.questions.size(); ++q) {
         const auto& centres = form.questions[q].centres;
-        const cv::Point2f c = centres[q % centres.size()];
+        const auto choice = filledChoice(q, every, centres.size());
+        if (!choice) {
+            continue;
+        }
+        const cv::Point2f c = centres[static_cast<std::size_t>(*choice)];
         cv::circle(grey, cv::Point2f(c.x * grey.cols, c.y * grey.rows), cvRound(0.42f * d), 40, cv::FILLED);
     }
     return grey;
@@ -138,6 +154,45 @@ TEST(PaperFromForm, APageWithoutTheFormsMarksIsNotPlaced) {
     }
     const cv::Mat photo = formOnPage(blank, {1500, 1400}, corners);
     EXPECT_FALSE(bubblescope::locateFormOnImage(photo, *form, qr));
+}
+
+TEST(PaperFromForm, TheProgramReadsOurFormLyingOnALargerPage) {
+    // The paper search takes the larger page underneath for the sheet; the form's own QR code and
+    // corner squares place it, and its answers are read at their printed places.
+    const auto form = bubblescope::identity::printedFormFromQr(kFiducial);
+    ASSERT_TRUE(form);
+    const int every = 2;
+    const cv::Mat sheet = renderForm(kFiducial, 120, *form, every);
+    const Quad corners{cv::Point2f(520, 220), {1310, 260}, {1370, 1560}, {470, 1510}};
+    const cv::Mat photo = formOnPage(sheet, {1800, 1750}, corners);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bubblescope_form_paper_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "on_page.png").string();
+    ASSERT_TRUE(imageio::writePng(input, photo));
+    const int questions = static_cast<int>(form->questions.size());
+    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
+                                           "--questions", std::to_string(questions), "--choices", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto& result = run.last;
+    ASSERT_TRUE(result.contains("paperCorners")) << run.stdoutText;
+    EXPECT_EQ(result["cornersSource"], "auto");
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const cv::Point2f at(result["paperCorners"][i][0].get<float>() * 1800,
+                             result["paperCorners"][i][1].get<float>() * 1750);
+        EXPECT_LT(cv::norm(at - corners[i]), 10.0) << "corner " << i;
+    }
+    const auto& detected = result["detectedChoices"];
+    ASSERT_EQ(detected.size(), form->questions.size());
+    int wrong = 0;
+    for (std::size_t q = 0; q < form->questions.size(); ++q) {
+        const auto expected = filledChoice(q, every, form->questions[q].centres.size());
+        const bool same =
+            expected ? detected[q].is_number() && detected[q].get<int>() == *expected : detected[q].is_null();
+        wrong += same ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
