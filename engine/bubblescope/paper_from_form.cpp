@@ -13,8 +13,8 @@ namespace bubblescope {
 namespace {
 
 // How far off a guess extrapolated from the marks found so far may be, a share of its distance from
-// them: a 30-degree tilt changes the scale across a sheet by about a tenth, and the QR code's corners
-// are measured to about a module of its 24 mm.
+// them: an affine guess from the 24 mm QR code alone lands up to about a fifth of that distance off
+// across a sheet photographed at a 30-degree tilt (its corners are measured to about a module).
 constexpr float kGuessGrowth = 0.25f;
 // The QR code's corners weigh as much as two marks in the page fit: each one is a measured place, but
 // the four lie close together.
