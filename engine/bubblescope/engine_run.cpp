@@ -2,8 +2,11 @@
 
 #include "bubblescope/output_files.h"
 #include "bubblescope/overlay.h"
+#include "bubblescope/paper_from_form.h"
 #include "bubblescope/sheet_identity.h"
 #include "bubblescope/sheet_reader.h"
+#include "identity/orientation.h"
+#include "identity/printed_layout.h"
 #include "imageio/image_io.h"
 
 #include <cmath>
@@ -113,12 +116,74 @@ bool coversFrame(const Quad& fractions) {
     return true;
 }
 
+// The QR code's corners in the decoded image: read there, or read on the flat sheet and taken back
+// through its turn and the flattening.
+std::optional<std::array<cv::Point2f, 4>> qrOnDecoded(const SheetRead& sheet, const FlatSheet& flat) {
+    if (sheet.qrOnSource) {
+        return sheet.qrOnSource;
+    }
+    if (!sheet.qrOnFlat) {
+        return std::nullopt;
+    }
+    // The turn is a rotation by quarters: its inverse from where it takes three points.
+    const cv::Size size = flat.image.size();
+    const std::array<cv::Point2f, 3> from{cv::Point2f(0, 0), cv::Point2f(100, 0), cv::Point2f(0, 100)};
+    std::array<cv::Point2f, 3> to;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        to[i] = identity::uprightPoint(from[i], size, sheet.turn);
+    }
+    const cv::Mat toUpright = cv::getAffineTransform(from.data(), to.data());
+    cv::Mat fromUpright;
+    cv::invertAffineTransform(toUpright, fromUpright);
+    const cv::Matx33d unturn(fromUpright.at<double>(0, 0), fromUpright.at<double>(0, 1),
+                             fromUpright.at<double>(0, 2), fromUpright.at<double>(1, 0),
+                             fromUpright.at<double>(1, 1), fromUpright.at<double>(1, 2), 0, 0, 1);
+    const cv::Matx33d back = flat.toFlat.inv() * unturn;
+    std::array<cv::Point2f, 4> out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = mapPoint(back, (*sheet.qrOnFlat)[i]);
+    }
+    return out;
+}
+
+// A sheet of our own form whose answers do not register was most likely cut out wrong (the paper's
+// outline was taken from the pages under it, or a shadow's edge): the form's QR code and marks place
+// the page in the decoded image instead, and the sheet is read once more there. The new reading is
+// kept only where its answers register.
+bool rereadOnForm(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
+                  const FlatSheet& flat, PaperLocation& paper, SheetRead& sheet) {
+    if (sheet.answersRegistered || paper.source == CornersSource::manual) {
+        return false;
+    }
+    if (!sheet.identity.qrCode) {
+        return false;
+    }
+    const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
+    const auto qr = form ? qrOnDecoded(sheet, flat) : std::nullopt;
+    const auto located = qr ? locateFormOnImage(grey, *form, *qr) : std::nullopt;
+    if (!located) {
+        return false;
+    }
+    const FlatSheet again = flattenSheet(grey, located->corners, options.flat);
+    SheetRead reread =
+        readSheet(again.image, cv::Mat(), command.questions, command.choices, options, sheet.identity.qrCode);
+    if (!reread.answersRegistered) {
+        return false;
+    }
+    sheet = std::move(reread);
+    paper.pixels = located->corners;
+    paper.fractions = toFractions(located->corners, grey.cols, grey.rows);
+    paper.source = CornersSource::automatic;
+    return true;
+}
+
 RunOutcome read(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                 std::chrono::steady_clock::time_point started) {
-    const PaperLocation paper = locatePaper(grey, command.corners, options);
+    PaperLocation paper = locatePaper(grey, command.corners, options);
     const FlatSheet flat = flattenSheet(grey, paper.pixels, options.flat);
-    const SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
-                                      command.questions, command.choices, options);
+    SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
+                                command.questions, command.choices, options);
+    rereadOnForm(grey, command, options, flat, paper, sheet);
     const AnswerReading& reading = sheet.answers;
     const Written flatFile = writeImage(command.outDir, "bubblescope_flat", sheet.flat, options.jpegQuality);
     if (!flatFile.error.empty()) {

@@ -223,7 +223,7 @@ std::optional<identity::Turn> turnThatRegisters(const cv::Mat& flatGrey, const i
 } // namespace
 
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
-                    const EngineOptions& options) {
+                    const EngineOptions& options, const std::optional<std::string>& knownQr) {
     SheetRead read;
     read.flat = flatGrey;
     std::optional<identity::QrReading> qr = identity::readQrCode(flatGrey);
@@ -247,6 +247,9 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             }
         }
     }
+    if (qr) {
+        read.qrOnFlat = qr->corners;
+    }
     if (qr || read.turn != identity::Turn::none) {
         read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
     }
@@ -256,9 +259,12 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
     std::optional<std::string> qrText;
     if (qr) {
         qrText = qr->text;
+    } else if (knownQr) {
+        qrText = knownQr;
     } else if (!source.empty()) {
         if (const auto onSource = identity::readQrCode(source)) {
             qrText = onSource->text;
+            read.qrOnSource = onSource->corners;
         }
     }
     const auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
@@ -316,6 +322,7 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *places, questionCount,
                                                   choiceCount, options)) {
                 read.answers = std::move(*printed);
+                read.answersRegistered = true;
                 if (read.answers.scale.hasMarks) {
                     scale = read.answers.scale;
                     read.identity = identity::readIdentityWithLayout(found, *form, corners, levelAt,

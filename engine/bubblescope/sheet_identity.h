@@ -8,8 +8,10 @@
 #include "identity/orientation.h"
 #include "identity/qr_reading.h"
 
+#include <array>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace bubblescope {
@@ -26,13 +28,21 @@ struct SheetRead {
     identity::Turn turn = identity::Turn::none; // how the flat sheet lay before it was turned upright
     AnswerReading answers;
     identity::IdentityReading identity;
+    // Whether the answers were read at their printed places, registered on the form's own marks and
+    // rings (a sheet of our form whose answers do not register was likely cut out wrong).
+    bool answersRegistered = false;
+    // The QR code's corners on the upright flat sheet, when it was read there; else on `source`.
+    std::optional<std::array<cv::Point2f, 4>> qrOnFlat;
+    std::optional<std::array<cv::Point2f, 4>> qrOnSource;
 };
 
 // Turns the flat sheet upright (the QR code's corners decide, else the run of the grids), reads the
 // answers and the identity grids; on our own forms (their QR names the layout) every identity bubble
 // is measured at its printed place where the search did not find its grid whole. `source` is the
 // decoded image, searched for the QR code when the flat sheet shows none (a mis-found paper).
+// `knownQr`, the QR text already read on this sheet, names the form when the flat sheet shows no code
+// (and spares the search of `source`).
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
-                    const EngineOptions& options);
+                    const EngineOptions& options, const std::optional<std::string>& knownQr = std::nullopt);
 
 } // namespace bubblescope

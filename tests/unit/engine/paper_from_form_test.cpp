@@ -1,0 +1,198 @@
+// Our forms found in a photo from their QR code and registration marks, where the paper's outline
+// misleads: the page lies on a larger white page, which a paper search takes for the sheet.
+
+#include "bubblescope/paper_from_form.h"
+#include "drawn_sheet.h"
+#include "form_layout.h"
+#include "form_renderer.h"
+#include "identity/printed_layout.h"
+#include "imageio/image_io.h"
+#include "run_program.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <unistd.h>
+
+namespace {
+
+using bubblescope::Quad;
+
+const char* const kTimingLeft = "VELUMO;v=1;t=ktt-t-30;f=kttTiming;q=30;c=4;s=30";
+const char* const kFiducial = "VELUMO;v=1;t=tyt-120;f=kttFiducial;q=120;c=5;s=40,20,40,20";
+
+// The renderer's fonts need an application.
+void ensureApp() {
+    if (QGuiApplication::instance()) {
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "paper_from_form_test";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+// The choice filled on question `q` when every `every`-th question is filled; none otherwise.
+std::optional<int> filledChoice(std::size_t q, int every, std::size_t choices) {
+    if (every <= 0 || q % static_cast<std::size_t>(every) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<int>(q % choices);
+}
+
+// The printed form, grey, at `dpi`, with one choice of every `every`-th question filled.
+cv::Mat renderForm(const std::string& qrText, double dpi, const bubblescope::identity::PrintedForm& form,
+                   int every) {
+    ensureApp();
+    const auto definition = forms::definitionFromQrText(qrText);
+    const auto layout = definition ? forms::computeFormLayout(*definition).layout : std::nullopt;
+    if (!layout) {
+        return {};
+    }
+    const QImage image = forms::renderFormImage(*layout, dpi).convertToFormat(QImage::Format_Grayscale8);
+    cv::Mat grey(image.height(), image.width(), CV_8UC1, const_cast<uchar*>(image.constBits()),
+                 static_cast<std::size_t>(image.bytesPerLine()));
+    grey = grey.clone();
+    const float d = form.answerDiameter * static_cast<float>(grey.cols);
+    for (std::size_t q = 0; q < form.questions.size(); ++q) {
+        const auto& centres = form.questions[q].centres;
+        const auto choice = filledChoice(q, every, centres.size());
+        if (!choice) {
+            continue;
+        }
+        const cv::Point2f c = centres[static_cast<std::size_t>(*choice)];
+        cv::circle(grey, cv::Point2f(c.x * grey.cols, c.y * grey.rows), cvRound(0.42f * d), 40, cv::FILLED);
+    }
+    return grey;
+}
+
+// A larger white page (lines of text as grey bars) on a dark desk, the form laid on it at `corners`.
+cv::Mat formOnPage(const cv::Mat& form, cv::Size canvas, const Quad& corners) {
+    cv::Mat photo(canvas, CV_8UC1, cv::Scalar(70));
+    const cv::Point page[] = {
+        {20, 30}, {canvas.width - 15, 10}, {canvas.width - 30, canvas.height - 20}, {10, canvas.height - 40}};
+    cv::fillConvexPoly(photo, page, 4, cv::Scalar(232));
+    for (int y = 80; y < canvas.height - 80; y += 45) {
+        cv::line(photo, {90, y}, {canvas.width - 120, y + 25}, cv::Scalar(150), 4);
+    }
+    drawn::placeOnto(photo, form, corners);
+    return photo;
+}
+
+cv::Matx33d pageToPixels(const Quad& corners) {
+    const cv::Point2f unit[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    return cv::getPerspectiveTransform(unit, corners.data());
+}
+
+cv::Point2f apply(const cv::Matx33d& h, cv::Point2f p) {
+    const cv::Vec3d v = h * cv::Vec3d(p.x, p.y, 1);
+    return {static_cast<float>(v[0] / v[2]), static_cast<float>(v[1] / v[2])};
+}
+
+float worstCornerError(const Quad& found, const Quad& truth) {
+    float worst = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        worst = std::max(worst, static_cast<float>(cv::norm(found[i] - truth[i])));
+    }
+    return worst;
+}
+
+struct Placement {
+    const char* qr;
+    Quad corners;    // the page's corners on a 1500 x 1400 photo
+    float tolerance; // pixels, at any corner; the page is about 1100 px high
+};
+
+// Tilted (perspective) and turned pages. Four corner squares fix the page to a pixel; a track along
+// one side and the QR code in the opposite corner to a couple of percent at the far corner.
+const Placement kPlacements[] = {
+    {kTimingLeft, {cv::Point2f(420, 140), {1090, 210}, {1180, 1290}, {330, 1230}}, 22},
+    {kTimingLeft, {cv::Point2f(1250, 300), {1200, 1120}, {330, 1060}, {410, 250}}, 22},
+    {kFiducial, {cv::Point2f(450, 120), {1120, 180}, {1150, 1320}, {380, 1250}}, 6},
+    {kFiducial, {cv::Point2f(1150, 1280), {420, 1240}, {460, 150}, {1180, 110}}, 6},
+};
+
+TEST(PaperFromForm, QrCodeAndMarksPlaceThePageOfEveryFamily) {
+    for (const auto& placement : kPlacements) {
+        SCOPED_TRACE(placement.qr);
+        const auto form = bubblescope::identity::printedFormFromQr(placement.qr);
+        ASSERT_TRUE(form);
+        const cv::Mat sheet = renderForm(placement.qr, 100, *form, 3);
+        ASSERT_FALSE(sheet.empty());
+        const cv::Mat photo = formOnPage(sheet, {1500, 1400}, placement.corners);
+        const cv::Matx33d h = pageToPixels(placement.corners);
+        // The QR code's corners as a decoder gives them: within a pixel or two.
+        std::array<cv::Point2f, 4> qr;
+        const auto printed = bubblescope::identity::cornersOf(form->qr);
+        const cv::Point2f jitter[] = {{1.5f, -1}, {-1, 1.5f}, {1, 1}, {-1.5f, -1}};
+        for (std::size_t i = 0; i < qr.size(); ++i) {
+            qr[i] = apply(h, printed[i]) + jitter[i];
+        }
+        const auto located = bubblescope::locateFormOnImage(photo, *form, qr);
+        ASSERT_TRUE(located);
+        EXPECT_LT(worstCornerError(located->corners, placement.corners), placement.tolerance);
+    }
+}
+
+TEST(PaperFromForm, APageWithoutTheFormsMarksIsNotPlaced) {
+    // The QR text names a form, but the page shows none of its marks (another form carrying a copied
+    // code, say): its QR code alone is no place for the page.
+    const auto form = bubblescope::identity::printedFormFromQr(kTimingLeft);
+    ASSERT_TRUE(form);
+    const Quad corners{cv::Point2f(420, 140), {1090, 210}, {1180, 1290}, {330, 1230}};
+    cv::Mat blank(1169, 827, CV_8UC1, cv::Scalar(245));
+    const cv::Matx33d h = pageToPixels(corners);
+    const auto printed = bubblescope::identity::cornersOf(form->qr);
+    std::array<cv::Point2f, 4> qr;
+    for (std::size_t i = 0; i < qr.size(); ++i) {
+        qr[i] = apply(h, printed[i]);
+    }
+    const cv::Mat photo = formOnPage(blank, {1500, 1400}, corners);
+    EXPECT_FALSE(bubblescope::locateFormOnImage(photo, *form, qr));
+}
+
+TEST(PaperFromForm, TheProgramReadsOurFormLyingOnALargerPage) {
+    // The paper search takes the larger page underneath for the sheet; the form's own QR code and
+    // corner squares place it, and its answers are read at their printed places.
+    const auto form = bubblescope::identity::printedFormFromQr(kFiducial);
+    ASSERT_TRUE(form);
+    const int every = 2;
+    const cv::Mat sheet = renderForm(kFiducial, 120, *form, every);
+    const Quad corners{cv::Point2f(520, 220), {1310, 260}, {1370, 1560}, {470, 1510}};
+    const cv::Mat photo = formOnPage(sheet, {1800, 1750}, corners);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bubblescope_form_paper_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "on_page.png").string();
+    ASSERT_TRUE(imageio::writePng(input, photo));
+    const int questions = static_cast<int>(form->questions.size());
+    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
+                                           "--questions", std::to_string(questions), "--choices", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto& result = run.last;
+    ASSERT_TRUE(result.contains("paperCorners")) << run.stdoutText;
+    EXPECT_EQ(result["cornersSource"], "auto");
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const cv::Point2f at(result["paperCorners"][i][0].get<float>() * 1800,
+                             result["paperCorners"][i][1].get<float>() * 1750);
+        EXPECT_LT(cv::norm(at - corners[i]), 10.0) << "corner " << i;
+    }
+    const auto& detected = result["detectedChoices"];
+    ASSERT_EQ(detected.size(), form->questions.size());
+    int wrong = 0;
+    for (std::size_t q = 0; q < form->questions.size(); ++q) {
+        const auto expected = filledChoice(q, every, form->questions[q].centres.size());
+        const bool same =
+            expected ? detected[q].is_number() && detected[q].get<int>() == *expected : detected[q].is_null();
+        wrong += same ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
