@@ -10,6 +10,10 @@ struct DecodeTuning {
     // JPEGs are decoded at 1/2, 1/4 or 1/8 scale while the long side stays at least this long: bubbles
     // of a 300-dpi A4 page stay about 20 px wide at 1650 px, plenty for ring and mark detection.
     int minLongSide = 1600;
+    // A sheet photographed from afar covers a small part of such a frame; when its long side comes out
+    // shorter than this, the file is decoded again at a scale that gives it this many pixels (its QR
+    // modules and bubbles would otherwise be two or three pixels wide).
+    int minPaperLongSide = 1000;
     // Larger images are refused before any pixel buffer exists (a 50000 x 50000 PNG header).
     std::int64_t maxPixels = 120'000'000;
 };

@@ -177,9 +177,45 @@ bool rereadOnForm(const cv::Mat& grey, const CommandLine& command, const EngineO
     return true;
 }
 
-RunOutcome read(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
+double longestSide(const Quad& q) {
+    double longest = 0;
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        longest = std::max(longest, static_cast<double>(cv::norm(q[(i + 1) % q.size()] - q[i])));
+    }
+    return longest;
+}
+
+// The frame decoded again at a larger scale when the paper in it came out too small to read; the
+// paper's corners carry over as fractions of the frame. False (nothing changed) when the frame is
+// already at full size or the file no longer decodes.
+bool decodeSharperForPaper(const std::string& path, const EngineOptions& options,
+                           imageio::DecodedImage& image, PaperLocation& paper) {
+    const double paperLong = longestSide(paper.pixels);
+    const int need = options.decode.minPaperLongSide;
+    if (image.scaleDenominator <= 1 || paperLong <= 0 || paperLong >= need) {
+        return false;
+    }
+    imageio::DecodeOptions decode;
+    decode.grey = true;
+    decode.maxScaleDenominator = image.scaleDenominator / 2;
+    decode.minLongSide = static_cast<int>(
+        std::ceil(std::max(image.pixels.cols, image.pixels.rows) * static_cast<double>(need) / paperLong));
+    decode.maxPixels = options.decode.maxPixels;
+    imageio::DecodeResult sharper = imageio::decodeFile(path, decode);
+    if (!sharper || sharper.image->pixels.empty() ||
+        sharper.image->scaleDenominator >= image.scaleDenominator) {
+        return false;
+    }
+    image = std::move(*sharper.image);
+    paper.pixels = fromFractions(paper.fractions, image.pixels.cols, image.pixels.rows);
+    return true;
+}
+
+RunOutcome read(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,
                 std::chrono::steady_clock::time_point started) {
-    PaperLocation paper = locatePaper(grey, command.corners, options);
+    PaperLocation paper = locatePaper(toGrey(image.pixels), command.corners, options);
+    decodeSharperForPaper(command.input, options, image, paper);
+    const cv::Mat grey = toGrey(image.pixels);
     const FlatSheet flat = flattenSheet(grey, paper.pixels, options.flat);
     SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
                                 command.questions, command.choices, options);
@@ -221,13 +257,12 @@ RunOutcome runEngine(const CommandLine& command, const EngineOptions& options,
     decode.maxScaleDenominator = 8;
     decode.minLongSide = command.detectOnly ? options.previewLongSide : options.decode.minLongSide;
     decode.maxPixels = options.decode.maxPixels;
-    const imageio::DecodeResult decoded = imageio::decodeFile(command.input, decode);
+    imageio::DecodeResult decoded = imageio::decodeFile(command.input, decode);
     if (!decoded || decoded.image->pixels.empty()) {
         return statusError(decodeMessage(decoded, command.input, options.decode));
     }
-    const cv::Mat& pixels = decoded.image->pixels;
-    return command.detectOnly ? detect(pixels, command, options)
-                              : read(toGrey(pixels), command, options, started);
+    return command.detectOnly ? detect(decoded.image->pixels, command, options)
+                              : read(*decoded.image, command, options, started);
 }
 
 } // namespace bubblescope

@@ -101,6 +101,33 @@ TEST_F(Protocol, ReadModeKeysTypesAndFiles) {
     EXPECT_TRUE(again.last["suspects"].empty());
 }
 
+// A large photo is decoded at a reduced scale; a sheet taken from afar covers a small part of it and is
+// read from the file decoded again at full size, not from the few pixels it had in the reduced frame.
+TEST_F(Protocol, SheetTakenFromAfarIsReadAtFullResolution) {
+    drawn::Fills fills(8, std::vector<double>(5, 0.0));
+    for (int q = 0; q < 8; ++q) {
+        fills[static_cast<std::size_t>(q)][static_cast<std::size_t>((q + 2) % 5)] = 1.0;
+    }
+    const auto sheet = drawn::drawSheet({420, 594}, {{{120, 100}, 8, 5, 34, 38}}, fills);
+    // 700 x 990 px on a 3400 x 2550 frame: 8 % of it, and under 500 px long at half scale.
+    const bubblescope::Quad at{cv::Point2f(1300, 800), cv::Point2f(2000, 830), cv::Point2f(1980, 1820),
+                               cv::Point2f(1290, 1790)};
+    const std::string photo = path("afar.jpg");
+    ASSERT_TRUE(imageio::writeJpeg(photo, drawn::placeOnBackground(sheet.grey, {3400, 2550}, at, 60), 92));
+    const ProgramRun run =
+        runBubblescope({"--input", photo, "--out-dir", outDir(), "--questions", "8", "--choices", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto info = imageio::probeFile(run.last["flatImagePath"].get<std::string>());
+    ASSERT_TRUE(info.has_value());
+    EXPECT_GE(std::max(info->width, info->height), 900);
+    for (int q = 0; q < 8; ++q) {
+        EXPECT_EQ(run.last["detectedChoices"][static_cast<std::size_t>(q)], (q + 2) % 5) << q;
+    }
+    const auto& corners = run.last["paperCorners"];
+    EXPECT_NEAR(corners[0][0].get<double>(), 1300.0 / 3400, 0.003);
+    EXPECT_NEAR(corners[0][1].get<double>(), 800.0 / 2550, 0.003);
+}
+
 TEST_F(Protocol, DetectOnlyGivesAPreviewOfTheReportedSize) {
     const ProgramRun run = runBubblescope({"--input", sheetPath(), "--out-dir", outDir(), "--detect-only"});
     ASSERT_EQ(run.exitCode, 0);
