@@ -14,8 +14,9 @@ namespace {
 
 // A 1-bit scan keeps only the resampling's edges between black and white.
 constexpr double kMaxMidGreyShare = 0.25;
-// Rings this faint (grey levels, the median bubble's at the best small move) are not there.
-constexpr double kMaxRingContrast = 2.0;
+// Rings this faint (grey levels, the median bubble's at the best small move) are gone or broken up
+// by the scanner's threshold; a 1-bit scan that kept its rings shows several times more.
+constexpr double kMaxRingContrast = 12.0;
 // The registration marks: at least this share of the timing track's dashes (or all four corner
 // squares), and their distances to where the page puts them under these shares of the bubble's
 // diameter (the largest one, and the mean).

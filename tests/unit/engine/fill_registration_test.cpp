@@ -27,7 +27,8 @@ struct RinglessScan {
 };
 
 // A 1-bit scan of the page: the rings gone, the marks, numbers and the form's marks black.
-RinglessScan ringlessScan(forms::FormFamily family, const drawnform::Filling& given = {}) {
+RinglessScan ringlessScan(forms::FormFamily family, const drawnform::Filling& given = {},
+                          bool keepRings = false) {
     forms::FormDefinition definition;
     definition.templateId = "bilevel-" + std::to_string(kQuestions);
     definition.family = family;
@@ -37,7 +38,7 @@ RinglessScan ringlessScan(forms::FormFamily family, const drawnform::Filling& gi
     out.layout = *forms::computeFormLayout(definition).layout;
     out.form = *bubblescope::identity::printedFormFromQr(out.layout.qrText);
     drawnform::Filling filling = given;
-    filling.ringless = [](int) { return true; };
+    filling.ringless = [keepRings](int) { return !keepRings; };
     const cv::Mat drawn = drawnform::drawnForm(out.layout, filling);
     const int w = static_cast<int>(std::lround(out.layout.pageWidthMm * kPxPerMm));
     const int h = static_cast<int>(std::lround(out.layout.pageHeightMm * kPxPerMm));
@@ -126,6 +127,8 @@ TEST(FillRegistration, DoubtfulScansAreRefused) {
     drawnform::Filling sparse;
     sparse.marked = [](int q, int c) { return c == q % 5 && (q >= 25 || q % 8 == 0); };
     const auto fewMarks = ringlessScan(forms::FormFamily::sekonicTiming, sparse);
+    // Rings that survived the threshold are the ring registration's to judge.
+    const auto withRings = ringlessScan(forms::FormFamily::sekonicTiming, {}, true);
     const struct {
         const char* what;
         cv::Mat grey;
@@ -139,6 +142,7 @@ TEST(FillRegistration, DoubtfulScansAreRefused) {
         {"the answers off the marks' fit", scan.grey, squeezedFromTheRight(scan.page, 0.6f * pitchX / 0.8f)},
         {"a grey scan", softened, scan.page},
         {"a block with too few marks", fewMarks.grey, fewMarks.page},
+        {"a 1-bit scan with its rings", withRings.grey, withRings.page},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(onFills(scan, c.grey, c.page)) << c.what;
