@@ -2,6 +2,7 @@
 
 #include "bubblescope/answer_decisions.h"
 #include "bubblescope/block_registration.h"
+#include "bubblescope/fill_registration.h"
 #include "bubblescope/mark_reading.h"
 
 #include <algorithm>
@@ -18,9 +19,6 @@ std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const Print
     }
     PrintedPlaces out;
     out.page = page;
-    const float pixelsPerMm =
-        static_cast<float>(cv::norm(mapPoint(page, {0.5f, 0.5f}) - mapPoint(page, {0.4f, 0.5f}))) /
-        (0.1f * form.pageWidthMm);
     out.questions.resize(form.questions.size());
     for (const auto& block : form.blocks) {
         if (block.firstQuestion >= questionCount || block.rows < 1) {
@@ -39,10 +37,17 @@ std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const Print
                 (*placed)[static_cast<std::size_t>(r)];
         }
     }
+    out.ringDiameter = printedRingDiameter(form, page);
+    return out;
+}
+
+float printedRingDiameter(const PrintedForm& form, const PageMapping& page) {
+    const float pixelsPerMm =
+        static_cast<float>(cv::norm(mapPoint(page, {0.5f, 0.5f}) - mapPoint(page, {0.4f, 0.5f}))) /
+        (0.1f * form.pageWidthMm);
     // The ring's outer edge, as the layout-free reading measures a bubble's size.
     constexpr float kRingStrokeMm = 0.22f;
-    out.ringDiameter = pixelsPerMm * (form.answerDiameter * form.pageWidthMm + kRingStrokeMm);
-    return out;
+    return pixelsPerMm * (form.answerDiameter * form.pageWidthMm + kRingStrokeMm);
 }
 
 std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const AnswerReading& searched,
@@ -104,6 +109,9 @@ std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const A
         }
     }
     decideAnswers(r, darkness, peaks, choiceCount, false, options.marks);
+    if (places.onFills) {
+        flagInkBesideTheMarks(r, flatGrey, places);
+    }
     r.sections = printedSections(form, r.detectedChoices, questionCount, choiceCount);
     return r;
 }

@@ -20,6 +20,7 @@ struct PrintedPlaces {
     PageMapping page;                                // the page homography the blocks started from
     std::vector<std::vector<cv::Point2f>> questions; // per question of the form, per choice
     float ringDiameter = 0;                          // the printed ring's outer diameter, pixels
+    bool onFills = false; // placed by the filled marks of a 1-bit scan whose rings are gone
 };
 
 // Each printed block holding any of the first `questionCount` questions, from where the page mapping
@@ -29,6 +30,9 @@ struct PrintedPlaces {
 // no ring (the sheet is not this form, or the page did not register).
 std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const identity::PrintedForm& form,
                                              const PageMapping& page, int questionCount);
+
+// The printed answer ring's outer diameter in pixels of the flat sheet, where `page` puts the page.
+float printedRingDiameter(const identity::PrintedForm& form, const PageMapping& page);
 
 // The first `questionCount` answers measured at `places`, with the same mark decisions as the
 // layout-free reading; questions past the form's last one are none and flagged ambiguous. The search's

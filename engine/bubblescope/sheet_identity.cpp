@@ -1,6 +1,7 @@
 #include "bubblescope/sheet_identity.h"
 
 #include "bubblescope/block_registration.h"
+#include "bubblescope/fill_registration.h"
 #include "bubblescope/printed_answers.h"
 #include "bubblescope/registration_marks.h"
 #include "identity/printed_layout.h"
@@ -318,7 +319,11 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
                                                          &registration, placer, onMarks);
         // The answers at their printed places too, registered on the form's own marks and rings;
         // where they do not register, the search's own reading stands.
-        if (auto places = registerAnswers(rings, *form, pageFor(registration), questionCount)) {
+        auto places = registerAnswers(rings, *form, pageFor(registration), questionCount);
+        if (!places) { // a 1-bit scan's drop-out rings may be gone: the filled marks may still place them
+            places = registerAnswersOnFills(read.flat, rings, *form, pageFor(registration), questionCount);
+        }
+        if (places) {
             if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *places, questionCount,
                                                   choiceCount, options)) {
                 read.answers = std::move(*printed);

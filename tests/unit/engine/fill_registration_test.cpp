@@ -1,0 +1,166 @@
+// Our forms scanned at 1 bit, where the drop-out rings vanish: the answers are read at the places the
+// form's own marks give only when the filled marks sit on them.
+#include "bubblescope/fill_registration.h"
+#include "bubblescope/printed_answers.h"
+#include "bubblescope/registration_marks.h"
+#include "drawn_form.h"
+#include "form_layout.h"
+#include "identity/printed_layout.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+using bubblescope::mapPoint;
+using bubblescope::PageMapping;
+using drawnform::kDeskMargin;
+using drawnform::kPxPerMm;
+
+constexpr int kQuestions = 100;
+
+struct RinglessScan {
+    forms::FormLayout layout;
+    bubblescope::identity::PrintedForm form;
+    cv::Mat grey;     // the page alone, 0 or 255
+    PageMapping page; // page fractions to pixels of `grey`
+};
+
+// A 1-bit scan of the page: the rings gone, the marks, numbers and the form's marks black.
+RinglessScan ringlessScan(forms::FormFamily family, const drawnform::Filling& given = {},
+                          bool keepRings = false) {
+    forms::FormDefinition definition;
+    definition.templateId = "bilevel-" + std::to_string(kQuestions);
+    definition.family = family;
+    definition.questionCount = kQuestions;
+    definition.choiceCount = 5;
+    RinglessScan out;
+    out.layout = *forms::computeFormLayout(definition).layout;
+    out.form = *bubblescope::identity::printedFormFromQr(out.layout.qrText);
+    drawnform::Filling filling = given;
+    filling.ringless = [keepRings](int) { return !keepRings; };
+    const cv::Mat drawn = drawnform::drawnForm(out.layout, filling);
+    const int w = static_cast<int>(std::lround(out.layout.pageWidthMm * kPxPerMm));
+    const int h = static_cast<int>(std::lround(out.layout.pageHeightMm * kPxPerMm));
+    cv::threshold(drawn(cv::Rect(kDeskMargin, kDeskMargin, w, h)), out.grey, 128, 255, cv::THRESH_BINARY);
+    out.page = PageMapping(w, 0, 0, 0, h, 0, 0, 0, 1);
+    return out;
+}
+
+std::optional<bubblescope::PrintedPlaces> onFills(const RinglessScan& scan, const cv::Mat& grey,
+                                                  const PageMapping& page) {
+    const bubblescope::RingImage rings(grey, static_cast<float>(kPxPerMm));
+    return bubblescope::registerAnswersOnFills(grey, rings, scan.form, page, kQuestions);
+}
+
+// The page's mapping with the printed page squeezed across by `share` about its right edge: the timing
+// track down that edge stays put, the answer columns to its left move.
+PageMapping squeezedFromTheRight(const PageMapping& page, float share) {
+    return page * PageMapping(1 - share, 0, share, 0, 1, 0, 0, 0, 1);
+}
+
+TEST(FillRegistration, RinglessScanIsReadAtItsPrintedPlaces) {
+    for (const auto family : {forms::FormFamily::sekonicTiming, forms::FormFamily::kttFiducial}) {
+        const auto scan = ringlessScan(family);
+        // The ring registration has nothing to lay the blocks on.
+        const bubblescope::RingImage rings(scan.grey, static_cast<float>(kPxPerMm));
+        EXPECT_FALSE(bubblescope::registerAnswers(rings, scan.form, scan.page, kQuestions));
+        const auto places = onFills(scan, scan.grey, scan.page);
+        ASSERT_TRUE(places.has_value()) << forms::familyName(family);
+        double worst = 0;
+        for (std::size_t q = 0; q < kQuestions; ++q) {
+            for (std::size_t c = 0; c < 5; ++c) {
+                worst = std::max(worst, cv::norm(places->questions[q][c] -
+                                                 mapPoint(scan.page, scan.form.questions[q].centres[c])));
+            }
+        }
+        EXPECT_LT(worst, 0.1 * places->ringDiameter) << forms::familyName(family);
+        const auto read =
+            bubblescope::readPrintedAnswers(scan.grey, {}, scan.form, *places, kQuestions, 5, {});
+        ASSERT_TRUE(read.has_value());
+        ASSERT_EQ(read->detectedChoices.size(), static_cast<std::size_t>(kQuestions));
+        for (int q = 0; q < kQuestions; ++q) {
+            EXPECT_EQ(read->detectedChoices[static_cast<std::size_t>(q)], q % 5) << q;
+        }
+        EXPECT_TRUE(read->suspects.empty()) << forms::familyName(family);
+    }
+}
+
+TEST(FillRegistration, InkBesideTheMarksIsFlagged) {
+    auto scan = ringlessScan(forms::FormFamily::sekonicTiming);
+    const auto places = onFills(scan, scan.grey, scan.page);
+    ASSERT_TRUE(places.has_value());
+    const auto centre = [&](int q, int c) {
+        return cv::Point(places->questions[static_cast<std::size_t>(q)][static_cast<std::size_t>(c)]);
+    };
+    const int radius = static_cast<int>(places->ringDiameter / 2);
+    // Question 3 has choice 4 circled besides its fill (choice 3); question 7 a scanner's speck in
+    // choice 0; question 12 a light fill in choice 0 that the threshold broke into a few dots.
+    cv::circle(scan.grey, centre(3, 4), radius - 1, cv::Scalar(0), 2);
+    scan.grey.at<uchar>(centre(7, 0) + cv::Point(3, -2)) = 0;
+    for (int dy = -radius / 2; dy <= radius / 2; dy += 3) {
+        for (int dx = -radius / 2; dx <= radius / 2; dx += 3) {
+            scan.grey.at<uchar>(centre(12, 0) + cv::Point(dx, dy)) = 0;
+        }
+    }
+    const auto read = bubblescope::readPrintedAnswers(scan.grey, {}, scan.form, *places, kQuestions, 5, {});
+    ASSERT_TRUE(read.has_value());
+    std::vector<int> flagged;
+    for (const auto& s : read->suspects) {
+        flagged.push_back(s.questionIndex);
+    }
+    EXPECT_EQ(flagged, (std::vector<int>{3, 12}));
+    EXPECT_EQ(read->detectedChoices[3], 3);
+    EXPECT_EQ(read->detectedChoices[7], 2);
+    EXPECT_EQ(read->suspects.front().choices, (std::vector<int>{3, 4}));
+}
+
+TEST(FillRegistration, DoubtfulScansAreRefused) {
+    const auto scan = ringlessScan(forms::FormFamily::sekonicTiming);
+    const float pageWidthPx = static_cast<float>(scan.grey.cols);
+    const float pitchX = scan.form.answerPitch.x;
+    cv::Mat grey = scan.grey.clone();
+    // The same page in grey: the rings' absence is not a 1-bit scan's.
+    cv::Mat softened;
+    cv::GaussianBlur(scan.grey, softened, cv::Size(), 3.0);
+    // Half the marks of one block rubbed out: too few filled marks to check the block on.
+    drawnform::Filling sparse;
+    sparse.marked = [](int q, int c) { return c == q % 5 && (q >= 25 || q % 8 == 0); };
+    const auto fewMarks = ringlessScan(forms::FormFamily::sekonicTiming, sparse);
+    // Rings that survived the threshold are the ring registration's to judge.
+    const auto withRings = ringlessScan(forms::FormFamily::sekonicTiming, {}, true);
+    const struct {
+        const char* what;
+        cv::Mat grey;
+        PageMapping page;
+    } cases[] = {
+        {"the page a third of a pitch off", scan.grey,
+         scan.page * PageMapping(1, 0, pitchX / 3, 0, 1, 0, 0, 0, 1)},
+        {"the page half a row off", scan.grey,
+         scan.page * PageMapping(1, 0, 0, 0, 1, scan.form.answerPitch.y / 2, 0, 0, 1)},
+        // The timing track fits, but the answers sit about half a pitch off its places.
+        {"the answers off the marks' fit", scan.grey, squeezedFromTheRight(scan.page, 0.6f * pitchX / 0.8f)},
+        {"a grey scan", softened, scan.page},
+        {"a block with too few marks", fewMarks.grey, fewMarks.page},
+        {"a 1-bit scan with its rings", withRings.grey, withRings.page},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(onFills(scan, c.grey, c.page)) << c.what;
+    }
+    // A fraction of a pixel's mapping error is taken up by the blocks' own moves.
+    EXPECT_TRUE(
+        onFills(scan, scan.grey, scan.page * PageMapping(1, 0, 0.5f / pageWidthPx, 0, 1, 0, 0, 0, 1)));
+}
+
+TEST(FillRegistration, MidGreyShareTellsBilevelFromGrey) {
+    cv::Mat bilevel(200, 200, CV_8UC1, cv::Scalar(255));
+    cv::circle(bilevel, {100, 100}, 40, cv::Scalar(0), cv::FILLED);
+    EXPECT_LT(bubblescope::midGreyShare(bilevel), 0.01);
+    cv::Mat grey;
+    cv::GaussianBlur(bilevel, grey, cv::Size(), 6.0);
+    EXPECT_GT(bubblescope::midGreyShare(grey), 0.3);
+    const cv::Mat paper(50, 50, CV_8UC1, cv::Scalar(250));
+    EXPECT_GT(bubblescope::midGreyShare(paper), 0.5); // no ink at all says nothing of being 1-bit
+}
+
+} // namespace
