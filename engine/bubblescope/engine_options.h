@@ -106,11 +106,21 @@ struct MarkTuning {
     double peakNoiseFactor = 2.0;
     // With no clear mark in its row, a bubble whose own ink (centre disc or darkest quarter, the
     // printed letter's share taken off) reaches this level and exceeds every other bubble of the row
-    // this many times plus the margin is the likely answer, flagged ambiguous. A rubbed-out mark
-    // stays below the level; two similar weak marks fail the contrast and give no answer.
+    // this many times plus the margin is the likely answer, flagged ambiguous. Two similar weak marks
+    // fail the contrast and give no answer. From this level up a bubble also counts as a weak mark.
     double loneMarkLevel = 0.18;
     double loneMarkContrast = 3.0;
     double loneMarkMargin = 0.05;
+    // Where the sheet's mark scale is known, the lone mark is judged by the ink it adds instead: at
+    // least this share of the paper's brightness, and no less than the floor level. A rubbed-out fill
+    // leaves a light grey whatever the student's hand; on the sheet's own scale it reads high where
+    // the marks are faint (a light hand) and a light "maybe" fill reads low where they are heavy, so
+    // the level alone either takes erasures for answers or passes light fills as blank.
+    double loneMarkInk = 0.065;
+    double loneMarkFloor = 0.12;
+    // ... unless the mark has a shape: its darkest quarter this far above its centre disc (a tick, a
+    // half fill; a smear reads about even), when the lone-mark level is enough.
+    double loneMarkShape = 0.08;
     // Beside one clear mark, a bubble this strong and this many times darker than the row's other empty
     // ones (plus a hundredth) is an erasure or a faint second mark, and flagged.
     double faintSecondLevel = 0.06;
