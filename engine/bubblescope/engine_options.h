@@ -95,8 +95,10 @@ struct MarkTuning {
     double minFillContrast = 0.12;
     double clusterSeparation = 6.0; // ... and this many times the empty bubbles' own spread (MAD)
     double clearLevel = 0.58;       // level (0 empty cluster .. 1 filled cluster) of a clear mark
-    double sureLevel = 0.62;        // a lone clear mark below this is kept but flagged ambiguous
-    double partialLevel = 0.25;     // from here up a bubble counts as a partial or erased mark
+    // A lone clear mark below this is kept but flagged ambiguous: full fills read 0.7 and more even on
+    // a dim photo, while a partial fill that happens to cover the centre disc reads up to about 0.65.
+    double sureLevel = 0.68;
+    double partialLevel = 0.25; // from here up a bubble counts as a partial or erased mark
     // Off-centre marks (half fills, ticks, strokes over an edge) are seen in the darkest quarter of the
     // bubble's inside out to this share of its radius.
     double peakRadius = 0.85;
@@ -123,7 +125,7 @@ struct MarkTuning {
     double loneMarkShape = 0.08;
     // Beside one clear mark, a bubble this strong and this many times darker than the row's other empty
     // ones (plus a hundredth) is an erasure or a faint second mark, and flagged.
-    double faintSecondLevel = 0.06;
+    double faintSecondLevel = 0.04;
     double faintSecondContrast = 3.0;
     // In a row with no mark, a bubble this strong that stands out the same way is a faint fill: flagged.
     double faintLoneLevel = 0.06;

@@ -57,8 +57,13 @@ TEST_P(Decide, Question) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Decide,
     ::testing::Values(
-        DecisionCase{"clear", {0.0, 0.95, 0.05, 0.0}, 1, SuspectKind::none, {}},
-        DecisionCase{"justClear", {0.0, 0.6, 0.05, 0.0}, 1, SuspectKind::ambiguous, {1}},
+        DecisionCase{"clear", {0.0, 0.95, 0.03, 0.0}, 1, SuspectKind::none, {}},
+        DecisionCase{"justClear", {0.0, 0.6, 0.03, 0.0}, 1, SuspectKind::ambiguous, {1}},
+        // A partial fill over the centre disc reads a little above the clear level; a full fill more.
+        DecisionCase{"partialOverTheCentre", {0.0, 0.03, 0.65, 0.0}, 2, SuspectKind::ambiguous, {2}},
+        DecisionCase{"lightFullFill", {0.0, 0.03, 0.74, 0.0}, 2, SuspectKind::none, {}},
+        // What is left of a mark rubbed out beside the answer can be barely darker than the letters.
+        DecisionCase{"nearlyGoneErasure", {0.05, 0.95, 0.0, 0.0}, 1, SuspectKind::faintSecond, {0, 1}},
         DecisionCase{"blank", {0.03, 0.0, 0.05, 0.01}, std::nullopt, SuspectKind::none, {}},
         DecisionCase{"greyRow", {0.1, 0.0, 0.2, 0.05}, std::nullopt, SuspectKind::ambiguous, {2}},
         DecisionCase{"double", {0.9, 0.1, 1.0, 0.0}, std::nullopt, SuspectKind::doubleMark, {0, 2}},
