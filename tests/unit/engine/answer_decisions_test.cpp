@@ -214,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"lightFillHeavyHand", 0.95, {{2, S::fill, 1.0, 0.15}}, 2, ambiguous, {2}},
         HandCase{"lightFillLightHand", 0.4, {{2, S::fill, 1.0, 0.15}}, 2, ambiguous, {2}},
         HandCase{"lightHalfFillHeavyHand", 0.95, {{1, S::fill, 0.5, 0.3}}, 1, ambiguous, {1}},
+        HandCase{"tickLightHand", 0.25, {{1, S::tick, 0, 0.15}}, 1, ambiguous, {1}},
         HandCase{"erasureLightHand", 0.25, {{1, S::erased, 1.0, 0.06}}, std::nullopt, ambiguous, {1}, true},
         HandCase{"erasureHeavyHand", 0.95, {{1, S::erased, 1.0, 0.06}}, std::nullopt, ambiguous, {1}, true},
         HandCase{"erasureBesideMarkLightHand",

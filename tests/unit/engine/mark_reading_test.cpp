@@ -206,6 +206,31 @@ TEST(Decide, DarkestQuarterCountsAsInk) {
     EXPECT_EQ(doubled.choices, (std::vector<int>{0, 1}));
 }
 
+// On a faint hand's sheet one level step is little ink. An even grey at a fifth of a mark is what a
+// rubbed-out fill leaves there: no answer, but flagged. A tick at the same centre level has a shape,
+// a quarter plainly darker than its centre, and stays the answer; so does the even grey on a sheet
+// whose level step is more ink, where it is a light "maybe" fill.
+TEST(Decide, LoneMarkByItsInkAndShape) {
+    const MarkTuning t;
+    const std::vector<double> none(5, 0.0), centres{0.0, 0.0, 0.22, 0.0, 0.0};
+    const double noisyQuarters = 0.17, faintHand = 0.29, heavyHand = 0.6;
+    const QuestionDecision smear =
+        decideQuestion(centres, t, none, {0.0, 0.0, 0.2, 0.0, 0.0}, none, noisyQuarters, 0, faintHand);
+    EXPECT_EQ(smear.choice, std::nullopt);
+    EXPECT_EQ(smear.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(smear.choices, (std::vector<int>{2}));
+    const QuestionDecision tick =
+        decideQuestion(centres, t, none, {0.0, 0.0, 0.31, 0.0, 0.0}, none, noisyQuarters, 0, faintHand);
+    EXPECT_EQ(tick.choice, 2);
+    EXPECT_EQ(tick.suspect, SuspectKind::ambiguous);
+    const QuestionDecision lightFill = decideQuestion({0.0, 0.0, 0.15, 0.0, 0.0}, t, none,
+                                                      {0.0, 0.0, 0.14, 0.0, 0.0}, none, 0, 0, heavyHand);
+    EXPECT_EQ(lightFill.choice, 2);
+    EXPECT_EQ(lightFill.suspect, SuspectKind::ambiguous);
+    // Without the sheet's scale, the level alone decides as before.
+    EXPECT_EQ(decideQuestion({0.0, 0.0, 0.15, 0.0, 0.0}, t).choice, std::nullopt);
+}
+
 // A row lighter than the sheet's typical row (at the edge of a shadow): every quarter reads below its
 // letter's baseline, and a thin tick in one bubble stays under the sheet's levels. It is still plainly
 // darker than the same quarters of its own row, so it is flagged; the same row without it stays plain.
