@@ -108,7 +108,7 @@ void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& dar
             const bool sampledPeaks = q < peaks.size() && peaks[q].size() == darkness[q].size();
             decision = decideQuestion(levelsOf(darkness[q], r.scale), tuning, baselines,
                                       sampledPeaks ? levelsOf(peaks[q], r.scale) : std::vector<double>{},
-                                      peakBaselines, scatter, levelScatter);
+                                      peakBaselines, scatter, levelScatter, r.scale.filled - r.scale.empty);
             if (doubtfulBlanks && !decision.choice && decision.suspect == SuspectKind::none) {
                 // Blank by the sheet's baselines only: flagged with its darkest bubble for a look.
                 const auto darkest = std::max_element(decision.levels.begin(), decision.levels.end());

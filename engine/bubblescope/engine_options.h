@@ -100,8 +100,10 @@ struct MarkTuning {
     double minFillContrast = 0.12;
     double clusterSeparation = 6.0; // ... and this many times the empty bubbles' own spread (MAD)
     double clearLevel = 0.58;       // level (0 empty cluster .. 1 filled cluster) of a clear mark
-    double sureLevel = 0.62;        // a lone clear mark below this is kept but flagged ambiguous
-    double partialLevel = 0.25;     // from here up a bubble counts as a partial or erased mark
+    // A lone clear mark below this is kept but flagged ambiguous: full fills read 0.7 and more even on
+    // a dim photo, while a partial fill that happens to cover the centre disc reads up to about 0.65.
+    double sureLevel = 0.68;
+    double partialLevel = 0.25; // from here up a bubble counts as a partial or erased mark
     // Off-centre marks (half fills, ticks, strokes over an edge) are seen in the darkest quarter of the
     // bubble's inside out to this share of its radius.
     double peakRadius = 0.85;
@@ -111,14 +113,24 @@ struct MarkTuning {
     double peakNoiseFactor = 2.0;
     // With no clear mark in its row, a bubble whose own ink (centre disc or darkest quarter, the
     // printed letter's share taken off) reaches this level and exceeds every other bubble of the row
-    // this many times plus the margin is the likely answer, flagged ambiguous. A rubbed-out mark
-    // stays below the level; two similar weak marks fail the contrast and give no answer.
+    // this many times plus the margin is the likely answer, flagged ambiguous. Two similar weak marks
+    // fail the contrast and give no answer. From this level up a bubble also counts as a weak mark.
     double loneMarkLevel = 0.18;
     double loneMarkContrast = 3.0;
     double loneMarkMargin = 0.05;
+    // Where the sheet's mark scale is known, the lone mark is judged by the ink it adds instead: at
+    // least this share of the paper's brightness, and no less than the floor level. A rubbed-out fill
+    // leaves a light grey whatever the student's hand; on the sheet's own scale it reads high where
+    // the marks are faint (a light hand) and a light "maybe" fill reads low where they are heavy, so
+    // the level alone either takes erasures for answers or passes light fills as blank.
+    double loneMarkInk = 0.065;
+    double loneMarkFloor = 0.12;
+    // ... unless the mark has a shape: its darkest quarter this far above its centre disc (a tick, a
+    // half fill; a smear reads about even), when the lone-mark level is enough.
+    double loneMarkShape = 0.08;
     // Beside one clear mark, a bubble this strong and this many times darker than the row's other empty
     // ones (plus a hundredth) is an erasure or a faint second mark, and flagged.
-    double faintSecondLevel = 0.06;
+    double faintSecondLevel = 0.04;
     double faintSecondContrast = 3.0;
     // In a row with no mark, a bubble this strong that stands out the same way is a faint fill: flagged.
     double faintLoneLevel = 0.06;

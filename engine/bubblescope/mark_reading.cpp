@@ -192,10 +192,36 @@ int standingOut(const std::vector<double>& evidence, int skip, double minLevel, 
     return level >= minLevel && level >= contrast * (typical + 0.01) ? best : -1;
 }
 
-// In a row without a clear mark, the one bubble that is the student's likely choice: its evidence
-// reaches a half fill, a tick or a light full fill (above what a rubbed-out mark leaves) and stands
-// well above every other bubble of the row. Two similar weak marks give none. -1 when none does.
-int loneMark(const std::vector<double>& evidence, const MarkTuning& tuning) {
+// A row's evidence of ink per choice, and what it takes to be a lone answer.
+struct RowInk {
+    std::vector<double> evidence; // centre disc or darkest quarter, see ownEvidence
+    std::vector<double> centre;   // the centre disc alone
+    std::vector<double> quarter;  // the darkest quarter alone, the sheet's scatter not taken off
+    double markContrast = 0;      // darkness per level step on this sheet, 0 when not known
+
+    // Enough ink to be a half fill, a tick or a light full fill rather than what a rubbed-out mark
+    // leaves. A rubbed-out fill is a light, even grey whatever the student's hand, so where the
+    // sheet's scale is known an even mark must darken the paper by the ink a light fill leaves: it
+    // passes from the floor level of its centre disc, while a quarter alone still needs the full
+    // lone-mark level (the scatter of printed letters in the quarters chooses no answers). A mark with
+    // a shape, one quarter plainly darker than the centre (a tick, a half fill), is no smear and
+    // passes at the lone-mark level as it is.
+    bool enough(std::size_t c, const MarkTuning& tuning) const {
+        if (markContrast <= 0) {
+            return evidence[c] >= tuning.loneMarkLevel;
+        }
+        const bool shaped = quarter[c] >= centre[c] + tuning.loneMarkShape;
+        const bool inked = evidence[c] * markContrast >= tuning.loneMarkInk &&
+                           (evidence[c] >= tuning.loneMarkLevel || centre[c] >= tuning.loneMarkFloor);
+        return inked || (shaped && evidence[c] >= tuning.loneMarkLevel);
+    }
+};
+
+// In a row without a clear mark, the one bubble that is the student's likely choice: it carries
+// enough ink (RowInk::enough) and stands well above every other bubble of the row. Two similar weak
+// marks give none. -1 when none does.
+int loneMark(const RowInk& ink, const MarkTuning& tuning) {
+    const std::vector<double>& evidence = ink.evidence;
     if (evidence.size() < 2) {
         return -1;
     }
@@ -206,20 +232,20 @@ int loneMark(const std::vector<double>& evidence, const MarkTuning& tuning) {
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         return evidence[static_cast<std::size_t>(a)] > evidence[static_cast<std::size_t>(b)];
     });
-    const double best = evidence[static_cast<std::size_t>(order[0])];
+    const auto best = static_cast<std::size_t>(order[0]);
     const double second = evidence[static_cast<std::size_t>(order[1])];
-    const bool stands =
-        best >= tuning.loneMarkLevel && best >= tuning.loneMarkContrast * second + tuning.loneMarkMargin;
+    const bool stands = ink.enough(best, tuning) &&
+                        evidence[best] >= tuning.loneMarkContrast * second + tuning.loneMarkMargin;
     return stands ? order[0] : -1;
 }
 
 // The bubbles of a row that carry a partial mark: by the centre disc, or by their own ink anywhere
-// inside (a half fill or tick the disc misses).
-std::vector<int> weakMarks(const std::vector<double>& levels, const std::vector<double>& evidence,
-                           const MarkTuning& tuning) {
+// inside (a half fill or tick the disc misses), or with as much ink as a lone answer needs.
+std::vector<int> weakMarks(const std::vector<double>& levels, const RowInk& ink, const MarkTuning& tuning) {
     std::vector<int> weak;
     for (std::size_t c = 0; c < levels.size(); ++c) {
-        if (levels[c] >= tuning.partialLevel || evidence[c] >= tuning.loneMarkLevel) {
+        if (levels[c] >= tuning.partialLevel || ink.evidence[c] >= tuning.loneMarkLevel ||
+            ink.enough(c, tuning)) {
             weak.push_back(static_cast<int>(c));
         }
     }
@@ -296,7 +322,7 @@ void flagDarkQuarter(QuestionDecision& out, const std::vector<double>& peakLevel
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
                                 const std::vector<double>& baselines, const std::vector<double>& peakLevels,
                                 const std::vector<double>& peakBaselines, double peakScatter,
-                                double levelScatter) {
+                                double levelScatter, double markContrast) {
     QuestionDecision out;
     out.levels = levels;
     std::vector<int> clear, partial;
@@ -309,6 +335,9 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
     }
     const std::vector<double> evidence =
         ownEvidence(levels, baselines, peakLevels, peakBaselines, peakScatter);
+    const RowInk ink{evidence, ownEvidence(levels, baselines, {}, {}, 0.0),
+                     ownEvidence(std::vector<double>(levels.size(), 0.0), {}, peakLevels, peakBaselines, 0.0),
+                     markContrast};
     // A faint mark must also stand above the scatter of this sheet's unmarked centre discs: printed
     // letters on some forms vary more than a rubbed-out mark on others. Capped, so that a photo's
     // uneven light never hides an erasure that a plain level would flag.
@@ -340,13 +369,13 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
             out.suspect = SuspectKind::ambiguous;
             out.choices = clear;
         }
-    } else if (const int lone = loneMark(evidence, tuning); lone >= 0) {
+    } else if (const int lone = loneMark(ink, tuning); lone >= 0) {
         // A half fill, a tick or a light fill alone in its row: most likely the student's answer, but
         // never passed without a look.
         out.choice = lone;
         out.suspect = SuspectKind::ambiguous;
         out.choices = {lone};
-    } else if (const std::vector<int> weak = weakMarks(levels, evidence, tuning); !weak.empty()) {
+    } else if (const std::vector<int> weak = weakMarks(levels, ink, tuning); !weak.empty()) {
         // Partial marks none of which stands out: no answer, flagged with the marks seen.
         out.suspect = SuspectKind::ambiguous;
         out.choices = weak;

@@ -59,10 +59,12 @@ struct QuestionDecision {
 // bubbles of a row; empty for none. `peakScatter`: how far this sheet's unmarked quarters scatter
 // above their baselines; a quarter must exceed it to choose an answer, not to raise a flag.
 // `levelScatter`: the same for the centre discs; a faint mark must stand above it to be flagged.
+// `markContrast`: the darkness one level step stands for on this sheet (its filled minus its empty
+// cluster), so that a lone weak mark is judged by the ink it adds; 0 when not known.
 QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTuning& tuning,
                                 const std::vector<double>& baselines = {},
                                 const std::vector<double>& peakLevels = {},
                                 const std::vector<double>& peakBaselines = {}, double peakScatter = 0,
-                                double levelScatter = 0);
+                                double levelScatter = 0, double markContrast = 0);
 
 } // namespace bubblescope

@@ -175,6 +175,62 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnCase{"faintStray", {{1, S::stray, 0, 0.4}}, std::nullopt, ambiguous, {1}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A lone weak mark is judged by the ink it lays on the paper, not by its level on the sheet's scale:
+// a heavy hand's light "maybe" fill reads low on its sheet's scale and a light hand's rubbed-out mark
+// reads high on its own, yet only the fill is an answer. Marks here carry their own ink, whatever the
+// hand of the ordinary rows.
+struct HandCase {
+    const char* name;
+    double hand; // how dark the ordinary rows' fills are
+    std::vector<Mark> marks;
+    std::optional<int> choice;
+    SuspectKind kind;
+    std::vector<int> choices;
+    bool kindMayBeNone = false;
+};
+
+void PrintTo(const HandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LoneMarkInk : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(LoneMarkInk, ChoiceAndKind) {
+    const HandCase& c = GetParam();
+    const AnswerReading reading = readDrawn(c.marks, c.hand);
+    const QuestionDecision& d = reading.decisions.back();
+    EXPECT_EQ(d.choice, c.choice);
+    if (c.kindMayBeNone && d.suspect == SuspectKind::none) {
+        EXPECT_TRUE(d.choices.empty());
+    } else {
+        EXPECT_EQ(d.suspect, c.kind);
+        EXPECT_EQ(d.choices, c.choices);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoneMarkInk,
+    ::testing::Values(
+        HandCase{"lightFillHeavyHand", 0.95, {{2, S::fill, 1.0, 0.15}}, 2, ambiguous, {2}},
+        HandCase{"lightFillLightHand", 0.4, {{2, S::fill, 1.0, 0.15}}, 2, ambiguous, {2}},
+        HandCase{"lightHalfFillHeavyHand", 0.95, {{1, S::fill, 0.5, 0.3}}, 1, ambiguous, {1}},
+        HandCase{"tickLightHand", 0.25, {{1, S::tick, 0, 0.15}}, 1, ambiguous, {1}},
+        HandCase{"erasureLightHand", 0.25, {{1, S::erased, 1.0, 0.06}}, std::nullopt, ambiguous, {1}, true},
+        HandCase{"erasureHeavyHand", 0.95, {{1, S::erased, 1.0, 0.06}}, std::nullopt, ambiguous, {1}, true},
+        HandCase{"erasureBesideMarkLightHand",
+                 0.35,
+                 {{0, S::erased, 1.0, 0.09}, {3, S::fill, 1.0, 0.35}},
+                 3,
+                 suspect,
+                 {0, 3}},
+        HandCase{"twoLightFillsHeavyHand",
+                 0.95,
+                 {{0, S::fill, 1.0, 0.15}, {2, S::fill, 1.0, 0.16}},
+                 std::nullopt,
+                 ambiguous,
+                 {0, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // On a form whose printed letters put uneven ink into the bubbles' quarters, a quarter as dark as
 // that scatter chooses no answer (it is only flagged); on a clean form the same quarter is the answer.
 // A real half fill reads on both.

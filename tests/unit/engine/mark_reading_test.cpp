@@ -57,8 +57,13 @@ TEST_P(Decide, Question) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Decide,
     ::testing::Values(
-        DecisionCase{"clear", {0.0, 0.95, 0.05, 0.0}, 1, SuspectKind::none, {}},
-        DecisionCase{"justClear", {0.0, 0.6, 0.05, 0.0}, 1, SuspectKind::ambiguous, {1}},
+        DecisionCase{"clear", {0.0, 0.95, 0.03, 0.0}, 1, SuspectKind::none, {}},
+        DecisionCase{"justClear", {0.0, 0.6, 0.03, 0.0}, 1, SuspectKind::ambiguous, {1}},
+        // A partial fill over the centre disc reads a little above the clear level; a full fill more.
+        DecisionCase{"partialOverTheCentre", {0.0, 0.03, 0.65, 0.0}, 2, SuspectKind::ambiguous, {2}},
+        DecisionCase{"lightFullFill", {0.0, 0.03, 0.74, 0.0}, 2, SuspectKind::none, {}},
+        // What is left of a mark rubbed out beside the answer can be barely darker than the letters.
+        DecisionCase{"nearlyGoneErasure", {0.05, 0.95, 0.0, 0.0}, 1, SuspectKind::faintSecond, {0, 1}},
         DecisionCase{"blank", {0.03, 0.0, 0.05, 0.01}, std::nullopt, SuspectKind::none, {}},
         DecisionCase{"greyRow", {0.1, 0.0, 0.2, 0.05}, std::nullopt, SuspectKind::ambiguous, {2}},
         DecisionCase{"double", {0.9, 0.1, 1.0, 0.0}, std::nullopt, SuspectKind::doubleMark, {0, 2}},
@@ -199,6 +204,31 @@ TEST(Decide, DarkestQuarterCountsAsInk) {
         decideQuestion({1.0, 1.0, 0.0, 0.0}, t, none, {1.0, 1.0, 0.6, 0.1}, peakBaselines);
     EXPECT_EQ(doubled.suspect, SuspectKind::doubleMark);
     EXPECT_EQ(doubled.choices, (std::vector<int>{0, 1}));
+}
+
+// On a faint hand's sheet one level step is little ink. An even grey at a fifth of a mark is what a
+// rubbed-out fill leaves there: no answer, but flagged. A tick at the same centre level has a shape,
+// a quarter plainly darker than its centre, and stays the answer; so does the even grey on a sheet
+// whose level step is more ink, where it is a light "maybe" fill.
+TEST(Decide, LoneMarkByItsInkAndShape) {
+    const MarkTuning t;
+    const std::vector<double> none(5, 0.0), centres{0.0, 0.0, 0.22, 0.0, 0.0};
+    const double noisyQuarters = 0.17, faintHand = 0.29, heavyHand = 0.6;
+    const QuestionDecision smear =
+        decideQuestion(centres, t, none, {0.0, 0.0, 0.2, 0.0, 0.0}, none, noisyQuarters, 0, faintHand);
+    EXPECT_EQ(smear.choice, std::nullopt);
+    EXPECT_EQ(smear.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(smear.choices, (std::vector<int>{2}));
+    const QuestionDecision tick =
+        decideQuestion(centres, t, none, {0.0, 0.0, 0.31, 0.0, 0.0}, none, noisyQuarters, 0, faintHand);
+    EXPECT_EQ(tick.choice, 2);
+    EXPECT_EQ(tick.suspect, SuspectKind::ambiguous);
+    const QuestionDecision lightFill = decideQuestion({0.0, 0.0, 0.15, 0.0, 0.0}, t, none,
+                                                      {0.0, 0.0, 0.14, 0.0, 0.0}, none, 0, 0, heavyHand);
+    EXPECT_EQ(lightFill.choice, 2);
+    EXPECT_EQ(lightFill.suspect, SuspectKind::ambiguous);
+    // Without the sheet's scale, the level alone decides as before.
+    EXPECT_EQ(decideQuestion({0.0, 0.0, 0.15, 0.0, 0.0}, t).choice, std::nullopt);
 }
 
 // A row lighter than the sheet's typical row (at the edge of a shadow): every quarter reads below its
