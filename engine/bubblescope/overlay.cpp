@@ -122,7 +122,9 @@ imageio::YccPlanes drawOverlayPlanes(const cv::Mat& flatGrey, const AnswerReadin
     // The luma plane is the sheet itself; its padding (odd sides) repeats the last row and column.
     cv::Mat luma = planes.y(cv::Rect(cv::Point(), size));
     if (scale < 1.0) {
-        cv::resize(flatGrey, luma, size, 0, 0, cv::INTER_AREA);
+        // Bilinear: the overlay is only looked at, and area averaging at a fractional factor (about 0.8
+        // here) costs several times the drawing and a good share of the encoding.
+        cv::resize(flatGrey, luma, size, 0, 0, cv::INTER_LINEAR);
     } else {
         flatGrey.copyTo(luma);
     }

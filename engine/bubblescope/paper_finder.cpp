@@ -18,6 +18,7 @@ namespace {
 struct Outline {
     Quad quad;
     double share; // edge score per pixel of perimeter: 1 when every side shows its edge all along
+    bool a4Like;  // of our forms' proportion once the perspective is taken out
 };
 
 double perimeter(const Quad& q) {
@@ -48,7 +49,7 @@ std::optional<Outline> bestSupported(const cv::Mat& steps, const std::vector<Qua
         const double share = e.score / std::max(1.0, perimeter(quad));
         if (e.minSupport >= tuning.minSideSupport && share >= tuning.minScoreShare && score > bestScore) {
             bestScore = score;
-            best = Outline{quad, share};
+            best = Outline{quad, share, a4Like};
         }
     }
     return best;
@@ -84,15 +85,28 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
                        1;
     cv::morphologyEx(blurred, steps, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(kernel, kernel)));
-    std::vector<Quad> candidates = bright.quads;
-    const std::vector<Quad> lined = edgeLineQuads(steps, tuning.minAreaFraction, tuning.maxEdgeLines);
-    candidates.insert(candidates.end(), lined.begin(), lined.end());
-    const std::optional<Outline> outline = bestSupported(steps, candidates, bright.otsuLevel, tuning);
     const double frameArea = static_cast<double>(small.cols) * small.rows;
     // A page filling the frame (a flatbed scan) has no edges to show; an outline inside it must be
     // clearly a sheet, not a shaded box of the print.
     const bool fillsFrame =
         bright.classic && quadArea(bright.quads.front()) >= tuning.fillingAreaFraction * frameArea;
+    std::optional<Outline> outline;
+    if (fillsFrame) {
+        // A scan on a dark lid: when the bright region's own outline is of A4 proportion and already
+        // shows the paper's edge all round, the straight-line search (Canny and Hough, the dearest
+        // step here) could only offer the same sides again. One of another proportion may be the
+        // sheet merged with papers underneath, which the lines can still cut apart.
+        outline = bestSupported(steps, {bright.quads.front()}, bright.otsuLevel, tuning);
+        if (outline && (!outline->a4Like || outline->share < tuning.clearOutlineShare)) {
+            outline.reset();
+        }
+    }
+    if (!outline) {
+        std::vector<Quad> candidates = bright.quads;
+        const std::vector<Quad> lined = edgeLineQuads(steps, tuning.minAreaFraction, tuning.maxEdgeLines);
+        candidates.insert(candidates.end(), lined.begin(), lined.end());
+        outline = bestSupported(steps, candidates, bright.otsuLevel, tuning);
+    }
     std::optional<Quad> chosen;
     bool byEdges = false;
     if (outline && (!fillsFrame || outline->share >= tuning.clearOutlineShare)) {

@@ -79,6 +79,24 @@ TEST(PaperFinder, PageFillingScanGivesTheFrame) {
     EXPECT_LT(worstCornerError(found.corners, fullFrameQuad(sheet.grey.cols, sheet.grey.rows)), 1.0);
 }
 
+// A flatbed scan on a dark lid: the page covers most of the frame, slightly skewed, its edge visible all
+// round. Its corners are those of the page, not of the frame, and a light lid (no edge to see) still
+// gives the frame.
+TEST(PaperFinder, ScanOnADarkLidFindsThePageNotTheFrame) {
+    const auto sheet = smallSheet();
+    const cv::Size canvas(440, 620);
+    const Quad truth = drawn::rotatedCorners(sheet.grey.size(), canvas, 1.5, 0.94);
+    for (const int lid : {35, 250}) {
+        SCOPED_TRACE(lid);
+        const cv::Mat scan = drawn::placeOnBackground(sheet.grey, canvas, truth, lid);
+        const PaperResult found = findPaper(scan, PaperTuning{});
+        ASSERT_TRUE(found.found);
+        const Quad want = lid < 128 ? orderCorners(truth) : fullFrameQuad(canvas.width, canvas.height);
+        EXPECT_LT(worstCornerError(found.corners, want), lid < 128 ? 1.5 : 3.0)
+            << found.corners[0] << want[0] << found.corners[2] << want[2];
+    }
+}
+
 TEST(PaperFinder, NoPaperGivesTheFrameAndNone) {
     cv::Mat dark(400, 300, CV_8UC1, cv::Scalar(30));
     cv::circle(dark, {150, 200}, 20, cv::Scalar(200), cv::FILLED); // a small bright thing is no sheet
