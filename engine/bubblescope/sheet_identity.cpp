@@ -201,8 +201,13 @@ std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const 
 
 // The turn of the flat sheet under which the form's answers register on the bare page (the flat sheet
 // taken as the paper edge to edge): the page is portrait, so only two turns of a sheet are tried.
-std::optional<identity::Turn> turnThatRegisters(const cv::Mat& flatGrey, const identity::PrintedForm& form,
-                                                int questionCount) {
+struct Registering {
+    identity::Turn turn = identity::Turn::none;
+    bool onMarks = false; // the page was fitted on the form's own marks, not taken edge to edge
+};
+
+std::optional<Registering> registeringTurn(const cv::Mat& flatGrey, const identity::PrintedForm& form,
+                                           int questionCount) {
     const bool portrait = flatGrey.rows >= flatGrey.cols;
     const std::array<identity::Turn, 2> turns =
         portrait ? std::array{identity::Turn::none, identity::Turn::half}
@@ -211,14 +216,41 @@ std::optional<identity::Turn> turnThatRegisters(const cv::Mat& flatGrey, const i
         const cv::Mat upright = identity::turnUpright(flatGrey, turn);
         const RingImage rings(upright, static_cast<float>(upright.cols) / form.pageWidthMm);
         const PageMapping rough = roughMapping(std::nullopt, upright.size());
-        const PageMapping page =
-            pageFromMarks(upright, form, rough, std::nullopt, anchorsOf(form, std::nullopt, upright.size()))
-                .value_or(rough);
-        if (registerAnswers(rings, form, page, questionCount)) {
-            return turn;
+        const auto onMarks =
+            pageFromMarks(upright, form, rough, std::nullopt, anchorsOf(form, std::nullopt, upright.size()));
+        if (registerAnswers(rings, form, onMarks.value_or(rough), questionCount)) {
+            return Registering{turn, onMarks.has_value()};
         }
     }
     return std::nullopt;
+}
+
+std::optional<identity::Turn> turnThatRegisters(const cv::Mat& flatGrey, const identity::PrintedForm& form,
+                                                int questionCount) {
+    const auto found = registeringTurn(flatGrey, form, questionCount);
+    return found ? std::optional(found->turn) : std::nullopt;
+}
+
+// Of our forms printed for exactly this exam, the one whose answers register on the flat sheet; the
+// families share their answer blocks' places, so one whose own marks are found there comes first.
+std::optional<std::pair<identity::PrintedForm, identity::Turn>>
+plainFormThatRegisters(const cv::Mat& flatGrey, int questionCount, int choiceCount) {
+    std::optional<std::pair<identity::PrintedForm, identity::Turn>> fallback;
+    for (auto& form : identity::plainFormsFor(questionCount, choiceCount)) {
+        const auto found = registeringTurn(flatGrey, form, questionCount);
+        if (found && found->onMarks) {
+            return std::pair{std::move(form), found->turn};
+        }
+        if (found && !fallback) {
+            fallback = std::pair{std::move(form), found->turn};
+        }
+    }
+    return fallback;
+}
+
+// A layout-free reading that flagged or missed a quarter of the exam's questions or more.
+bool doubtfulReading(const AnswerReading& answers, int questionCount) {
+    return 4 * static_cast<long>(answers.suspects.size()) >= questionCount;
 }
 
 } // namespace
@@ -268,7 +300,7 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             read.qrOnSource = onSource->corners;
         }
     }
-    const auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
+    auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
     // Read only on the decoded image, the QR code says nothing of which way the flat sheet lies; our
     // form's own marks and rings do: it lies the way its answers register.
     if (form && !qr) {
@@ -276,6 +308,19 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
             read.turn = *turn;
             read.flat = identity::turnUpright(flatGrey, *turn);
             read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
+        }
+    }
+    // No code read anywhere (a smeared photo) and a search that found little: the sheet may be one of
+    // our forms printed for exactly this exam. A guess is kept only where its answers register on the
+    // printed rings, which a form of another layout does not pass; no QR text is reported for it.
+    if (!qrText && !source.empty() && doubtfulReading(read.answers, questionCount)) {
+        if (auto plain = plainFormThatRegisters(flatGrey, questionCount, choiceCount)) {
+            if (plain->second != read.turn) {
+                read.turn = plain->second;
+                read.flat = identity::turnUpright(flatGrey, read.turn);
+                read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
+            }
+            form = std::move(plain->first);
         }
     }
     const PaperLevel paper = paperLevelFor(read.flat, read.answers);

@@ -130,6 +130,22 @@ std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
     return form;
 }
 
+std::vector<PrintedForm> plainFormsFor(int questionCount, int choiceCount) {
+    std::vector<PrintedForm> out;
+    for (const auto family :
+         {forms::FormFamily::kttFiducial, forms::FormFamily::kttTiming, forms::FormFamily::sekonicTiming}) {
+        forms::FormDefinition definition;
+        definition.templateId = "plain"; // printed as text only: the places do not depend on it
+        definition.family = family;
+        definition.questionCount = questionCount;
+        definition.choiceCount = choiceCount;
+        if (auto form = printedFormFromQr(forms::qrTextFor(definition))) {
+            out.push_back(std::move(*form));
+        }
+    }
+    return out;
+}
+
 std::vector<LayoutHint> hintsFor(const std::vector<PrintedGrid>& printed) {
     std::vector<LayoutHint> hints;
     for (const auto& p : printed) {

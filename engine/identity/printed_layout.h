@@ -63,6 +63,10 @@ std::array<cv::Point2f, 4> cornersOf(const cv::Rect2f& r);
 // forms', or names a layout version this reader does not know (the search then reads the sheet).
 std::optional<PrintedForm> printedFormFromQr(const std::string& qrText);
 
+// Our forms of every family that print exactly this exam, in one section: what a sheet whose QR code
+// cannot be read may be (tried only where its answers then register on the printed rings and marks).
+std::vector<PrintedForm> plainFormsFor(int questionCount, int choiceCount);
+
 // Hints for the classification: the printed boxes, with the printed shape required.
 std::vector<LayoutHint> hintsFor(const std::vector<PrintedGrid>& printed);
 

@@ -195,4 +195,49 @@ TEST(PaperFromForm, TheProgramReadsOurFormLyingOnALargerPage) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(PaperFromForm, OurFormWhoseQrCodeCannotBeReadIsReadAsPrintedForTheExam) {
+    // A smeared photo of our 30-question timing-track form whose QR code is gone: the form printed for
+    // exactly this exam is tried, and its answers register on their rings. No QR text is reported.
+    const auto form = bubblescope::identity::printedFormFromQr(kTimingLeft);
+    ASSERT_TRUE(form);
+    const int every = 2;
+    cv::Mat sheet = renderForm(kTimingLeft, 120, *form, every);
+    const cv::Rect2f qr = form->qr;
+    cv::rectangle(sheet,
+                  cv::Rect(cvRound((qr.x - 0.01f) * sheet.cols), cvRound((qr.y - 0.01f) * sheet.rows),
+                           cvRound((qr.width + 0.02f) * sheet.cols),
+                           cvRound((qr.height + 0.02f) * sheet.rows)),
+                  cv::Scalar(245), cv::FILLED);
+    const Quad corners{cv::Point2f(260, 190), {1210, 240}, {1170, 1560}, {200, 1500}};
+    cv::Mat photo(1750, 1450, CV_8UC1, cv::Scalar(70));
+    drawn::placeOnto(photo, sheet, corners);
+    // A hand that moved: nine pixels of smear across the rows.
+    cv::Mat smear = cv::Mat::zeros(9, 9, CV_32F);
+    smear.row(4).setTo(1.0f / 9);
+    cv::filter2D(photo, photo, -1, smear);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bubblescope_plain_form_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "smeared.jpg").string();
+    ASSERT_TRUE(imageio::writeJpeg(input, photo, 80));
+    const int questions = static_cast<int>(form->questions.size());
+    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
+                                           "--questions", std::to_string(questions), "--choices", "4"});
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto& result = run.last;
+    EXPECT_TRUE(!result.contains("qrCode") || result["qrCode"].is_null()) << result["qrCode"];
+    const auto& detected = result["detectedChoices"];
+    ASSERT_EQ(detected.size(), form->questions.size());
+    int wrong = 0;
+    for (std::size_t q = 0; q < form->questions.size(); ++q) {
+        const auto expected = filledChoice(q, every, form->questions[q].centres.size());
+        const bool same =
+            expected ? detected[q].is_number() && detected[q].get<int>() == *expected : detected[q].is_null();
+        wrong += same ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(result["suspects"].size(), 3u);
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
