@@ -3,7 +3,8 @@
 # fresh processes pinned to one core, run side by side.
 #   tools/bench/engine_speed.sh [IMAGE ...]      (default: the open-mcr 300-dpi scans and any large photo
 #                                                 found under samples/)
-# Env: RUNS (default 9), CORE (default 2), QUESTIONS/CHOICES (default 75/5), BASE_ENGINE (another
+# Env: RUNS (default 9), CORE (default 2), QUESTIONS/CHOICES (default 75/5; a generated sheet's own
+# from its truth file), BASE_ENGINE (another
 # bubblescope, e.g. main's, timed in the same loop and shown beside: a before/after that shares the
 # machine's load at each moment instead of two runs minutes apart).
 set -euo pipefail
@@ -46,16 +47,23 @@ ms() { echo "$1 / 1000" | bc -l; }
 all_dec=() all_read=() all_base=()
 for f in "${files[@]}"; do
   dec=() rd=() bs=()
+  # A generated sheet is read with its own exam's counts (its truth file beside it): read with others,
+  # its answers do not register and it pays for searches a real run never makes.
+  q="$questions" c="$choices" truth="${f%.*}.truth.json"
+  if [ -f "$truth" ]; then
+    q="$(grep -o -m1 '"questions": *[0-9]*' "$truth" | grep -o '[0-9]*$' || echo "$questions")"
+    c="$(grep -o -m1 '"choices": *[0-9]*' "$truth" | grep -o '[0-9]*$' || echo "$choices")"
+  fi
   size="$("$decoder" "$f" 2>/dev/null || echo "?")"
   for ((i = 0; i < runs; i++)); do
     t0=$(now_ns); "${pin[@]}" "$decoder" "$f" >/dev/null; t1=$(now_ns)
-    "${pin[@]}" "$engine" --input "$f" --out-dir "$out" --questions "$questions" --choices "$choices" >/dev/null
+    "${pin[@]}" "$engine" --input "$f" --out-dir "$out" --questions "$q" --choices "$c" >/dev/null
     t2=$(now_ns)
     dec+=($(( (t1 - t0) / 1000 ))) rd+=($(( (t2 - t1) / 1000 )))
     rm -f "$out"/*
     if [ -n "$base" ]; then
       t0=$(now_ns)
-      "${pin[@]}" "$base" --input "$f" --out-dir "$out" --questions "$questions" --choices "$choices" >/dev/null
+      "${pin[@]}" "$base" --input "$f" --out-dir "$out" --questions "$q" --choices "$c" >/dev/null
       t1=$(now_ns)
       bs+=($(( (t1 - t0) / 1000 )))
       rm -f "$out"/*
