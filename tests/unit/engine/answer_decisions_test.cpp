@@ -77,6 +77,18 @@ struct DrawnCase {
     bool kindMayBeNone = false; // a flag is allowed but not required (a faint stray in a blank row)
 };
 
+// The decision a case asks for: its choice, and its suspect kind and choices (a case may allow no flag).
+template <typename Case>
+void expectDecided(const QuestionDecision& d, const Case& c) {
+    EXPECT_EQ(d.choice, c.choice);
+    if (c.kindMayBeNone && d.suspect == SuspectKind::none) {
+        EXPECT_TRUE(d.choices.empty());
+    } else {
+        EXPECT_EQ(d.suspect, c.kind);
+        EXPECT_EQ(d.choices, c.choices);
+    }
+}
+
 // A small sheet: `ordinary` rows of plain answers (so that the sheet has a mark scale), then the
 // case's row. Returns the reading.
 AnswerReading readDrawn(const std::vector<Mark>& marks, double pen, int ordinary = 15) {
@@ -126,13 +138,7 @@ TEST_P(DrawnQuestion, ChoiceAndKind) {
         const AnswerReading reading = readDrawn(marks, pen);
         const QuestionDecision& d = reading.decisions.back();
         EXPECT_EQ(reading.detectedChoices.back(), c.choice);
-        EXPECT_EQ(d.choice, c.choice);
-        if (c.kindMayBeNone && d.suspect == SuspectKind::none) {
-            EXPECT_TRUE(d.choices.empty());
-        } else {
-            EXPECT_EQ(d.suspect, c.kind);
-            EXPECT_EQ(d.choices, c.choices);
-        }
+        expectDecided(d, c);
         // The ordinary rows keep their plain answers, unflagged.
         for (std::size_t q = 0; q + 1 < reading.decisions.size(); ++q) {
             EXPECT_EQ(reading.decisions[q].choice, static_cast<int>((q * 3) % kChoices)) << q;
@@ -199,13 +205,7 @@ TEST_P(LoneMarkInk, ChoiceAndKind) {
     const HandCase& c = GetParam();
     const AnswerReading reading = readDrawn(c.marks, c.hand);
     const QuestionDecision& d = reading.decisions.back();
-    EXPECT_EQ(d.choice, c.choice);
-    if (c.kindMayBeNone && d.suspect == SuspectKind::none) {
-        EXPECT_TRUE(d.choices.empty());
-    } else {
-        EXPECT_EQ(d.suspect, c.kind);
-        EXPECT_EQ(d.choices, c.choices);
-    }
+    expectDecided(d, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(

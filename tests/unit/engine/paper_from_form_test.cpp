@@ -45,6 +45,20 @@ std::optional<int> filledChoice(std::size_t q, int every, std::size_t choices) {
     return static_cast<int>(q % choices);
 }
 
+// The questions whose reported choice is not the one `renderForm` filled (or not none where it
+// filled none).
+int wrongAnswers(const nlohmann::ordered_json& detected, const bubblescope::identity::PrintedForm& form,
+                 int every) {
+    int wrong = 0;
+    for (std::size_t q = 0; q < form.questions.size() && q < detected.size(); ++q) {
+        const auto expected = filledChoice(q, every, form.questions[q].centres.size());
+        const bool same =
+            expected ? detected[q].is_number() && detected[q].get<int>() == *expected : detected[q].is_null();
+        wrong += same ? 0 : 1;
+    }
+    return wrong;
+}
+
 // The printed form, grey, at `dpi`, with one choice of every `every`-th question filled.
 cv::Mat renderForm(const std::string& qrText, double dpi, const bubblescope::identity::PrintedForm& form,
                    int every) {
@@ -182,16 +196,8 @@ TEST(PaperFromForm, TheProgramReadsOurFormLyingOnALargerPage) {
                              result["paperCorners"][i][1].get<float>() * 1750);
         EXPECT_LT(cv::norm(at - corners[i]), 10.0) << "corner " << i;
     }
-    const auto& detected = result["detectedChoices"];
-    ASSERT_EQ(detected.size(), form->questions.size());
-    int wrong = 0;
-    for (std::size_t q = 0; q < form->questions.size(); ++q) {
-        const auto expected = filledChoice(q, every, form->questions[q].centres.size());
-        const bool same =
-            expected ? detected[q].is_number() && detected[q].get<int>() == *expected : detected[q].is_null();
-        wrong += same ? 0 : 1;
-    }
-    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
+    EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
     std::filesystem::remove_all(dir);
 }
 
@@ -226,16 +232,8 @@ TEST(PaperFromForm, OurFormWhoseQrCodeCannotBeReadIsReadAsPrintedForTheExam) {
     ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
     const auto& result = run.last;
     EXPECT_TRUE(!result.contains("qrCode") || result["qrCode"].is_null()) << result["qrCode"];
-    const auto& detected = result["detectedChoices"];
-    ASSERT_EQ(detected.size(), form->questions.size());
-    int wrong = 0;
-    for (std::size_t q = 0; q < form->questions.size(); ++q) {
-        const auto expected = filledChoice(q, every, form->questions[q].centres.size());
-        const bool same =
-            expected ? detected[q].is_number() && detected[q].get<int>() == *expected : detected[q].is_null();
-        wrong += same ? 0 : 1;
-    }
-    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
+    EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
     EXPECT_LT(result["suspects"].size(), 3u);
     std::filesystem::remove_all(dir);
 }

@@ -3,9 +3,8 @@
 #include "identity/qr_hard_reading.h"
 #include "identity/qr_reading.h"
 #include "imageio/image_io.h"
+#include "qr_test_code.h"
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -19,15 +18,7 @@ const std::string kText = "VELUMO;v=1;t=deneme-12;f=kttFiducial;q=120;c=5;s=30,3
 constexpr double kDegree = std::numbers::pi / 180;
 
 cv::Mat codeModules() {
-    const ZXing::BitMatrix bits =
-        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode(kText, 0, 0);
-    cv::Mat code(bits.height(), bits.width(), CV_8UC1);
-    for (int y = 0; y < bits.height(); ++y) {
-        for (int x = 0; x < bits.width(); ++x) {
-            code.at<uchar>(y, x) = bits.get(x, y) ? 40 : 225;
-        }
-    }
-    return code;
+    return qrModules(kText);
 }
 
 cv::Mat jpegRoundTrip(const cv::Mat& grey, int quality) {

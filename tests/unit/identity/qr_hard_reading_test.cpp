@@ -2,9 +2,8 @@
 #include "identity/qr_hard_reading.h"
 #include "identity/qr_reading.h"
 #include "imageio/image_io.h"
+#include "qr_test_code.h"
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
@@ -29,14 +28,7 @@ PhotoSheet photoSheet(bool withCode, double blurSigma) {
     }
     PhotoSheet out;
     if (withCode) {
-        const ZXing::BitMatrix bits =
-            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode(kText, 0, 0);
-        cv::Mat code(bits.height(), bits.width(), CV_8UC1);
-        for (int y = 0; y < bits.height(); ++y) {
-            for (int x = 0; x < bits.width(); ++x) {
-                code.at<uchar>(y, x) = bits.get(x, y) ? 40 : 225;
-            }
-        }
+        cv::Mat code = qrModules(kText);
         cv::resize(code, code, code.size() * 3, 0, 0, cv::INTER_NEAREST);
         const cv::Rect at(760 - 65 - code.cols, 18, code.cols, code.rows);
         code.copyTo(sheet(at));

@@ -1,0 +1,19 @@
+#pragma once
+// A QR code as our forms print it, for drawing test sheets: one pixel per module, ink 40 on paper 225.
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <opencv2/core.hpp>
+#include <string>
+
+inline cv::Mat qrModules(const std::string& text) {
+    const ZXing::BitMatrix bits =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode(text, 0, 0);
+    cv::Mat code(bits.height(), bits.width(), CV_8UC1);
+    for (int y = 0; y < bits.height(); ++y) {
+        for (int x = 0; x < bits.width(); ++x) {
+            code.at<uchar>(y, x) = bits.get(x, y) ? 40 : 225;
+        }
+    }
+    return code;
+}
