@@ -125,17 +125,16 @@ cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>
         }
         best = found;
     };
-    // The coarse search on every few bubbles of a large block: the ring pattern's response is broad
-    // enough at that step for a few dozen rings to find its peak.
+    // Every few bubbles of a large block: a few dozen rings of 24 samples each pin the pattern's peak
+    // to well under a pixel, and the block's parts are placed on all their rings after this.
     std::vector<cv::Point2f> few;
     const std::size_t every = std::max<std::size_t>(1, centres.size() / kCoarseBubbles);
     for (std::size_t i = 0; i < centres.size(); i += every) {
         few.push_back(centres[i]);
     }
     search(few, {0, 0}, range, step, std::nullopt);
-    search(centres, best, {step, step}, step / 3,
-           every == 1 ? std::optional<double>(bestScore) : std::nullopt);
-    search(centres, best, {step / 3, step / 3}, step / 9, bestScore);
+    search(few, best, {step, step}, step / 3, bestScore);
+    search(few, best, {step / 3, step / 3}, step / 9, bestScore);
     return best;
 }
 
