@@ -19,6 +19,17 @@ public:
               p.y < static_cast<float>(dark_.rows - 1))) {
             return 0;
         }
+        return atInside(p);
+    }
+    // Every point within `reach` of `centre` (along x and y) can be sampled by atInside; a pixel to
+    // spare for the rounding of the sample points.
+    bool holds(cv::Point2f centre, float reach) const {
+        return centre.x - reach - 1 >= 0 && centre.y - reach - 1 >= 0 &&
+               centre.x + reach + 1 < static_cast<float>(dark_.cols - 1) &&
+               centre.y + reach + 1 < static_cast<float>(dark_.rows - 1);
+    }
+    // `at` for a point known to lie on the sheet.
+    float atInside(cv::Point2f p) const {
         const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
         const float fx = p.x - static_cast<float>(x), fy = p.y - static_cast<float>(y);
         const float* r0 = dark_.ptr<float>(y) + x;
