@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
 #include <system_error>
+#include <vector>
 
 namespace bubblescope {
 namespace {
@@ -164,17 +165,24 @@ bool rereadOnForm(const cv::Mat& grey, const CommandLine& command, const EngineO
     if (!located) {
         return false;
     }
-    const FlatSheet again = flattenSheet(grey, located->corners, options.flat);
-    SheetRead reread =
-        readSheet(again.image, cv::Mat(), command.questions, command.choices, options, sheet.identity.qrCode);
-    if (!reread.answersRegistered) {
-        return false;
+    // The page as its marks place it first, then with its far side tilted (a timing track fixes
+    // only its own side).
+    std::vector<Quad> tries{located->corners};
+    tries.insert(tries.end(), located->farSideGuesses.begin(), located->farSideGuesses.end());
+    for (const Quad& corners : tries) {
+        const FlatSheet again = flattenSheet(grey, corners, options.flat);
+        SheetRead reread = readSheet(again.image, cv::Mat(), command.questions, command.choices, options,
+                                     sheet.identity.qrCode);
+        if (!reread.answersRegistered) {
+            continue;
+        }
+        sheet = std::move(reread);
+        paper.pixels = corners;
+        paper.fractions = toFractions(corners, grey.cols, grey.rows);
+        paper.source = CornersSource::automatic;
+        return true;
     }
-    sheet = std::move(reread);
-    paper.pixels = located->corners;
-    paper.fractions = toFractions(located->corners, grey.cols, grey.rows);
-    paper.source = CornersSource::automatic;
-    return true;
+    return false;
 }
 
 double longestSide(const Quad& q) {

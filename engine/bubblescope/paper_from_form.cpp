@@ -228,6 +228,28 @@ std::optional<PageMapping> fitWithoutStrays(const PointPairs& qr, PointPairs mar
     return h;
 }
 
+// Tilts of the far side tried, nearest first: a tilt v shows the page's far edge, about a page width
+// across from the track, 1 / (1 + v) times its size under the affine guess. A photo up to 30 degrees
+// off square shows the far side of an A4 sheet up to about a fifth larger or smaller than the track side.
+constexpr double kFarTilts[] = {0.1, -0.1, 0.2, -0.2};
+
+// `h` tilted by `v` about the track's line x = `trackX` while the QR code's centre `qr` stays put: the
+// page is first mapped onto itself by a homography that fixes that line and that point, then by `h`.
+PageMapping tiltedAbout(const PageMapping& h, float trackX, cv::Point2f qr, double v) {
+    const cv::Matx33d tilt(1 + v * qr.x, 0, -v * qr.x * trackX, v * qr.y, 1, -v * qr.y * trackX, v, 0,
+                           1 - v * trackX);
+    return h * tilt;
+}
+
+Quad cornersOn(const PageMapping& h) {
+    Quad q;
+    const Quad unit = fullFrameQuad(1, 1);
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        q[i] = mapPoint(h, unit[i]);
+    }
+    return q;
+}
+
 // The page must lie mostly in the frame and be at least a small share of it.
 bool plausiblePage(const Quad& corners, cv::Size image) {
     if (!isConvex(corners) || quadArea(corners) < 0.04 * image.area()) {
@@ -280,13 +302,22 @@ std::optional<FormOnImage> locateFormOnImage(const cv::Mat& grey, const identity
     if (!page) {
         return std::nullopt;
     }
-    FormOnImage out{*page, {}};
-    const Quad unit = fullFrameQuad(1, 1);
-    for (std::size_t i = 0; i < unit.size(); ++i) {
-        out.corners[i] = mapPoint(*page, unit[i]);
-    }
+    FormOnImage out{*page, cornersOn(*page), {}};
     if (!plausiblePage(out.corners, grey.size())) {
         return std::nullopt;
+    }
+    if (form.cornerMarks.size() != 4) {
+        float trackX = 0;
+        for (const auto& m : form.timingMarks) {
+            trackX += centreOf(m).x;
+        }
+        trackX /= static_cast<float>(form.timingMarks.size());
+        for (const double v : kFarTilts) {
+            const Quad guess = cornersOn(tiltedAbout(*page, trackX, centreOf(form.qr), v));
+            if (plausiblePage(guess, grey.size())) {
+                out.farSideGuesses.push_back(guess);
+            }
+        }
     }
     return out;
 }

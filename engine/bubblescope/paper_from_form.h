@@ -11,12 +11,17 @@
 #include <array>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <vector>
 
 namespace bubblescope {
 
 struct FormOnImage {
     PageMapping page; // page fractions to pixels of the decoded image
     Quad corners;     // the page's corners through `page`: top-left, top-right, bottom-right, bottom-left
+    // For a timing-track form: other corners the page may have, nearest first. The track and the QR
+    // code beside it fix one side only; these tilt the far side towards and away from the camera
+    // about the track, each to be kept only where the answers then register.
+    std::vector<Quad> farSideGuesses;
 };
 
 // `qr` is the QR code's corners in pixels of `grey` (the decoded image, CV_8UC1), as readQrCode gives

@@ -21,6 +21,7 @@ namespace {
 using bubblescope::Quad;
 
 const char* const kTimingLeft = "VELUMO;v=1;t=ktt-t-30;f=kttTiming;q=30;c=4;s=30";
+const char* const kSekonic = "VELUMO;v=1;t=sek-100;f=sekonicTiming;q=100;c=5;s=25,25,25,25";
 const char* const kFiducial = "VELUMO;v=1;t=tyt-120;f=kttFiducial;q=120;c=5;s=40,20,40,20";
 
 // The renderer's fonts need an application.
@@ -170,35 +171,56 @@ TEST(PaperFromForm, APageWithoutTheFormsMarksIsNotPlaced) {
     EXPECT_FALSE(bubblescope::locateFormOnImage(photo, *form, qr));
 }
 
+struct PageOnPage {
+    const char* qr;
+    int choices;
+    Quad corners;           // on an 1800 x 1750 photo
+    double cornerTolerance; // pixels; the page is about 1300 px high
+};
+
+// Corner squares fix the page to a few pixels. A timing track with the QR code beside it fixes only
+// its own side: under a steep tilt the far side, much shorter than the track side here, is off by
+// more than a ring from the affine guess the code gives, and is found by tilting it until the answers
+// register.
+const PageOnPage kPagesOnPages[] = {
+    {kFiducial, 5, {cv::Point2f(520, 220), {1310, 260}, {1370, 1560}, {470, 1510}}, 10},
+    {kSekonic, 5, {cv::Point2f(470, 200), {1330, 330}, {1320, 1400}, {420, 1560}}, 45},
+    {kSekonic, 5, {cv::Point2f(1340, 1560), {460, 1420}, {480, 320}, {1360, 180}}, 45},
+};
+
 TEST(PaperFromForm, TheProgramReadsOurFormLyingOnALargerPage) {
     // The paper search takes the larger page underneath for the sheet; the form's own QR code and
-    // corner squares place it, and its answers are read at their printed places.
-    const auto form = bubblescope::identity::printedFormFromQr(kFiducial);
-    ASSERT_TRUE(form);
-    const int every = 2;
-    const cv::Mat sheet = renderForm(kFiducial, 120, *form, every);
-    const Quad corners{cv::Point2f(520, 220), {1310, 260}, {1370, 1560}, {470, 1510}};
-    const cv::Mat photo = formOnPage(sheet, {1800, 1750}, corners);
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("bubblescope_form_paper_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string input = (dir / "on_page.png").string();
-    ASSERT_TRUE(imageio::writePng(input, photo));
-    const int questions = static_cast<int>(form->questions.size());
-    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
-                                           "--questions", std::to_string(questions), "--choices", "5"});
-    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
-    const auto& result = run.last;
-    ASSERT_TRUE(result.contains("paperCorners")) << run.stdoutText;
-    EXPECT_EQ(result["cornersSource"], "auto");
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const cv::Point2f at(result["paperCorners"][i][0].get<float>() * 1800,
-                             result["paperCorners"][i][1].get<float>() * 1750);
-        EXPECT_LT(cv::norm(at - corners[i]), 10.0) << "corner " << i;
+    // marks place it, and its answers are read at their printed places.
+    for (const auto& page : kPagesOnPages) {
+        SCOPED_TRACE(page.qr);
+        const auto form = bubblescope::identity::printedFormFromQr(page.qr);
+        ASSERT_TRUE(form);
+        const int every = 2;
+        const cv::Mat sheet = renderForm(page.qr, 120, *form, every);
+        const Quad& corners = page.corners;
+        const cv::Mat photo = formOnPage(sheet, {1800, 1750}, corners);
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("bubblescope_form_paper_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string input = (dir / "on_page.png").string();
+        ASSERT_TRUE(imageio::writePng(input, photo));
+        const int questions = static_cast<int>(form->questions.size());
+        const ProgramRun run =
+            runBubblescope({"--input", input, "--out-dir", (dir / "out").string(), "--questions",
+                            std::to_string(questions), "--choices", std::to_string(page.choices)});
+        std::filesystem::remove_all(dir);
+        ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+        const auto& result = run.last;
+        ASSERT_TRUE(result.contains("paperCorners")) << run.stdoutText;
+        EXPECT_EQ(result["cornersSource"], "auto");
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const cv::Point2f at(result["paperCorners"][i][0].get<float>() * 1800,
+                                 result["paperCorners"][i][1].get<float>() * 1750);
+            EXPECT_LT(cv::norm(at - corners[i]), page.cornerTolerance) << "corner " << i;
+        }
+        ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
+        EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
     }
-    ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
-    EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PaperFromForm, OurFormWhoseQrCodeCannotBeReadIsReadAsPrintedForTheExam) {
