@@ -50,14 +50,7 @@ PhotoSheet photoSheet(bool withCode, double blurSigma) {
 // any way, with corners in the given image's pixels that still tell the turn.
 TEST(QrHardReading, ReadsABlurredSmallCodeTheOrdinarySearchesMiss) {
     const PhotoSheet upright = photoSheet(true, 1.6);
-    const struct {
-        Turn turn;
-        int rotateCode; // -1: none
-    } turns[] = {{Turn::none, -1},
-                 {Turn::quarter, cv::ROTATE_90_CLOCKWISE},
-                 {Turn::half, cv::ROTATE_180},
-                 {Turn::threeQuarters, cv::ROTATE_90_COUNTERCLOCKWISE}};
-    for (const auto& t : turns) {
+    for (const auto& t : kSheetTurns) {
         cv::Mat image;
         if (t.rotateCode >= 0) {
             cv::rotate(upright.image, image, t.rotateCode);

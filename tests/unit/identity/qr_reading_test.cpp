@@ -1,5 +1,6 @@
 #include "identity/orientation.h"
 #include "identity/qr_reading.h"
+#include "qr_test_code.h"
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -57,14 +58,7 @@ const std::string kText = "VELUMO;v=1;t=deneme-12;f=kttFiducial;q=120;c=5;s=30,3
 
 TEST(QrReading, FindsOurCodeOnANoisySheetTurnedAnyWay) {
     const cv::Mat upright = noisySheet(kText, 118);
-    const struct {
-        Turn turn;
-        int rotateCode; // -1: none
-    } turns[] = {{Turn::none, -1},
-                 {Turn::quarter, cv::ROTATE_90_CLOCKWISE},
-                 {Turn::half, cv::ROTATE_180},
-                 {Turn::threeQuarters, cv::ROTATE_90_COUNTERCLOCKWISE}};
-    for (const auto& t : turns) {
+    for (const auto& t : kSheetTurns) {
         cv::Mat image = upright.clone();
         if (t.rotateCode >= 0) {
             cv::rotate(upright, image, t.rotateCode);

@@ -1,6 +1,8 @@
 #pragma once
 // A QR code as our forms print it, for drawing test sheets: one pixel per module, ink 40 on paper 225.
 
+#include "identity/orientation.h"
+
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <opencv2/core.hpp>
@@ -17,3 +19,14 @@ inline cv::Mat qrModules(const std::string& text) {
     }
     return code;
 }
+
+// The four ways a sheet can lie, with the rotation that makes an upright image lie so (-1: none).
+struct SheetTurn {
+    bubblescope::identity::Turn turn;
+    int rotateCode;
+};
+inline const SheetTurn kSheetTurns[] = {
+    {bubblescope::identity::Turn::none, -1},
+    {bubblescope::identity::Turn::quarter, cv::ROTATE_90_CLOCKWISE},
+    {bubblescope::identity::Turn::half, cv::ROTATE_180},
+    {bubblescope::identity::Turn::threeQuarters, cv::ROTATE_90_COUNTERCLOCKWISE}};
