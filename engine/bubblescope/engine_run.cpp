@@ -117,8 +117,13 @@ bool coversFrame(const Quad& fractions) {
     return true;
 }
 
-// The QR code's corners in the decoded image: read there, or read on the flat sheet and taken back
-// through its turn and the flattening.
+// The turn that undoes `turn`: a quarter one way is three quarters the other.
+identity::Turn undoing(identity::Turn turn) {
+    return static_cast<identity::Turn>((4 - static_cast<int>(turn)) % 4);
+}
+
+// The QR code's corners in the decoded image: read there, or read on the upright flat sheet and taken
+// back through its turn and the flattening.
 std::optional<std::array<cv::Point2f, 4>> qrOnDecoded(const SheetRead& sheet, const FlatSheet& flat) {
     if (sheet.qrOnSource) {
         return sheet.qrOnSource;
@@ -126,23 +131,12 @@ std::optional<std::array<cv::Point2f, 4>> qrOnDecoded(const SheetRead& sheet, co
     if (!sheet.qrOnFlat) {
         return std::nullopt;
     }
-    // The turn is a rotation by quarters: its inverse from where it takes three points.
-    const cv::Size size = flat.image.size();
-    const std::array<cv::Point2f, 3> from{cv::Point2f(0, 0), cv::Point2f(100, 0), cv::Point2f(0, 100)};
-    std::array<cv::Point2f, 3> to;
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        to[i] = identity::uprightPoint(from[i], size, sheet.turn);
-    }
-    const cv::Mat toUpright = cv::getAffineTransform(from.data(), to.data());
-    cv::Mat fromUpright;
-    cv::invertAffineTransform(toUpright, fromUpright);
-    const cv::Matx33d unturn(fromUpright.at<double>(0, 0), fromUpright.at<double>(0, 1),
-                             fromUpright.at<double>(0, 2), fromUpright.at<double>(1, 0),
-                             fromUpright.at<double>(1, 1), fromUpright.at<double>(1, 2), 0, 0, 1);
-    const cv::Matx33d back = flat.toFlat.inv() * unturn;
+    const cv::Matx33d back = flat.toFlat.inv();
     std::array<cv::Point2f, 4> out;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = mapPoint(back, (*sheet.qrOnFlat)[i]);
+        const cv::Point2f unturned =
+            identity::uprightPoint((*sheet.qrOnFlat)[i], sheet.flat.size(), undoing(sheet.turn));
+        out[i] = mapPoint(back, unturned);
     }
     return out;
 }
@@ -221,9 +215,11 @@ bool decodeSharperForPaper(const std::string& path, const EngineOptions& options
 
 RunOutcome read(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,
                 std::chrono::steady_clock::time_point started) {
-    PaperLocation paper = locatePaper(toGrey(image.pixels), command.corners, options);
-    decodeSharperForPaper(command.input, options, image, paper);
-    const cv::Mat grey = toGrey(image.pixels);
+    cv::Mat grey = toGrey(image.pixels);
+    PaperLocation paper = locatePaper(grey, command.corners, options);
+    if (decodeSharperForPaper(command.input, options, image, paper)) {
+        grey = toGrey(image.pixels);
+    }
     const FlatSheet flat = flattenSheet(grey, paper.pixels, options.flat);
     SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
                                 command.questions, command.choices, options);
