@@ -1,14 +1,14 @@
 #include "bubblescope/sheet_identity.h"
 
-#include "bubblescope/block_registration.h"
 #include "bubblescope/fill_registration.h"
+#include "bubblescope/form_placement.h"
 #include "bubblescope/printed_answers.h"
-#include "bubblescope/registration_marks.h"
 #include "identity/printed_layout.h"
 #include "identity/qr_hard_reading.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 
 namespace bubblescope {
@@ -119,138 +119,166 @@ std::vector<cv::Rect2f> answerBoxes(const AnswerReading& reading) {
     return boxes;
 }
 
-// Where the answers' registration starts: the identity grids' registration, else the flat sheet taken
-// as the page edge to edge.
-PageMapping roughMapping(const std::optional<identity::PageToSheet>& registration, cv::Size sheet) {
-    return fromAffine(registration.value_or(identity::pageScale(sheet)));
-}
-
-// The places that registration rests on (the identity grids' corners, or the page's), which hold the
-// page fit where the form's marks do not reach.
-PointPairs anchorsOf(const identity::PrintedForm& form,
-                     const std::optional<identity::PageToSheet>& registration, cv::Size sheet) {
-    const PageMapping rough = roughMapping(registration, sheet);
-    PointPairs anchors;
-    const auto addCorners = [&](const cv::Rect2f& r) {
-        for (const cv::Point2f p : {r.tl(), cv::Point2f(r.br().x, r.y), r.br(), cv::Point2f(r.x, r.br().y)}) {
-            anchors.add(p, mapPoint(rough, p));
-        }
-    };
-    if (registration) {
-        for (const auto& g : form.grids) {
-            addCorners(g.box);
-        }
-    } else {
-        addCorners({0, 0, 1, 1});
-    }
-    return anchors;
-}
-
-// Where none of the search's grids registers the page (they were all found broken), the form's own
-// marks may: the page fitted on them from the bare page, as an affine near the identity grids. None
-// when no mark is seen.
-std::optional<identity::PageToSheet> marksRegistration(const cv::Mat& flat, const identity::PrintedForm& form,
-                                                       const identity::QrCorners& qr) {
-    const PageMapping rough = roughMapping(std::nullopt, flat.size());
-    const auto page = pageFromMarks(flat, form, rough, qr, anchorsOf(form, std::nullopt, flat.size()));
-    if (!page) {
-        return std::nullopt;
-    }
-    PointPairs near;
-    for (const auto& g : form.grids) {
-        for (const cv::Point2f p : {g.box.tl(), cv::Point2f(g.box.br().x, g.box.y), g.box.br(),
-                                    cv::Point2f(g.box.x, g.box.br().y)}) {
-            near.add(p, mapPoint(*page, p));
-        }
-    }
-    const auto affine = fitMapping(near, false, flat.size());
-    if (!affine) {
-        return std::nullopt;
-    }
-    identity::PageToSheet out;
-    for (int i = 0; i < 6; ++i) {
-        out(i / 3, i % 3) = static_cast<float>((*affine)(i / 3, i % 3));
-    }
-    return out;
-}
-
-// A printed identity grid laid on its printed rings, from where the page mapping puts it.
-std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const identity::PrintedGrid& grid,
-                                                  const PageMapping& page) {
-    if (grid.rows < 1 || grid.cols < 1 ||
-        grid.centres.size() != static_cast<std::size_t>(grid.rows * grid.cols)) {
-        return std::nullopt;
-    }
-    std::vector<std::vector<cv::Point2f>> rows;
-    for (int r = 0; r < grid.rows; ++r) {
-        rows.emplace_back(grid.centres.begin() + r * grid.cols, grid.centres.begin() + (r + 1) * grid.cols);
-    }
-    const cv::Point2f pitch(
-        grid.cols > 1 ? grid.centres[1].x - grid.centres[0].x : 0,
-        grid.rows > 1 ? grid.centres[static_cast<std::size_t>(grid.cols)].y - grid.centres[0].y : 0);
-    const auto placed = placeBlock(rings, rows, grid.diameter / 2, pitch, page);
-    if (!placed) {
-        return std::nullopt;
-    }
-    std::vector<cv::Point2f> out;
-    for (const auto& row : *placed) {
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    return out;
-}
-
-// The turn of the flat sheet under which the form's answers register on the bare page (the flat sheet
-// taken as the paper edge to edge): the page is portrait, so only two turns of a sheet are tried.
-struct Registering {
-    identity::Turn turn = identity::Turn::none;
-    bool onMarks = false; // the page was fitted on the form's own marks, not taken edge to edge
-};
-
-std::optional<Registering> registeringTurn(const cv::Mat& flatGrey, const identity::PrintedForm& form,
-                                           int questionCount) {
-    const bool portrait = flatGrey.rows >= flatGrey.cols;
-    const std::array<identity::Turn, 2> turns =
-        portrait ? std::array{identity::Turn::none, identity::Turn::half}
-                 : std::array{identity::Turn::quarter, identity::Turn::threeQuarters};
-    for (const auto turn : turns) {
-        const cv::Mat upright = identity::turnUpright(flatGrey, turn);
-        const RingImage rings(upright, static_cast<float>(upright.cols) / form.pageWidthMm);
-        const PageMapping rough = roughMapping(std::nullopt, upright.size());
-        const auto onMarks =
-            pageFromMarks(upright, form, rough, std::nullopt, anchorsOf(form, std::nullopt, upright.size()));
-        if (registerAnswers(rings, form, onMarks.value_or(rough), questionCount)) {
-            return Registering{turn, onMarks.has_value()};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<identity::Turn> turnThatRegisters(const cv::Mat& flatGrey, const identity::PrintedForm& form,
-                                                int questionCount) {
-    const auto found = registeringTurn(flatGrey, form, questionCount);
-    return found ? std::optional(found->turn) : std::nullopt;
-}
-
-// Of our forms printed for exactly this exam, the one whose answers register on the flat sheet; the
-// families share their answer blocks' places, so one whose own marks are found there comes first.
-std::optional<std::pair<identity::PrintedForm, identity::Turn>>
-plainFormThatRegisters(const cv::Mat& flatGrey, int questionCount, int choiceCount) {
-    std::optional<std::pair<identity::PrintedForm, identity::Turn>> fallback;
-    for (auto& form : identity::plainFormsFor(questionCount, choiceCount)) {
-        const auto found = registeringTurn(flatGrey, form, questionCount);
-        if (found && found->onMarks) {
-            return std::pair{std::move(form), found->turn};
-        }
-        if (found && !fallback) {
-            fallback = std::pair{std::move(form), found->turn};
-        }
-    }
-    return fallback;
-}
-
 // A layout-free reading that flagged or missed a quarter of the exam's questions or more.
 bool doubtfulReading(const AnswerReading& answers, int questionCount) {
     return 4 * static_cast<long>(answers.suspects.size()) >= questionCount;
+}
+
+// What is shared by every reading of one upright flat sheet on one of our forms.
+struct OnForm {
+    const cv::Mat& flat;
+    const identity::PrintedForm& form;
+    identity::QrCorners qr;
+    const RingImage& rings;
+    int questionCount = 0;
+    int choiceCount = 0;
+    const EngineOptions& options;
+};
+
+struct FormRead {
+    AnswerReading answers;
+    identity::IdentityReading identity;
+    bool registered = false; // the answers were read at their printed places
+};
+
+using Search = std::function<const AnswerReading&()>;
+
+identity::MarkThresholds thresholdsOf(const EngineOptions& options) {
+    return {options.marks.clearLevel, options.marks.partialLevel};
+}
+
+// An identity grid at its placed centres, as the overlay outlines the grids it was read from.
+BubbleGrid shownGrid(const identity::PrintedGrid& printed, const std::vector<cv::Point2f>& centres,
+                     const PageMapping& page) {
+    BubbleGrid grid;
+    grid.rows = printed.rows;
+    grid.cols = printed.cols;
+    grid.centres = centres;
+    grid.observed.assign(centres.size(), 1);
+    grid.diameter =
+        static_cast<float>(cv::norm(mapPoint(page, {printed.diameter, 0}) - mapPoint(page, {0, 0})));
+    return grid;
+}
+
+// The answers and identity read at the form's printed places without the layout-free search: the page
+// registered on the QR code's corners (else the form's marks), then on the marks; the answer blocks
+// and identity grids laid on their printed rings. The search runs only for an identity grid whose
+// rings are not seen (a 1-bit scan's drop-out rings): its place then rests on the registration, which
+// the search's grids make exact. None when the answers do not register.
+std::optional<FormRead> readAtPrintedPlaces(const OnForm& on, const Search& search) {
+    // As the identity reading registers the page without grids to go on: on the QR code's corners,
+    // else on the form's marks alone.
+    auto registration = identity::registerPage(on.form, {}, {}, on.qr);
+    if (!registration) {
+        registration = marksRegistration(on.flat, on.form, on.qr);
+    }
+    if (!registration) {
+        return std::nullopt;
+    }
+    const PageMapping page = pageOnMarks(on.flat, on.form, registration, on.qr);
+    auto places = registerAnswers(on.rings, on.form, page, on.questionCount);
+    if (!places) { // a 1-bit scan's drop-out rings may be gone: the filled marks may still place them
+        places = registerAnswersOnFills(on.flat, on.rings, on.form, page, on.questionCount);
+    }
+    if (!places) {
+        return std::nullopt;
+    }
+    std::map<const identity::PrintedGrid*, std::optional<std::vector<cv::Point2f>>> placed;
+    AnswerReading shown; // the grids besides the answers that the overlay outlines
+    bool allPlaced = true;
+    for (const auto& grid : on.form.grids) {
+        auto at = placeGrid(on.rings, grid, page);
+        allPlaced = allPlaced && at && at->size() == grid.centres.size();
+        if (at) {
+            shown.grids.push_back(shownGrid(grid, *at, page));
+        }
+        placed.emplace(&grid, std::move(at));
+    }
+    std::vector<identity::GridReading> foundGrids;
+    identity::ClassifyInput found{nullptr, on.flat.size(), {}, {}};
+    if (!allPlaced) {
+        const AnswerReading& searched = search();
+        shown = searched;
+        foundGrids = identityGrids(on.flat, searched, on.options);
+        found = {&foundGrids, on.flat.size(), answerBoxes(searched), {}};
+    }
+    auto printed =
+        readPrintedAnswers(on.flat, shown, on.form, *places, on.questionCount, on.choiceCount, on.options);
+    if (!printed) {
+        return std::nullopt;
+    }
+    const PaperLevel paper(on.flat, places->ringDiameter);
+    const MarkScale scale = printed->scale;
+    const identity::LevelAt levelAt = [&](cv::Point2f centre, float d) {
+        return scale.level(bubbleDarkness(on.flat, paper, centre, d, on.options.marks));
+    };
+    const identity::GridPlacer placer = [&](const identity::PrintedGrid& grid, const identity::PageToSheet&) {
+        const auto at = placed.find(&grid);
+        return at != placed.end() ? at->second : std::nullopt;
+    };
+    FormRead out;
+    out.identity = identity::readIdentityWithLayout(found, on.form, on.qr, levelAt, thresholdsOf(on.options),
+                                                    nullptr, placer, registration);
+    out.answers = std::move(*printed);
+    out.registered = true;
+    return out;
+}
+
+// The identity on the search's grids (which, with the QR code, register the page), then the answers at
+// their printed places where they register there; else the search's own reading stands.
+FormRead readOnSearchedGrids(const OnForm& on, AnswerReading searched) {
+    FormRead out;
+    const PaperLevel paper = paperLevelFor(on.flat, searched);
+    const std::vector<identity::GridReading> grids = identityGridsWith(on.flat, searched, paper, on.options);
+    const identity::ClassifyInput found{&grids, on.flat.size(), answerBoxes(searched), {}};
+    // The search's mark scale first; the one learnt on the answers at their printed places once they
+    // are read (the search's is no scale at all where it found no answers).
+    MarkScale scale = searched.scale;
+    const identity::LevelAt levelAt = [&](cv::Point2f centre, float d) {
+        return scale.level(bubbleDarkness(on.flat, paper, centre, d, on.options.marks));
+    };
+    // The page on the form's own marks, from the identity grids' registration (or the bare page where
+    // nothing registered), computed once for the identity grids and the answers.
+    std::optional<PageMapping> page;
+    const auto pageFor = [&](const std::optional<identity::PageToSheet>& registration) {
+        if (!page) {
+            page = pageOnMarks(on.flat, on.form, registration, on.qr);
+        }
+        return *page;
+    };
+    std::map<const identity::PrintedGrid*, std::optional<std::vector<cv::Point2f>>> placed;
+    const identity::GridPlacer placer = [&](const identity::PrintedGrid& grid,
+                                            const identity::PageToSheet& toSheet) {
+        auto [at, fresh] = placed.try_emplace(&grid);
+        if (fresh) {
+            at->second = placeGrid(on.rings, grid, pageFor(toSheet));
+        }
+        return at->second;
+    };
+    const identity::MarkThresholds thresholds = thresholdsOf(on.options);
+    const auto onMarks = marksRegistration(on.flat, on.form, on.qr);
+    std::optional<identity::PageToSheet> registration;
+    out.identity = identity::readIdentityWithLayout(found, on.form, on.qr, levelAt, thresholds, &registration,
+                                                    placer, onMarks);
+    auto places = registerAnswers(on.rings, on.form, pageFor(registration), on.questionCount);
+    if (!places) {
+        places = registerAnswersOnFills(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
+    }
+    auto printed = places ? readPrintedAnswers(on.flat, searched, on.form, *places, on.questionCount,
+                                               on.choiceCount, on.options)
+                          : std::nullopt;
+    if (!printed) {
+        out.answers = std::move(searched);
+        return out;
+    }
+    out.answers = std::move(*printed);
+    out.registered = true;
+    if (out.answers.scale.hasMarks) {
+        scale = out.answers.scale;
+        out.identity = identity::readIdentityWithLayout(found, on.form, on.qr, levelAt, thresholds, nullptr,
+                                                        placer, onMarks);
+    }
+    return out;
 }
 
 } // namespace
@@ -259,34 +287,30 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
                     const EngineOptions& options, const std::optional<std::string>& knownQr) {
     SheetRead read;
     read.flat = flatGrey;
+    UprightViews views(flatGrey);
+    // The layout-free reading of read.flat, made when something needs it.
+    bool searched = false;
+    const Search search = [&]() -> const AnswerReading& {
+        if (!searched) {
+            read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
+            searched = true;
+        }
+        return read.answers;
+    };
+    const auto turnTo = [&](identity::Turn turn) {
+        if (turn != read.turn) {
+            read.turn = turn;
+            read.flat = views.upright(turn);
+            searched = false;
+        }
+    };
+
     std::optional<identity::QrReading> qr = identity::readQrCode(flatGrey);
     // A photo's blur, JPEG blocks or shadow can hide a code the search above does not read: one last,
     // harder look in its corners (a scan's code is read above, and a scan without one is not slowed).
     if (!qr && !source.empty()) {
         qr = identity::readQrCodeHarder(flatGrey);
     }
-    if (qr) {
-        read.turn = identity::turnFromQrCorners(qr->corners);
-    } else {
-        read.answers = readAnswers(flatGrey, questionCount, choiceCount, options);
-        read.turn = identity::turnFromGrids(shapesOf(read.answers), flatGrey.size(), choiceCount)
-                        .value_or(identity::Turn::none);
-    }
-    if (read.turn != identity::Turn::none) {
-        read.flat = identity::turnUpright(flatGrey, read.turn);
-        if (qr) {
-            for (auto& p : qr->corners) {
-                p = identity::uprightPoint(p, flatGrey.size(), read.turn);
-            }
-        }
-    }
-    if (qr) {
-        read.qrOnFlat = qr->corners;
-    }
-    if (qr || read.turn != identity::Turn::none) {
-        read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
-    }
-
     // A QR code found only on the decoded image (the paper was not found right) still names the form,
     // but its corners say nothing about the flat sheet.
     std::optional<std::string> qrText;
@@ -301,87 +325,52 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
         }
     }
     auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
-    // Read only on the decoded image, the QR code says nothing of which way the flat sheet lies; our
-    // form's own marks and rings do: it lies the way its answers register.
-    if (form && !qr) {
-        if (const auto turn = turnThatRegisters(flatGrey, *form, questionCount); turn && *turn != read.turn) {
-            read.turn = *turn;
-            read.flat = identity::turnUpright(flatGrey, *turn);
-            read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
+
+    if (qr) {
+        turnTo(identity::turnFromQrCorners(qr->corners));
+        for (auto& p : qr->corners) {
+            p = identity::uprightPoint(p, flatGrey.size(), read.turn);
         }
+        read.qrOnFlat = qr->corners;
+    } else if (const auto turn = form ? turnThatRegisters(views, *form, questionCount) : std::nullopt) {
+        // Read only on the decoded image, the QR code says nothing of which way the flat sheet lies; our
+        // form's own marks and rings do: it lies the way its answers register.
+        turnTo(*turn);
+    } else {
+        turnTo(identity::turnFromGrids(shapesOf(search()), flatGrey.size(), choiceCount)
+                   .value_or(identity::Turn::none));
     }
     // No code read anywhere (a smeared photo) and a search that found little: the sheet may be one of
     // our forms printed for exactly this exam. A guess is kept only where its answers register on the
     // printed rings, which a form of another layout does not pass; no QR text is reported for it.
-    if (!qrText && !source.empty() && doubtfulReading(read.answers, questionCount)) {
-        if (auto plain = plainFormThatRegisters(flatGrey, questionCount, choiceCount)) {
-            if (plain->second != read.turn) {
-                read.turn = plain->second;
-                read.flat = identity::turnUpright(flatGrey, read.turn);
-                read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
-            }
+    if (!qrText && !source.empty() && doubtfulReading(search(), questionCount)) {
+        if (auto plain = plainFormThatRegisters(views, questionCount, choiceCount)) {
+            turnTo(plain->second);
             form = std::move(plain->first);
         }
     }
-    const PaperLevel paper = paperLevelFor(read.flat, read.answers);
-    const std::vector<identity::GridReading> grids =
-        identityGridsWith(read.flat, read.answers, paper, options);
-    const identity::ClassifyInput found{&grids, read.flat.size(), answerBoxes(read.answers), {}};
     if (form) {
-        // The search's mark scale first; the one learnt on the answers at their printed places once they
-        // are read (the search's is no scale at all where it found no answers).
-        MarkScale scale = read.answers.scale;
-        const identity::LevelAt levelAt = [&](cv::Point2f centre, float d) {
-            return scale.level(bubbleDarkness(read.flat, paper, centre, d, options.marks));
-        };
-        const identity::QrCorners corners = qr ? identity::QrCorners(qr->corners) : std::nullopt;
-        // The page on the form's own marks, from the identity grids' registration (or the bare page
-        // where nothing registered), computed once for the identity grids and the answers.
-        const RingImage rings(read.flat, static_cast<float>(read.flat.cols) / form->pageWidthMm);
-        std::optional<PageMapping> page;
-        const auto pageFor = [&](const std::optional<identity::PageToSheet>& registration) {
-            if (!page) {
-                const PageMapping rough = roughMapping(registration, read.flat.size());
-                page = pageFromMarks(read.flat, *form, rough, corners,
-                                     anchorsOf(*form, registration, read.flat.size()))
-                           .value_or(rough);
-            }
-            return *page;
-        };
-        std::map<const identity::PrintedGrid*, std::optional<std::vector<cv::Point2f>>> placed;
-        const identity::GridPlacer placer = [&](const identity::PrintedGrid& grid,
-                                                const identity::PageToSheet& toSheet) {
-            auto [at, fresh] = placed.try_emplace(&grid);
-            if (fresh) {
-                at->second = placeGrid(rings, grid, pageFor(toSheet));
-            }
-            return at->second;
-        };
-        const auto onMarks = marksRegistration(read.flat, *form, corners);
-        const identity::MarkThresholds thresholds{options.marks.clearLevel, options.marks.partialLevel};
-        std::optional<identity::PageToSheet> registration;
-        read.identity = identity::readIdentityWithLayout(found, *form, corners, levelAt, thresholds,
-                                                         &registration, placer, onMarks);
-        // The answers at their printed places too, registered on the form's own marks and rings;
-        // where they do not register, the search's own reading stands.
-        auto places = registerAnswers(rings, *form, pageFor(registration), questionCount);
-        if (!places) { // a 1-bit scan's drop-out rings may be gone: the filled marks may still place them
-            places = registerAnswersOnFills(read.flat, rings, *form, pageFor(registration), questionCount);
+        const OnForm on{read.flat,
+                        *form,
+                        qr ? identity::QrCorners(qr->corners) : std::nullopt,
+                        views.rings(read.turn, form->pageWidthMm),
+                        questionCount,
+                        choiceCount,
+                        options};
+        // Where the search has run already, its grids register the page as well as they can; else the
+        // printed places come first and the search only where they do not serve.
+        std::optional<FormRead> onForm = searched ? std::nullopt : readAtPrintedPlaces(on, search);
+        if (!onForm) {
+            search();
+            onForm = readOnSearchedGrids(on, std::move(read.answers));
         }
-        if (places) {
-            if (auto printed = readPrintedAnswers(read.flat, read.answers, *form, *places, questionCount,
-                                                  choiceCount, options)) {
-                read.answers = std::move(*printed);
-                read.answersRegistered = true;
-                if (read.answers.scale.hasMarks) {
-                    scale = read.answers.scale;
-                    read.identity = identity::readIdentityWithLayout(found, *form, corners, levelAt,
-                                                                     thresholds, nullptr, placer, onMarks);
-                }
-            }
-        }
+        read.answers = std::move(onForm->answers);
+        read.identity = std::move(onForm->identity);
+        read.answersRegistered = onForm->registered;
     } else {
-        read.identity = identity::readIdentity(found);
+        const AnswerReading& answers = search();
+        const std::vector<identity::GridReading> grids = identityGrids(read.flat, answers, options);
+        read.identity = identity::readIdentity({&grids, read.flat.size(), answerBoxes(answers), {}});
     }
     if (qrText && !qrText->empty()) {
         read.identity.qrCode = *qrText;

@@ -74,7 +74,7 @@ cv::Mat drawnForm(const forms::FormLayout& layout, const Filling& filling) {
                     const std::string& v = values.at(g.kind);
                     filled = c < v.size() && v.substr(c, 1) == symbol;
                 }
-                bubble(page, g.bubbles[c][r], filled);
+                bubble(page, g.bubbles[c][r], filled, !filling.ringlessGrid(g.kind));
             }
         }
     }

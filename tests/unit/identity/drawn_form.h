@@ -19,6 +19,8 @@ struct Filling {
     std::function<bool(int q, int c)> marked = [](int q, int c) { return c == q % 5; };
     // Questions whose printed rings are left out (as if smudged away by an eraser).
     std::function<bool(int q)> ringless = [](int) { return false; };
+    // Identity grids whose printed rings are left out (a 1-bit scan drops them); their marks stay.
+    std::function<bool(forms::GridKind kind)> ringlessGrid = [](forms::GridKind) { return false; };
     // The QR code's text; the layout's own when empty, none at all when "-".
     std::string qrText;
 };
