@@ -81,25 +81,27 @@ void splitMergedMark(const cv::Mat& own, cv::Point offset, const SizeLimits& lim
 
 // Rings printed close together touch and become one wide component; the paper inside each ring stays a
 // separate round hole, though. Holes of bubble size in such a component count as bubbles, their ring
-// added around them (the printed line is estimated at a tenth of the hole).
+// added around them (the printed line is estimated at a tenth of the hole). The holes are the
+// component's inner borders: tracing them costs a scan of the box, where labelling its paper cost
+// several times that on a large frame.
 void addRingHoles(const cv::Mat& own, cv::Point offset, const SizeLimits& limits,
                   const CandidateTuning& tuning, std::vector<Bubble>& out) {
-    cv::Mat paper = 255 - own;
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(paper, labels, stats, centroids, 4, CV_32S);
+    std::vector<std::vector<cv::Point>> borders;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(own, borders, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
     const SizeLimits holeLimits{0.6f * limits.minD, limits.maxD};
-    for (int label = 1; label < count; ++label) {
-        const int* st = stats.ptr<int>(label);
-        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
-                           st[cv::CC_STAT_HEIGHT]);
-        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
-        // Paper around the component touches the box's edge; a hole does not.
-        if (!bubbleSized(w, h, holeLimits, tuning) || box.x == 0 || box.y == 0 ||
-            box.x + box.width >= own.cols || box.y + box.height >= own.rows) {
-            continue;
+    for (std::size_t i = 0; i < borders.size(); ++i) {
+        if (hierarchy[i][3] < 0) {
+            continue; // an outer border: the component itself
         }
+        // An inner border runs over the ink pixels around the hole: the hole is a pixel smaller on
+        // every side.
+        const cv::Rect ink = cv::boundingRect(borders[i]);
+        const cv::Rect box(ink.x + 1, ink.y + 1, ink.width - 2, ink.height - 2);
+        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
         // The letter printed inside takes a bite out of the hole; the outline still has to be round.
-        if (!bubbleShaped(labels(box) == label, tuning)) {
+        if (box.width <= 0 || box.height <= 0 || !bubbleSized(w, h, holeLimits, tuning) ||
+            !outlineShaped(borders[i], tuning)) {
             continue;
         }
         const float ring = std::max(1.0f, 0.1f * std::max(w, h));

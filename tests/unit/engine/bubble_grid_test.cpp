@@ -190,3 +190,42 @@ TEST(BubbleGrid, TakesBackRowsBrokenOffAsANarrowerPiece) {
     }
     EXPECT_EQ(gridWith(grids, 2, 3), nullptr) << describe(grids);
 }
+
+// Rings printed so close that they touch (and a frame drawn round them) form one component: each ring
+// is still found, from the paper inside it, letter and all, at its own centre and about its own size.
+TEST(BubbleCandidates, TouchingRingsAreFoundFromTheirHoles) {
+    struct Case {
+        const char* what;
+        int pitch;  // centre to centre, px
+        bool frame; // a block frame drawn round the row, touching it
+        bool letters;
+    };
+    for (const Case c : {Case{"touching", 2 * drawn::kRadius, false, false},
+                         Case{"overlapping, with letters", 2 * drawn::kRadius - 2, false, true},
+                         Case{"touching a frame", 2 * drawn::kRadius, true, true}}) {
+        cv::Mat grey(300, 600, CV_8UC1, cv::Scalar(235));
+        std::vector<cv::Point> centres;
+        for (int i = 0; i < 5; ++i) {
+            const cv::Point p(150 + c.pitch * i, 150);
+            drawn::drawBubble(grey, p, drawn::kRadius, 0.0);
+            if (c.letters) {
+                cv::putText(grey, std::string(1, static_cast<char>('A' + i)), p + cv::Point(-4, 5),
+                            cv::FONT_HERSHEY_PLAIN, 0.9, cv::Scalar(60), 1);
+            }
+            centres.push_back(p);
+        }
+        if (c.frame) {
+            cv::rectangle(grey, cv::Point(150 - drawn::kRadius - 1, 150 - drawn::kRadius - 1),
+                          cv::Point(150 + 4 * c.pitch + drawn::kRadius + 1, 150 + drawn::kRadius + 1),
+                          cv::Scalar(20), 2);
+        }
+        const auto found = findBubbleCandidates(grey, CandidateTuning{}, 1000);
+        for (const cv::Point& p : centres) {
+            const auto it = std::find_if(found.begin(), found.end(), [&](const Bubble& b) {
+                return cv::norm(b.centre - cv::Point2f(p)) < 2.0;
+            });
+            ASSERT_NE(it, found.end()) << c.what << " at " << p;
+            EXPECT_NEAR(it->diameter(), 2.0f * drawn::kRadius, 0.3f * drawn::kRadius) << c.what;
+        }
+    }
+}
