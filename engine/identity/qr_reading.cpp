@@ -4,6 +4,7 @@
 #include <ZXing/ReadBarcode.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <opencv2/imgproc.hpp>
 
 namespace bubblescope::identity {
@@ -72,29 +73,25 @@ cv::Rect qrCornerBox(cv::Size size, int corner, double share) {
 namespace {
 
 // `box` of `grey` reduced by the whole factor `k` (a box average: OpenCV's exact fast path needs the
-// source to be a multiple of k), or the box itself, or at k = 1 and `smooth` slightly blurred.
-cv::Mat reducedBy(const cv::Mat& grey, cv::Rect box, int k, bool smooth) {
-    cv::Mat out;
+// source to be a multiple of k), or the box itself.
+cv::Mat reducedBy(const cv::Mat& grey, cv::Rect box, int k) {
     if (k <= 1) {
-        if (!smooth) {
-            return grey(box);
-        }
-        cv::GaussianBlur(grey(box), out, cv::Size(3, 3), 0.8);
-        return out;
+        return grey(box);
     }
     box.width -= box.width % k;
     box.height -= box.height % k;
+    cv::Mat out;
     cv::resize(grey(box), out, cv::Size(box.width / k, box.height / k), 0, 0, cv::INTER_AREA);
     return out;
 }
 
 // A reading in a copy of `box` reduced by `k`, its corners taken back to the searched image (pixel
 // centres: reduced pixel i covers source pixels k*i .. k*i + k - 1).
-std::optional<QrReading> readIn(const cv::Mat& grey, cv::Rect box, int k, bool smooth) {
+std::optional<QrReading> readIn(const cv::Mat& grey, cv::Rect box, int k) {
     if (box.width < 21 * k || box.height < 21 * k) {
         return std::nullopt; // smaller than the smallest code's 21 modules at a pixel each
     }
-    auto found = decodeQrOnce(reducedBy(grey, box, k, smooth), true);
+    auto found = decodeQrOnce(reducedBy(grey, box, k), true);
     if (found) {
         const float f = static_cast<float>(k), half = 0.5f * static_cast<float>(k - 1);
         for (auto& p : found->corners) {
@@ -104,15 +101,32 @@ std::optional<QrReading> readIn(const cv::Mat& grey, cv::Rect box, int k, bool s
     return found;
 }
 
-// A corner as it is, then (at full size) slightly blurred: a scan thresholded by the scanner
-// (bilevel) has ragged module edges and speckle on which zxing's finder scan fails, and a three-pixel
-// blur gives the edges back a grey ramp without moving them. The plain patch comes first: on a photo
-// its corners are the ones the page placement has been tuned on.
-std::optional<QrReading> readCorner(const cv::Mat& grey, cv::Rect box, int k) {
-    if (auto found = readIn(grey, box, k, false)) {
-        return found;
+// Whether a patch holds nearly nothing but two grey levels: a scan thresholded by the scanner
+// (bilevel), as a PNG or TIFF stores it.
+bool bilevel(const cv::Mat& patch) {
+    std::array<int, 256> counts{};
+    for (int y = 0; y < patch.rows; ++y) {
+        const uchar* row = patch.ptr<uchar>(y);
+        for (int x = 0; x < patch.cols; ++x) {
+            ++counts[row[x]];
+        }
     }
-    return k <= 1 ? readIn(grey, box, k, true) : std::nullopt;
+    std::partial_sort(counts.begin(), counts.begin() + 2, counts.end(), std::greater<>());
+    return static_cast<double>(counts[0] + counts[1]) >= 0.95 * static_cast<double>(patch.total());
+}
+
+// A bilevel scan's ragged module edges and speckle make zxing fail at full size; an area-averaged
+// reduced copy of the whole sheet reads it (the averaging gives the edges back a grey ramp), and the
+// page placement is tuned on the corners that copy gives, so such a sheet is searched that way.
+std::optional<QrReading> readReducedBilevel(const cv::Mat& grey, int reducedLongSide) {
+    const int longSide = std::max(grey.cols, grey.rows);
+    if (reducedLongSide <= 0 || longSide <= reducedLongSide) {
+        return std::nullopt;
+    }
+    const double f = static_cast<double>(reducedLongSide) / longSide;
+    cv::Mat reduced;
+    cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
+    return decodeQrOnce(reduced, false, static_cast<float>(1.0 / f));
 }
 
 } // namespace
@@ -123,12 +137,18 @@ std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning
         return std::nullopt;
     }
     if (tuning.cornerShare > 0) {
-        const double pxPerModule = std::min(grey.cols, grey.rows) / tuning.shortSideMm * tuning.moduleMm;
-        const int k =
-            std::max(1, static_cast<int>(pxPerModule / std::max(0.5, tuning.cornerPixelsPerModule)));
-        for (int corner = 0; corner < 4; ++corner) {
-            if (auto found = readCorner(grey, qrCornerBox(grey.size(), corner, tuning.cornerShare), k)) {
+        if (bilevel(grey(qrCornerBox(grey.size(), 0, tuning.cornerShare)))) {
+            if (auto found = readReducedBilevel(grey, tuning.bilevelLongSide)) {
                 return found;
+            }
+        } else {
+            const double pxPerModule = std::min(grey.cols, grey.rows) / tuning.shortSideMm * tuning.moduleMm;
+            const int k =
+                std::max(1, static_cast<int>(pxPerModule / std::max(0.5, tuning.cornerPixelsPerModule)));
+            for (int corner = 0; corner < 4; ++corner) {
+                if (auto found = readIn(grey, qrCornerBox(grey.size(), corner, tuning.cornerShare), k)) {
+                    return found;
+                }
             }
         }
     }
@@ -138,7 +158,7 @@ std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning
             ? std::max(1,
                        static_cast<int>(std::lround(static_cast<double>(longSide) / tuning.harderLongSide)))
             : 1;
-    return readIn(grey, cv::Rect(cv::Point(), grey.size()), k, false);
+    return readIn(grey, cv::Rect(cv::Point(), grey.size()), k);
 }
 
 } // namespace bubblescope::identity

@@ -19,6 +19,9 @@ struct QrTuning {
     // A corner patch with at least twice this many pixels a module is reduced by a whole factor (a
     // cheap, exact box average) to about this many; zxing reads three pixels a module well.
     double cornerPixelsPerModule = 3.0;
+    // A bilevel scan (thresholded by the scanner) is searched on an area-averaged copy of this long
+    // side instead: zxing does not read its ragged modules at full size.
+    int bilevelLongSide = 1200;
     // The whole image is searched only when no corner holds a code (a paper found wrong, a sheet of
     // another kind), with zxing's harder row scan, at no more than about this size: a whole factor
     // brings a larger image near it (a 20 mm code on A4 keeps about 5 px a module at 2000).
