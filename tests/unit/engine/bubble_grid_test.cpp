@@ -229,3 +229,41 @@ TEST(BubbleCandidates, TouchingRingsAreFoundFromTheirHoles) {
         }
     }
 }
+
+// The border traced on the labels encloses what cv::findContours' outer border of the same component
+// encloses: the same box, area and hull, for rings, fills, letters, thin strokes, single pixels and
+// components touching their box's edge or another component inside it.
+TEST(BubbleCandidates, OuterBorderMatchesFindContours) {
+    cv::Mat ink(240, 320, CV_8UC1, cv::Scalar(0));
+    cv::circle(ink, {40, 40}, 14, cv::Scalar(255), 2);
+    cv::circle(ink, {90, 40}, 12, cv::Scalar(255), cv::FILLED);
+    cv::putText(ink, "CGSB8", {130, 60}, cv::FONT_HERSHEY_SIMPLEX, 1.1, cv::Scalar(255), 2);
+    cv::line(ink, {10, 90}, {80, 150}, cv::Scalar(255), 1);
+    cv::line(ink, {100, 90}, {100, 150}, cv::Scalar(255), 1);
+    ink.at<uchar>(200, 10) = 255;
+    cv::rectangle(ink, {0, 160}, {60, 239}, cv::Scalar(255), 1); // along the image's edge
+    cv::RNG rng(5);
+    for (int i = 0; i < 400; ++i) {
+        ink.at<uchar>(rng.uniform(100, 240), rng.uniform(120, 320)) = 255; // speckle, some touching
+    }
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    ASSERT_GT(count, 50);
+    for (int label = 1; label < count; ++label) {
+        const cv::Rect box(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+                           stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
+        std::vector<std::vector<cv::Point>> contours;
+        cv::findContours(labels(box) == label, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+        ASSERT_EQ(contours.size(), 1u) << label;
+        const std::vector<cv::Point> traced = outerBorder(labels(box), label);
+        ASSERT_FALSE(traced.empty()) << label;
+        EXPECT_EQ(cv::boundingRect(traced), cv::boundingRect(contours[0])) << label;
+        EXPECT_DOUBLE_EQ(cv::contourArea(traced), cv::contourArea(contours[0])) << label;
+        std::vector<cv::Point> hullA, hullB;
+        cv::convexHull(traced, hullA);
+        cv::convexHull(contours[0], hullB);
+        EXPECT_DOUBLE_EQ(cv::contourArea(hullA), cv::contourArea(hullB)) << label;
+        EXPECT_EQ(traced.size(), contours[0].size()) << label;
+    }
+    EXPECT_TRUE(outerBorder(labels(cv::Rect(0, 0, 5, 5)), 9999).empty());
+}
