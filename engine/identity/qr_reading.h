@@ -49,7 +49,9 @@ cv::Mat qrGrey(const cv::Mat& image);
 // (half a turn), 2 top left and 3 bottom right (quarter turns).
 cv::Rect qrCornerBox(cv::Size size, int corner, double share);
 
-// `grey` is CV_8UC1 (a BGR image is converted). None when no QR code is found.
+// `image` is CV_8UC1 (BGR and BGRA are converted). The four corner boxes are searched first, top right
+// first (a bilevel scan instead on its reduced copy), then the whole image with the harder scan.
+// Corners in pixels of `image`; none when no QR code is found.
 std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning = {});
 
 } // namespace bubblescope::identity
