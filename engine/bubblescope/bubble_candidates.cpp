@@ -39,16 +39,78 @@ bool outlineShaped(const std::vector<cv::Point>& outline, const CandidateTuning&
     return hullArea > 0 && area / hullArea >= tuning.minSolidity;
 }
 
-// Whether one component (its own pixels, 255, in its box) has a bubble's outline: compact and convex.
-bool bubbleShaped(const cv::Mat& own, const CandidateTuning& tuning) {
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(own, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    if (contours.empty()) {
-        return false;
+} // namespace
+
+std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
+    const auto inside = [&](cv::Point p) {
+        return p.x >= 0 && p.y >= 0 && p.x < labels.cols && p.y < labels.rows && labels.at<int>(p) == label;
+    };
+    cv::Point start(-1, -1);
+    for (int y = 0; y < labels.rows && start.x < 0; ++y) {
+        const int* row = labels.ptr<int>(y);
+        for (int x = 0; x < labels.cols; ++x) {
+            if (row[x] == label) {
+                start = {x, y};
+                break;
+            }
+        }
     }
-    return outlineShaped(*std::max_element(contours.begin(), contours.end(),
-                                           [](const auto& a, const auto& b) { return a.size() < b.size(); }),
-                         tuning);
+    if (start.x < 0) {
+        return {};
+    }
+    // The eight neighbours, turning counterclockwise on the screen from east (y grows downwards).
+    static const cv::Point kStep[8] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    const auto direction = [](cv::Point d) {
+        for (int i = 0; i < 8; ++i) {
+            if (kStep[i] == d) {
+                return i;
+            }
+        }
+        return 0;
+    };
+    // Suzuki and Abe's border following, as cv::findContours does it: the first neighbour clockwise
+    // from the west (paper: the start is the component's first pixel in raster order) ...
+    cv::Point first(-1, -1);
+    for (int k = 0; k < 8; ++k) {
+        const cv::Point q = start + kStep[(4 - k + 8) % 8];
+        if (inside(q)) {
+            first = q;
+            break;
+        }
+    }
+    if (first.x < 0) {
+        return {start}; // a single pixel
+    }
+    // ... then around each border pixel counterclockwise from the one before it, until the walk comes
+    // back to the start heading for the first neighbour again.
+    std::vector<cv::Point> border;
+    cv::Point previous = first, current = start;
+    for (;;) {
+        const int from = direction(previous - current);
+        cv::Point next = previous;
+        for (int k = 1; k <= 8; ++k) {
+            const cv::Point q = current + kStep[(from + k) % 8];
+            if (inside(q)) {
+                next = q;
+                break;
+            }
+        }
+        border.push_back(current);
+        if (next == start && current == first) {
+            break;
+        }
+        previous = current;
+        current = next;
+    }
+    return border;
+}
+
+namespace {
+
+// Whether component `label` of `labels` (CV_32S, its box) has a bubble's outline: compact and convex.
+bool bubbleShaped(const cv::Mat& labels, int label, const CandidateTuning& tuning) {
+    const std::vector<cv::Point> border = outerBorder(labels, label);
+    return !border.empty() && outlineShaped(border, tuning);
 }
 
 // A filled mark on a tightly printed form often touches the rings above and below it, so its component
@@ -69,7 +131,7 @@ void splitMergedMark(const cv::Mat& own, cv::Point offset, const SizeLimits& lim
         }
         const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
                            st[cv::CC_STAT_HEIGHT]);
-        if (!bubbleShaped(labels(box) == label, tuning)) {
+        if (!bubbleShaped(labels(box), label, tuning)) {
             continue;
         }
         const auto* c = centroids.ptr<double>(label);
@@ -81,25 +143,27 @@ void splitMergedMark(const cv::Mat& own, cv::Point offset, const SizeLimits& lim
 
 // Rings printed close together touch and become one wide component; the paper inside each ring stays a
 // separate round hole, though. Holes of bubble size in such a component count as bubbles, their ring
-// added around them (the printed line is estimated at a tenth of the hole).
+// added around them (the printed line is estimated at a tenth of the hole). The holes are the
+// component's inner borders: tracing them costs a scan of the box, where labelling its paper cost
+// several times that on a large frame.
 void addRingHoles(const cv::Mat& own, cv::Point offset, const SizeLimits& limits,
                   const CandidateTuning& tuning, std::vector<Bubble>& out) {
-    cv::Mat paper = 255 - own;
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(paper, labels, stats, centroids, 4, CV_32S);
+    std::vector<std::vector<cv::Point>> borders;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(own, borders, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
     const SizeLimits holeLimits{0.6f * limits.minD, limits.maxD};
-    for (int label = 1; label < count; ++label) {
-        const int* st = stats.ptr<int>(label);
-        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
-                           st[cv::CC_STAT_HEIGHT]);
-        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
-        // Paper around the component touches the box's edge; a hole does not.
-        if (!bubbleSized(w, h, holeLimits, tuning) || box.x == 0 || box.y == 0 ||
-            box.x + box.width >= own.cols || box.y + box.height >= own.rows) {
-            continue;
+    for (std::size_t i = 0; i < borders.size(); ++i) {
+        if (hierarchy[i][3] < 0) {
+            continue; // an outer border: the component itself
         }
+        // An inner border runs over the ink pixels around the hole: the hole is a pixel smaller on
+        // every side.
+        const cv::Rect ink = cv::boundingRect(borders[i]);
+        const cv::Rect box(ink.x + 1, ink.y + 1, ink.width - 2, ink.height - 2);
+        const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
         // The letter printed inside takes a bite out of the hole; the outline still has to be round.
-        if (!bubbleShaped(labels(box) == label, tuning)) {
+        if (box.width <= 0 || box.height <= 0 || !bubbleSized(w, h, holeLimits, tuning) ||
+            !outlineShaped(borders[i], tuning)) {
             continue;
         }
         const float ring = std::max(1.0f, 0.1f * std::max(w, h));
@@ -173,7 +237,7 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
         if (bubbleSized(w, h, limits, tuning)) {
             // The outline is traced on the component's own pixels only (a neighbour inside the box is
             // masked out).
-            if (bubbleShaped(labels(box) == label, tuning)) {
+            if (bubbleShaped(labels(box), label, tuning)) {
                 // The ink centroid is the ring's centre to a fraction of a pixel, for rings and fills alike.
                 const auto* c = centroids.ptr<double>(label);
                 out.push_back({cv::Point2f(static_cast<float>(c[0]), static_cast<float>(c[1])), w, h});

@@ -20,6 +20,12 @@ struct Bubble {
 std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
                                          int maxCandidates);
 
+// The outer border of component `label` of `labels` (CV_32S), pixel by pixel as cv::findContours
+// follows an 8-connected component's outer border (one point for a single pixel, none where the label
+// is absent). Traced on the labels in place: on a bubble-sized box, the component's own mask and the
+// bordered copy findContours makes of it cost more than the tracing.
+std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label);
+
 // The ink mask the candidates are taken from (dark = 255), exposed for tests and the overlay.
 cv::Mat inkMask(const cv::Mat& grey, const CandidateTuning& tuning);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -76,14 +77,35 @@ std::vector<Mark> overlayMarks(const AnswerReading& reading, int sheetWidth) {
     return marks;
 }
 
+// Every ring of a grid has the same radius and line: each (radius, line) is drawn once into a mask,
+// which is then stamped at every centre. A thick circle is traced as a polygon of thick segments, and
+// tracing it anew for every bubble on three planes cost as much as encoding the overlay.
+class RingStamps {
+public:
+    const cv::Mat& at(int radius, int thickness) {
+        cv::Mat& mask = masks_[{radius, thickness}];
+        if (mask.empty()) {
+            const int half = radius + thickness;
+            mask = cv::Mat::zeros(2 * half + 1, 2 * half + 1, CV_8UC1);
+            cv::circle(mask, {half, half}, radius, cv::Scalar(255), thickness, cv::LINE_8);
+        }
+        return mask;
+    }
+
+private:
+    std::map<std::pair<int, int>, cv::Mat> masks_;
+};
+
 // Draws every mark on `image` at `scale` of the flat sheet's pixels, each in colour(mark).
 template <typename Colour>
 void drawMarks(cv::Mat& image, const std::vector<Mark>& marks, double scale, Colour colour) {
+    RingStamps stamps;
     for (const Mark& m : marks) {
         const int thickness = std::max(1, static_cast<int>(std::lround(m.thickness * scale)));
         if (m.circle) {
             const int radius = std::max(1, static_cast<int>(std::lround(m.radius * scale)));
-            cv::circle(image, m.a * scale, radius, colour(m), thickness, cv::LINE_8);
+            drawRing(image, cv::Point(m.a * scale), radius, thickness, colour(m),
+                     stamps.at(radius, thickness));
         } else {
             cv::rectangle(image, m.a * scale, m.b * scale, colour(m), thickness, cv::LINE_8);
         }
@@ -98,6 +120,21 @@ cv::Vec3d toYcc(const cv::Scalar& bgr) {
 }
 
 } // namespace
+
+void drawRing(cv::Mat& image, cv::Point centre, int radius, int thickness, const cv::Scalar& colour,
+              const cv::Mat& stamp) {
+    if (stamp.empty()) {
+        cv::circle(image, centre, radius, colour, thickness, cv::LINE_8);
+        return;
+    }
+    const int half = stamp.cols / 2;
+    const cv::Rect placed(centre.x - half, centre.y - half, stamp.cols, stamp.rows);
+    const cv::Rect inside = placed & cv::Rect(0, 0, image.cols, image.rows);
+    if (inside.empty()) {
+        return;
+    }
+    image(inside).setTo(colour, stamp(inside - placed.tl()));
+}
 
 cv::Mat drawOverlay(const cv::Mat& flat, const AnswerReading& reading) {
     cv::Mat out;

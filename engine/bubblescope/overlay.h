@@ -13,4 +13,10 @@ namespace bubblescope {
 imageio::YccPlanes drawOverlayPlanes(const cv::Mat& flatGrey, const AnswerReading& reading,
                                      int maxLongSide = 0);
 
+// The ring cv::circle draws (8-connected line), by stamping `stamp`: that ring drawn once, centred in a
+// square of side 2 * (radius + thickness) + 1 (an empty stamp draws the circle itself). Clipped to
+// `image`; `colour` as many channels as the image has.
+void drawRing(cv::Mat& image, cv::Point centre, int radius, int thickness, const cv::Scalar& colour,
+              const cv::Mat& stamp = {});
+
 } // namespace bubblescope

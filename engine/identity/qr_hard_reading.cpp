@@ -49,12 +49,8 @@ QrCornerPatch qrCornerPatch(const cv::Mat& grey, int corner, const QrHardTuning&
     const double pxPerMm = shortSide / tuning.shortSideMm;
     QrCornerPatch out;
     out.scale = tuning.pixelsPerModule / std::max(0.1, tuning.moduleMm * pxPerMm);
-    const int side = std::max(1, static_cast<int>(std::lround(tuning.cornerShare * shortSide)));
-    const int right = std::max(0, grey.cols - side), bottom = std::max(0, grey.rows - side);
-    const std::array<cv::Point, 4> origins = {cv::Point{right, 0}, cv::Point{0, bottom}, cv::Point{0, 0},
-                                              cv::Point{right, bottom}};
-    out.origin = origins[static_cast<std::size_t>(std::clamp(corner, 0, 3))];
-    const cv::Rect box = cv::Rect(out.origin, cv::Size(side, side)) & cv::Rect(0, 0, grey.cols, grey.rows);
+    const cv::Rect box = qrCornerBox(grey.size(), corner, tuning.cornerShare);
+    out.origin = box.tl();
     cv::Mat patch;
     cv::resize(grey(box), patch, cv::Size(), out.scale, out.scale,
                out.scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);

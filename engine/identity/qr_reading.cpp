@@ -3,6 +3,8 @@
 
 #include <ZXing/ReadBarcode.h>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <opencv2/imgproc.hpp>
 
 namespace bubblescope::identity {
@@ -59,28 +61,104 @@ cv::Mat qrGrey(const cv::Mat& image) {
     return grey;
 }
 
+cv::Rect qrCornerBox(cv::Size size, int corner, double share) {
+    const int side = std::max(1, static_cast<int>(std::lround(share * std::min(size.width, size.height))));
+    const int right = std::max(0, size.width - side), bottom = std::max(0, size.height - side);
+    const std::array<cv::Point, 4> origins = {cv::Point{right, 0}, cv::Point{0, bottom}, cv::Point{0, 0},
+                                              cv::Point{right, bottom}};
+    const cv::Point origin = origins[static_cast<std::size_t>(std::clamp(corner, 0, 3))];
+    return cv::Rect(origin, cv::Size(side, side)) & cv::Rect(cv::Point(), size);
+}
+
+namespace {
+
+// `box` of `grey` reduced by the whole factor `k` (a box average: OpenCV's exact fast path needs the
+// source to be a multiple of k), or the box itself.
+cv::Mat reducedBy(const cv::Mat& grey, cv::Rect box, int k) {
+    if (k <= 1) {
+        return grey(box);
+    }
+    box.width -= box.width % k;
+    box.height -= box.height % k;
+    cv::Mat out;
+    cv::resize(grey(box), out, cv::Size(box.width / k, box.height / k), 0, 0, cv::INTER_AREA);
+    return out;
+}
+
+// A reading in a copy of `box` reduced by `k`, its corners taken back to the searched image (pixel
+// centres: reduced pixel i covers source pixels k*i .. k*i + k - 1).
+std::optional<QrReading> readIn(const cv::Mat& grey, cv::Rect box, int k) {
+    if (box.width < 21 * k || box.height < 21 * k) {
+        return std::nullopt; // smaller than the smallest code's 21 modules at a pixel each
+    }
+    auto found = decodeQrOnce(reducedBy(grey, box, k), true);
+    if (found) {
+        const float f = static_cast<float>(k), half = 0.5f * static_cast<float>(k - 1);
+        for (auto& p : found->corners) {
+            p = p * f + cv::Point2f(half, half) + cv::Point2f(box.tl());
+        }
+    }
+    return found;
+}
+
+// Whether a patch holds nearly nothing but two grey levels: a scan thresholded by the scanner
+// (bilevel), as a PNG or TIFF stores it.
+bool bilevel(const cv::Mat& patch) {
+    std::array<int, 256> counts{};
+    for (int y = 0; y < patch.rows; ++y) {
+        const uchar* row = patch.ptr<uchar>(y);
+        for (int x = 0; x < patch.cols; ++x) {
+            ++counts[row[x]];
+        }
+    }
+    std::partial_sort(counts.begin(), counts.begin() + 2, counts.end(), std::greater<>());
+    return static_cast<double>(counts[0] + counts[1]) >= 0.95 * static_cast<double>(patch.total());
+}
+
+// A bilevel scan's ragged module edges and speckle make zxing fail at full size; an area-averaged
+// reduced copy of the whole sheet reads it (the averaging gives the edges back a grey ramp), and the
+// page placement is tuned on the corners that copy gives, so such a sheet is searched that way.
+std::optional<QrReading> readReducedBilevel(const cv::Mat& grey, int reducedLongSide) {
+    const int longSide = std::max(grey.cols, grey.rows);
+    if (reducedLongSide <= 0 || longSide <= reducedLongSide) {
+        return std::nullopt;
+    }
+    const double f = static_cast<double>(reducedLongSide) / longSide;
+    cv::Mat reduced;
+    cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
+    return decodeQrOnce(reduced, false, static_cast<float>(1.0 / f));
+}
+
+} // namespace
+
 std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning) {
     const cv::Mat grey = qrGrey(image);
     if (grey.empty()) {
         return std::nullopt;
     }
-    const int longSide = std::max(grey.cols, grey.rows);
-    if (tuning.reducedLongSide > 0 && longSide > tuning.reducedLongSide) {
-        const double f = static_cast<double>(tuning.reducedLongSide) / longSide;
-        cv::Mat reduced;
-        cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
-        if (auto found = decodeQrOnce(reduced, false, static_cast<float>(1.0 / f))) {
-            return found;
+    if (tuning.cornerShare > 0) {
+        if (bilevel(grey(qrCornerBox(grey.size(), 0, tuning.cornerShare)))) {
+            if (auto found = readReducedBilevel(grey, tuning.bilevelLongSide)) {
+                return found;
+            }
+        } else {
+            const double pxPerModule = std::min(grey.cols, grey.rows) / tuning.shortSideMm * tuning.moduleMm;
+            const int k =
+                std::max(1, static_cast<int>(pxPerModule / std::max(0.5, tuning.cornerPixelsPerModule)));
+            for (int corner = 0; corner < 4; ++corner) {
+                if (auto found = readIn(grey, qrCornerBox(grey.size(), corner, tuning.cornerShare), k)) {
+                    return found;
+                }
+            }
         }
     }
-    // The harder scan needs no more than a few pixels per module: above this size it only costs time.
-    if (tuning.harderLongSide > 0 && longSide > tuning.harderLongSide) {
-        const double f = static_cast<double>(tuning.harderLongSide) / longSide;
-        cv::Mat reduced;
-        cv::resize(grey, reduced, cv::Size(), f, f, cv::INTER_AREA);
-        return decodeQrOnce(reduced, true, static_cast<float>(1.0 / f));
-    }
-    return decodeQrOnce(grey, true, 1.0f);
+    const int longSide = std::max(grey.cols, grey.rows);
+    const int k =
+        tuning.harderLongSide > 0
+            ? std::max(1,
+                       static_cast<int>(std::lround(static_cast<double>(longSide) / tuning.harderLongSide)))
+            : 1;
+    return readIn(grey, cv::Rect(cv::Point(), grey.size()), k);
 }
 
 } // namespace bubblescope::identity

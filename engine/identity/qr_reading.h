@@ -9,11 +9,22 @@
 namespace bubblescope::identity {
 
 struct QrTuning {
-    // A reduced copy is searched first: a 20 mm code on an A4 sheet keeps about 3 px per module at
-    // this size, which zxing reads in a few milliseconds; the full image is searched only when that
-    // fails (a small code, blur).
-    int reducedLongSide = 1200;
-    // The harder second search runs at most at this size (a 20 mm code on A4 keeps about 5 px per module).
+    // Our forms print a 24 mm code of 29 to 33 modules (a module about 0.75 mm) within a little over a
+    // third of the short side of A4 from one of the sheet's corners, whichever way the sheet lies. The
+    // corners are searched first, at the flat sheet's own resolution: a few small patches cost a
+    // fraction of a search over the whole sheet and keep the code's corners exact.
+    double cornerShare = 0.36;
+    double moduleMm = 0.75;
+    double shortSideMm = 210.0;
+    // A corner patch with at least twice this many pixels a module is reduced by a whole factor (a
+    // cheap, exact box average) to about this many; zxing reads three pixels a module well.
+    double cornerPixelsPerModule = 3.0;
+    // A bilevel scan (thresholded by the scanner) is searched on an area-averaged copy of this long
+    // side instead: zxing does not read its ragged modules at full size.
+    int bilevelLongSide = 1200;
+    // The whole image is searched only when no corner holds a code (a paper found wrong, a sheet of
+    // another kind), with zxing's harder row scan, at no more than about this size: a whole factor
+    // brings a larger image near it (a 20 mm code on A4 keeps about 5 px a module at 2000).
     int harderLongSide = 2000;
 };
 
@@ -33,7 +44,14 @@ std::optional<QrReading> decodeQrOnce(const cv::Mat& grey, bool tryHarder, float
 // The image as CV_8UC1 (BGR and BGRA converted); empty for an empty or not 8-bit image.
 cv::Mat qrGrey(const cv::Mat& image);
 
-// `grey` is CV_8UC1 (a BGR image is converted). None when no QR code is found.
+// The square of `share` times the short side in one corner of an image of `size`, clipped to it. The
+// corners are numbered in the order they are searched: 0 top right (the sheet upright), 1 bottom left
+// (half a turn), 2 top left and 3 bottom right (quarter turns).
+cv::Rect qrCornerBox(cv::Size size, int corner, double share);
+
+// `image` is CV_8UC1 (BGR and BGRA are converted). The four corner boxes are searched first, top right
+// first (a bilevel scan instead on its reduced copy), then the whole image with the harder scan.
+// Corners in pixels of `image`; none when no QR code is found.
 std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning = {});
 
 } // namespace bubblescope::identity

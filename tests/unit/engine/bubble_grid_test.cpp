@@ -190,3 +190,80 @@ TEST(BubbleGrid, TakesBackRowsBrokenOffAsANarrowerPiece) {
     }
     EXPECT_EQ(gridWith(grids, 2, 3), nullptr) << describe(grids);
 }
+
+// Rings printed so close that they touch (and a frame drawn round them) form one component: each ring
+// is still found, from the paper inside it, letter and all, at its own centre and about its own size.
+TEST(BubbleCandidates, TouchingRingsAreFoundFromTheirHoles) {
+    struct Case {
+        const char* what;
+        int pitch;  // centre to centre, px
+        bool frame; // a block frame drawn round the row, touching it
+        bool letters;
+    };
+    for (const Case c : {Case{"touching", 2 * drawn::kRadius, false, false},
+                         Case{"overlapping, with letters", 2 * drawn::kRadius - 2, false, true},
+                         Case{"touching a frame", 2 * drawn::kRadius, true, true}}) {
+        cv::Mat grey(300, 600, CV_8UC1, cv::Scalar(235));
+        std::vector<cv::Point> centres;
+        for (int i = 0; i < 5; ++i) {
+            const cv::Point p(150 + c.pitch * i, 150);
+            drawn::drawBubble(grey, p, drawn::kRadius, 0.0);
+            if (c.letters) {
+                cv::putText(grey, std::string(1, static_cast<char>('A' + i)), p + cv::Point(-4, 5),
+                            cv::FONT_HERSHEY_PLAIN, 0.9, cv::Scalar(60), 1);
+            }
+            centres.push_back(p);
+        }
+        if (c.frame) {
+            cv::rectangle(grey, cv::Point(150 - drawn::kRadius - 1, 150 - drawn::kRadius - 1),
+                          cv::Point(150 + 4 * c.pitch + drawn::kRadius + 1, 150 + drawn::kRadius + 1),
+                          cv::Scalar(20), 2);
+        }
+        const auto found = findBubbleCandidates(grey, CandidateTuning{}, 1000);
+        for (const cv::Point& p : centres) {
+            const auto it = std::find_if(found.begin(), found.end(), [&](const Bubble& b) {
+                return cv::norm(b.centre - cv::Point2f(p)) < 2.0;
+            });
+            ASSERT_NE(it, found.end()) << c.what << " at " << p;
+            EXPECT_NEAR(it->diameter(), 2.0f * drawn::kRadius, 0.3f * drawn::kRadius) << c.what;
+        }
+    }
+}
+
+// The border traced on the labels encloses what cv::findContours' outer border of the same component
+// encloses: the same box, area and hull, for rings, fills, letters, thin strokes, single pixels and
+// components touching their box's edge or another component inside it.
+TEST(BubbleCandidates, OuterBorderMatchesFindContours) {
+    cv::Mat ink(240, 320, CV_8UC1, cv::Scalar(0));
+    cv::circle(ink, {40, 40}, 14, cv::Scalar(255), 2);
+    cv::circle(ink, {90, 40}, 12, cv::Scalar(255), cv::FILLED);
+    cv::putText(ink, "CGSB8", {130, 60}, cv::FONT_HERSHEY_SIMPLEX, 1.1, cv::Scalar(255), 2);
+    cv::line(ink, {10, 90}, {80, 150}, cv::Scalar(255), 1);
+    cv::line(ink, {100, 90}, {100, 150}, cv::Scalar(255), 1);
+    ink.at<uchar>(200, 10) = 255;
+    cv::rectangle(ink, {0, 160}, {60, 239}, cv::Scalar(255), 1); // along the image's edge
+    cv::RNG rng(5);
+    for (int i = 0; i < 400; ++i) {
+        ink.at<uchar>(rng.uniform(100, 240), rng.uniform(120, 320)) = 255; // speckle, some touching
+    }
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    ASSERT_GT(count, 50);
+    for (int label = 1; label < count; ++label) {
+        const cv::Rect box(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+                           stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
+        std::vector<std::vector<cv::Point>> contours;
+        cv::findContours(labels(box) == label, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+        ASSERT_EQ(contours.size(), 1u) << label;
+        const std::vector<cv::Point> traced = outerBorder(labels(box), label);
+        ASSERT_FALSE(traced.empty()) << label;
+        EXPECT_EQ(cv::boundingRect(traced), cv::boundingRect(contours[0])) << label;
+        EXPECT_DOUBLE_EQ(cv::contourArea(traced), cv::contourArea(contours[0])) << label;
+        std::vector<cv::Point> hullA, hullB;
+        cv::convexHull(traced, hullA);
+        cv::convexHull(contours[0], hullB);
+        EXPECT_DOUBLE_EQ(cv::contourArea(hullA), cv::contourArea(hullB)) << label;
+        EXPECT_EQ(traced.size(), contours[0].size()) << label;
+    }
+    EXPECT_TRUE(outerBorder(labels(cv::Rect(0, 0, 5, 5)), 9999).empty());
+}

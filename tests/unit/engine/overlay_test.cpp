@@ -82,3 +82,31 @@ TEST(OverlayPlanes, ReducedToTheLongSideWithTheMarksInPlace) {
 }
 
 } // namespace
+
+// A stamped ring is the ring cv::circle draws, pixel for pixel, on grey and colour pictures and where it
+// runs off the picture's edge (or lies wholly outside it).
+TEST(OverlayRings, StampedAsCvCircleDrawsThem) {
+    struct Case {
+        int radius, thickness;
+        cv::Point centre;
+    };
+    const Case cases[] = {{7, 1, {40, 30}}, {14, 2, {40, 30}}, {14, 3, {3, 57}},
+                          {22, 4, {78, 2}}, {9, 2, {-5, 30}},  {9, 2, {200, 30}}};
+    for (const int channels : {1, 3}) {
+        for (const Case& c : cases) {
+            cv::Mat expected(60, 80, CV_8UC(channels), cv::Scalar::all(200));
+            cv::randu(expected, cv::Scalar::all(100), cv::Scalar::all(255));
+            cv::Mat stamped = expected.clone();
+            const cv::Scalar colour(40, 170, 60);
+            cv::circle(expected, c.centre, c.radius, colour, c.thickness, cv::LINE_8);
+            const int half = c.radius + c.thickness;
+            cv::Mat stamp = cv::Mat::zeros(2 * half + 1, 2 * half + 1, CV_8UC1);
+            cv::circle(stamp, {half, half}, c.radius, cv::Scalar(255), c.thickness, cv::LINE_8);
+            drawRing(stamped, c.centre, c.radius, c.thickness, colour, stamp);
+            cv::Mat diff;
+            cv::absdiff(expected, stamped, diff);
+            EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0)
+                << channels << " channels, r " << c.radius << " t " << c.thickness << " at " << c.centre;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "identity/orientation.h"
 #include "identity/qr_reading.h"
+#include "imageio/image_io.h"
 #include "qr_test_code.h"
 
 #include <ZXing/BitMatrix.h>
@@ -76,8 +77,65 @@ TEST(QrReading, FindsOurCodeOnANoisySheetTurnedAnyWay) {
     }
 }
 
+TEST(QrReading, CornersFoundInTheCornerMatchAWholeSheetReading) {
+    // The corner patches are searched at the sheet's own resolution: the code's corners, which turn the
+    // sheet and place the page, come out where a search over the whole full-size sheet puts them.
+    const cv::Mat upright = noisySheet(kText, 118);
+    for (const auto& t : kSheetTurns) {
+        cv::Mat image = upright.clone();
+        if (t.rotateCode >= 0) {
+            cv::rotate(upright, image, t.rotateCode);
+        }
+        const auto found = readQrCode(image);
+        const auto whole = decodeQrOnce(image, true);
+        ASSERT_TRUE(found && whole) << turnDegrees(t.turn);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_LE(cv::norm(found->corners[i] - whole->corners[i]), 1.0)
+                << turnDegrees(t.turn) << " " << i;
+        }
+    }
+}
+
+TEST(QrReading, ReadsABilevelScan) {
+    // The top-right corner of one of our forms scanned at 150 dpi in a scanner's bilevel mode
+    // (thresholded: speckle, ragged module edges). zxing does not read the code at this size as it is.
+    const auto corner = imageio::decodeFile(VELUMO_IDENTITY_TEST_DATA "/bilevel_scan_corner.png", {});
+    ASSERT_TRUE(corner);
+    const cv::Mat patch = qrGrey(corner.image->pixels);
+    ASSERT_FALSE(decodeQrOnce(patch, true).has_value()) << "the fixture no longer shows the fault";
+    cv::Mat upright(1776, 1262, CV_8UC1, cv::Scalar(255));
+    patch.copyTo(upright(cv::Rect(upright.cols - patch.cols, 0, patch.cols, patch.rows)));
+    for (const auto& t : kSheetTurns) {
+        cv::Mat image = upright.clone();
+        if (t.rotateCode >= 0) {
+            cv::rotate(upright, image, t.rotateCode);
+        }
+        const auto found = readQrCode(image);
+        ASSERT_TRUE(found.has_value()) << turnDegrees(t.turn);
+        EXPECT_EQ(found->text, "VELUMO;v=1;t=tyt-120;f=kttFiducial;q=120;c=5;s=40,20,40,20");
+        EXPECT_EQ(turnFromQrCorners(found->corners), t.turn) << turnDegrees(t.turn);
+    }
+}
+
+TEST(QrReading, FindsACodeAwayFromEveryCorner) {
+    // A paper found wrong (the flat sheet taken from a larger region) moves the code off its corner:
+    // the whole sheet is searched then.
+    const cv::Mat qr = qrImage(kText, 118);
+    for (const cv::Point at : {cv::Point(560, 800), cv::Point(40, 700), cv::Point(1000, 1000)}) {
+        cv::Mat sheet = noisySheet(kText, 118);
+        sheet(cv::Rect(1240 - 30 - 118, 25, 118, 118)).setTo(230);
+        qr.copyTo(sheet(cv::Rect(at, qr.size())));
+        const auto found = readQrCode(sheet);
+        ASSERT_TRUE(found.has_value()) << at;
+        EXPECT_EQ(found->text, kText);
+        EXPECT_NEAR(found->centre().x, at.x + 59, 4) << at;
+        EXPECT_NEAR(found->centre().y, at.y + 59, 4) << at;
+    }
+}
+
 TEST(QrReading, ColourAndLargeImagesAndUtf8) {
-    // A 4000 px photo-sized sheet: the reduced copy is searched first and corners are scaled back.
+    // A 3500 px photo-sized sheet: its corner patch is halved before the search and the corners are
+    // scaled back.
     cv::Mat big;
     cv::resize(noisySheet("Öğrenci: Çağla Işık", 118), big, {2480, 3508}, 0, 0, cv::INTER_LINEAR);
     cv::Mat colour;
