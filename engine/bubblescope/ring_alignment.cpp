@@ -16,8 +16,11 @@ constexpr int kRingSamples = 12;
 constexpr float kOutsideShare = 1.3f;
 // The smoothing, in millimetres: about a printed ring's stroke (0.22 mm).
 constexpr float kSmoothingMm = 0.2f;
-// Bubbles the coarse search looks at, at most (about).
+// Bubbles the search places a block on, at most (about).
 constexpr std::size_t kCoarseBubbles = 60;
+// Bubbles the first, whole-window look of the search scores, at most: it only has to find the peak's
+// neighbourhood, which the climbs on the block's few dozen rings then refine.
+constexpr std::size_t kGlanceBubbles = 24;
 
 const std::array<cv::Point2f, kRingSamples>& unitCircle() {
     static const auto circle = [] {
@@ -80,6 +83,71 @@ double meanContrastOf(const RingImage& image, const std::vector<cv::Point2f>& ce
     return sum / static_cast<double>(centres.size());
 }
 
+// A place of the search and the pattern's score there.
+struct Peak {
+    cv::Point2f at;
+    double score = 0;
+};
+
+// The places `around` + (i, j) * `by` for |i| <= nx, |j| <= ny, climbed from one to its best neighbour
+// until none of the eight around it scores higher. Near its best place the pattern's score is one
+// smooth peak, a few lattice steps wide, so this ends where scoring every place of the window would,
+// after a dozen or two scores instead of all of them; no place is scored twice.
+class LatticeClimb {
+public:
+    LatticeClimb(cv::Point2f around, float by, int nx, int ny)
+        : around_(around), by_(by), nx_(nx), ny_(ny),
+          scores_(static_cast<std::size_t>((2 * nx + 1) * (2 * ny + 1)), std::nullopt) {}
+
+    cv::Point2f place(int i, int j) const {
+        return around_ + cv::Point2f(static_cast<float>(i) * by_, static_cast<float>(j) * by_);
+    }
+    void know(int i, int j, double score) { scores_[index(i, j)] = score; }
+
+    // `start` lies on the lattice.
+    template <typename Score>
+    Peak climbFrom(Peak start, const Score& score) {
+        int ci = static_cast<int>(std::lround((start.at.x - around_.x) / by_));
+        int cj = static_cast<int>(std::lround((start.at.y - around_.y) / by_));
+        know(ci, cj, start.score);
+        Peak best{place(ci, cj), start.score};
+        for (;;) {
+            int bi = ci, bj = cj;
+            for (int j = cj - 1; j <= cj + 1; ++j) {
+                for (int i = ci - 1; i <= ci + 1; ++i) {
+                    if (std::abs(i) > nx_ || std::abs(j) > ny_ || (i == ci && j == cj)) {
+                        continue;
+                    }
+                    auto& known = scores_[index(i, j)];
+                    if (!known) {
+                        known = score(place(i, j));
+                    }
+                    if (*known > best.score) {
+                        best = {place(i, j), *known};
+                        bi = i;
+                        bj = j;
+                    }
+                }
+            }
+            if (bi == ci && bj == cj) {
+                return best;
+            }
+            ci = bi;
+            cj = bj;
+        }
+    }
+
+private:
+    std::size_t index(int i, int j) const {
+        return static_cast<std::size_t>((j + ny_) * (2 * nx_ + 1) + (i + nx_));
+    }
+
+    cv::Point2f around_;
+    float by_;
+    int nx_, ny_;
+    std::vector<std::optional<double>> scores_;
+};
+
 } // namespace
 
 RingImage::RingImage(const cv::Mat& grey, float pixelsPerMm) {
@@ -99,43 +167,100 @@ double meanRingContrast(const RingImage& image, const std::vector<cv::Point2f>& 
     return meanContrastOf(image, centres, RingSamples(radius), shift);
 }
 
-cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,
-                          cv::Point2f range, float step) {
-    const RingSamples samples(radius);
-    cv::Point2f best(0, 0);
-    double bestScore = -1e9;
-    // `known`: the score at `around` on these same points, where an earlier stage has it already.
-    const auto search = [&](const std::vector<cv::Point2f>& points, cv::Point2f around, cv::Point2f reach,
-                            float by, std::optional<double> known) {
-        bestScore = -1e9;
-        const int nx = std::max(0, static_cast<int>(std::floor(reach.x / by)));
-        const int ny = std::max(0, static_cast<int>(std::floor(reach.y / by)));
-        cv::Point2f found = best;
-        for (int j = -ny; j <= ny; ++j) {
-            for (int i = -nx; i <= nx; ++i) {
-                const cv::Point2f s =
-                    around + cv::Point2f(static_cast<float>(i) * by, static_cast<float>(j) * by);
-                const double score =
-                    i == 0 && j == 0 && known ? *known : meanContrastOf(image, points, samples, s);
-                if (score > bestScore) {
-                    bestScore = score;
-                    found = s;
-                }
-            }
-        }
-        best = found;
-    };
-    // Every few bubbles of a large block: a few dozen rings of 24 samples each pin the pattern's peak
-    // to well under a pixel, and the block's parts are placed on all their rings after this.
+namespace {
+
+// Every few bubbles of a large block: a few dozen rings of 24 samples each pin the pattern's peak to
+// well under a pixel, and the block's parts are placed on all their rings after this.
+std::vector<cv::Point2f> everyFew(const std::vector<cv::Point2f>& centres) {
     std::vector<cv::Point2f> few;
     const std::size_t every = std::max<std::size_t>(1, centres.size() / kCoarseBubbles);
     for (std::size_t i = 0; i < centres.size(); i += every) {
         few.push_back(centres[i]);
     }
-    search(few, {0, 0}, range, step, std::nullopt);
-    search(few, best, {step, step}, step / 3, bestScore);
-    search(few, best, {step / 3, step / 3}, step / 9, bestScore);
-    return best;
+    return few;
+}
+
+// From `best`, a place of the lattice of `step`, the best place on two finer lattices, each a third
+// of the last, a step of the last each way.
+template <typename Score>
+cv::Point2f refined(Peak best, float step, const Score& score) {
+    for (const int refine : {3, 9}) {
+        LatticeClimb fine(best.at, step / static_cast<float>(refine), 3, 3);
+        best = fine.climbFrom(best, score);
+    }
+    return best.at;
+}
+
+// `most` of `centres` spread over the block: taken in golden-ratio steps through the row-by-row list,
+// so that they fall in every column and row whatever the block's width (every n-th bubble of a block n
+// choices wide would all lie in one column).
+std::vector<cv::Point2f> spreadFew(const std::vector<cv::Point2f>& centres, std::size_t most) {
+    if (centres.size() <= most) {
+        return centres;
+    }
+    constexpr double kGolden = 0.6180339887498949;
+    std::vector<bool> taken(centres.size(), false);
+    std::vector<std::size_t> picked;
+    double at = 0;
+    while (picked.size() < most) {
+        const auto i = static_cast<std::size_t>(at * static_cast<double>(centres.size()));
+        if (!taken[i]) {
+            taken[i] = true;
+            picked.push_back(i);
+        }
+        at += kGolden;
+        at -= std::floor(at);
+    }
+    std::sort(picked.begin(), picked.end());
+    std::vector<cv::Point2f> out;
+    out.reserve(most);
+    for (const auto i : picked) {
+        out.push_back(centres[i]);
+    }
+    return out;
+}
+
+int stepsWithin(float reach, float step) {
+    return std::max(0, static_cast<int>(std::floor(reach / step)));
+}
+
+} // namespace
+
+cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,
+                          cv::Point2f range, float step) {
+    const RingSamples samples(radius);
+    const std::vector<cv::Point2f> few = everyFew(centres);
+    const auto score = [&](cv::Point2f s) { return meanContrastOf(image, few, samples, s); };
+    const int nx = stepsWithin(range.x, step), ny = stepsWithin(range.y, step);
+    // The first look scores every place of the window: besides the pattern's peak (about a blurred
+    // ring stroke wide) its rings lie partly on the neighbouring ones at other places, so a climb could
+    // stop on one of those. It looks on a couple of dozen rings; the climb on the same lattice with the
+    // block's rings then settles the place next to it that they put best.
+    const std::vector<cv::Point2f> glance = spreadFew(few, kGlanceBubbles);
+    const LatticeClimb coarse({0, 0}, step, nx, ny);
+    Peak first{{0, 0}, -1e9};
+    for (int j = -ny; j <= ny; ++j) {
+        for (int i = -nx; i <= nx; ++i) {
+            const double sc = meanContrastOf(image, glance, samples, coarse.place(i, j));
+            if (sc > first.score) {
+                first = {coarse.place(i, j), sc};
+            }
+        }
+    }
+    LatticeClimb settle({0, 0}, step, nx, ny);
+    const Peak best =
+        glance.size() == few.size() ? first : settle.climbFrom({first.at, score(first.at)}, score);
+    return refined(best, step, score);
+}
+
+cv::Point2f nearRingShift(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,
+                          cv::Point2f range, float step) {
+    const RingSamples samples(radius);
+    const std::vector<cv::Point2f> few = everyFew(centres);
+    const auto score = [&](cv::Point2f s) { return meanContrastOf(image, few, samples, s); };
+    LatticeClimb near({0, 0}, step, stepsWithin(range.x, step), stepsWithin(range.y, step));
+    const Peak best = near.climbFrom({{0, 0}, score({0, 0})}, score);
+    return refined(best, step, score);
 }
 
 } // namespace bubblescope
