@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 #include <optional>
 
@@ -10,7 +11,7 @@ namespace bubblescope {
 
 namespace {
 
-constexpr int kRingSamples = 12;
+constexpr std::size_t kRingSamples = 12;
 // The paper is sampled this far out (a share of the ring's radius): in the gap to the next ring of
 // the row and the next row on our forms, clear of the question numbers.
 constexpr float kOutsideShare = 1.3f;
@@ -25,10 +26,9 @@ constexpr std::size_t kGlanceBubbles = 24;
 const std::array<cv::Point2f, kRingSamples>& unitCircle() {
     static const auto circle = [] {
         std::array<cv::Point2f, kRingSamples> c{};
-        for (int k = 0; k < kRingSamples; ++k) {
-            const double a = 2.0 * CV_PI * k / kRingSamples;
-            c[static_cast<std::size_t>(k)] = {static_cast<float>(std::cos(a)),
-                                              static_cast<float>(std::sin(a))};
+        for (std::size_t k = 0; k < kRingSamples; ++k) {
+            const double a = 2.0 * CV_PI * static_cast<double>(k) / kRingSamples;
+            c[k] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
         }
         return c;
     }();
@@ -36,49 +36,112 @@ const std::array<cv::Point2f, kRingSamples>& unitCircle() {
 }
 
 // The sample points of one ring radius relative to the bubble's centre, worked out once per search:
-// the searches score the same radius at hundreds of places.
+// the searches score the same radius at hundreds of places. The ring's samples come first, then the
+// paper's outside it, x and y apart so that four are taken at once.
 struct RingSamples {
-    std::array<cv::Point2f, kRingSamples> ring{}, outside{};
+    alignas(16) std::array<float, 2 * kRingSamples> dx{}, dy{};
     // No sample lies farther than this from the centre along x or y.
     float reach = 0;
 
     explicit RingSamples(float radius) {
         for (std::size_t k = 0; k < kRingSamples; ++k) {
             const cv::Point2f u = unitCircle()[k];
-            ring[k] = radius * u;
-            outside[k] = kOutsideShare * radius * u;
-            reach = std::max({reach, std::abs(ring[k].x), std::abs(ring[k].y), std::abs(outside[k].x),
-                              std::abs(outside[k].y)});
+            for (const auto& [at, r] :
+                 {std::pair{k, radius}, std::pair{k + kRingSamples, kOutsideShare * radius}}) {
+                dx[at] = r * u.x;
+                dy[at] = r * u.y;
+                reach = std::max({reach, std::abs(dx[at]), std::abs(dy[at])});
+            }
         }
     }
 };
 
-// The sums run in the same order on either path, so a ring well inside the sheet scores exactly as
-// one sampled with the edge checks.
-double contrastOf(const RingImage& image, cv::Point2f centre, const RingSamples& samples) {
+#if CV_SIMD128
+// The smoothed darkness as the four-at-once sampling reads it.
+struct DarkView {
+    const float* data;
+    int stride;                   // floats per row
+    cv::v_float32x4 lastX, lastY; // a sample at or past these has no right or lower neighbour
+
+    explicit DarkView(const cv::Mat& dark)
+        : data(dark.ptr<float>()), stride(static_cast<int>(dark.step1())),
+          lastX(cv::v_setall_f32(static_cast<float>(dark.cols - 1))),
+          lastY(cv::v_setall_f32(static_cast<float>(dark.rows - 1))) {}
+};
+
+// Four samples at once, bilinear as RingImage::at; `kOffSheet`: some may lie off the sheet, and count
+// 0 there as RingImage::at does.
+template <bool kOffSheet>
+CV_ALWAYS_INLINE cv::v_float32x4 fourSamples(const DarkView& dark, cv::v_float32x4 x, cv::v_float32x4 y) {
+    const cv::v_float32x4 zero = cv::v_setzero_f32();
+    cv::v_float32x4 on;
+    if constexpr (kOffSheet) {
+        on = (x >= zero) & (y >= zero) & (x < dark.lastX) & (y < dark.lastY);
+        x = cv::v_select(on, x, zero);
+        y = cv::v_select(on, y, zero);
+    }
+    const cv::v_int32x4 ix = cv::v_trunc(x), iy = cv::v_trunc(y);
+    const cv::v_float32x4 fx = x - cv::v_cvt_f32(ix), fy = y - cv::v_cvt_f32(iy);
+    const cv::v_int32x4 at = iy * cv::v_setall_s32(dark.stride) + ix;
+    cv::v_float32x4 topLeft, topRight, bottomLeft, bottomRight;
+    cv::v_lut_deinterleave(dark.data, at, topLeft, topRight);
+    cv::v_lut_deinterleave(dark.data + dark.stride, at, bottomLeft, bottomRight);
+    const cv::v_float32x4 top = cv::v_muladd(fx, topRight - topLeft, topLeft);
+    const cv::v_float32x4 bottom = cv::v_muladd(fx, bottomRight - bottomLeft, bottomLeft);
+    const cv::v_float32x4 value = cv::v_muladd(fy, bottom - top, top);
+    if constexpr (kOffSheet) {
+        return cv::v_select(on, value, zero);
+    }
+    return value;
+}
+
+template <bool kOffSheet>
+CV_ALWAYS_INLINE double contrastAt(const DarkView& dark, cv::Point2f centre, const RingSamples& samples) {
+    const cv::v_float32x4 cx = cv::v_setall_f32(centre.x), cy = cv::v_setall_f32(centre.y);
+    cv::v_float32x4 ring = cv::v_setzero_f32(), outside = cv::v_setzero_f32();
+    for (std::size_t k = 0; k < kRingSamples; k += 4) {
+        ring +=
+            fourSamples<kOffSheet>(dark, cx + cv::v_load(&samples.dx[k]), cy + cv::v_load(&samples.dy[k]));
+        outside += fourSamples<kOffSheet>(dark, cx + cv::v_load(&samples.dx[k + kRingSamples]),
+                                          cy + cv::v_load(&samples.dy[k + kRingSamples]));
+    }
+    return static_cast<double>(cv::v_reduce_sum(ring - outside)) / kRingSamples;
+}
+#endif
+
+// A ring well inside the sheet skips the edge checks; the sums are taken alike on either path, so it
+// scores exactly as with them.
+#if CV_SIMD128
+CV_ALWAYS_INLINE double contrastOf(const RingImage& image, const DarkView& dark, cv::Point2f centre,
+                                   const RingSamples& samples) {
+    return image.holds(centre, samples.reach) ? contrastAt<false>(dark, centre, samples)
+                                              : contrastAt<true>(dark, centre, samples);
+}
+#else
+struct DarkView {
+    explicit DarkView(const cv::Mat&) {}
+};
+
+double contrastOf(const RingImage& image, const DarkView&, cv::Point2f centre, const RingSamples& samples) {
+    const bool inside = image.holds(centre, samples.reach);
     double ring = 0, outside = 0;
-    if (image.holds(centre, samples.reach)) {
-        for (std::size_t k = 0; k < kRingSamples; ++k) {
-            ring += image.atInside(centre + samples.ring[k]);
-            outside += image.atInside(centre + samples.outside[k]);
-        }
-    } else {
-        for (std::size_t k = 0; k < kRingSamples; ++k) {
-            ring += image.at(centre + samples.ring[k]);
-            outside += image.at(centre + samples.outside[k]);
-        }
+    for (std::size_t k = 0; k < 2 * kRingSamples; ++k) {
+        const cv::Point2f p = centre + cv::Point2f(samples.dx[k], samples.dy[k]);
+        (k < kRingSamples ? ring : outside) += inside ? image.atInside(p) : image.at(p);
     }
     return (ring - outside) / kRingSamples;
 }
+#endif
 
 double meanContrastOf(const RingImage& image, const std::vector<cv::Point2f>& centres,
                       const RingSamples& samples, cv::Point2f shift) {
     if (centres.empty()) {
         return 0;
     }
+    const DarkView dark(image.darkness());
     double sum = 0;
     for (const auto& c : centres) {
-        sum += contrastOf(image, c + shift, samples);
+        sum += contrastOf(image, dark, c + shift, samples);
     }
     return sum / static_cast<double>(centres.size());
 }
@@ -159,7 +222,7 @@ RingImage::RingImage(const cv::Mat& grey, float pixelsPerMm) {
 }
 
 double ringContrast(const RingImage& image, cv::Point2f centre, float radius) {
-    return contrastOf(image, centre, RingSamples(radius));
+    return contrastOf(image, DarkView(image.darkness()), centre, RingSamples(radius));
 }
 
 double meanRingContrast(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,

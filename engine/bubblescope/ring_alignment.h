@@ -37,6 +37,9 @@ public:
         return (1 - fy) * ((1 - fx) * r0[0] + fx * r0[1]) + fy * ((1 - fx) * r1[0] + fx * r1[1]);
     }
 
+    // The smoothed darkness itself, CV_32F, continuous.
+    const cv::Mat& darkness() const { return dark_; }
+
 private:
     cv::Mat dark_; // CV_32F
 };
