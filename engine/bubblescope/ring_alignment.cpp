@@ -19,9 +19,6 @@ constexpr float kOutsideShare = 1.3f;
 constexpr float kSmoothingMm = 0.2f;
 // Bubbles the search places a block on, at most (about).
 constexpr std::size_t kCoarseBubbles = 60;
-// Bubbles the first, whole-window look of the search scores, at most: it only has to find the peak's
-// neighbourhood, which the climbs on the block's few dozen rings then refine.
-constexpr std::size_t kGlanceBubbles = 24;
 
 const std::array<cv::Point2f, kRingSamples>& unitCircle() {
     static const auto circle = [] {
@@ -165,14 +162,19 @@ public:
     cv::Point2f place(int i, int j) const {
         return around_ + cv::Point2f(static_cast<float>(i) * by_, static_cast<float>(j) * by_);
     }
-    void know(int i, int j, double score) { scores_[index(i, j)] = score; }
+    // The lattice indices of a place on the lattice.
+    cv::Point indexOf(cv::Point2f at) const {
+        return {static_cast<int>(std::lround((at.x - around_.x) / by_)),
+                static_cast<int>(std::lround((at.y - around_.y) / by_))};
+    }
+    void know(cv::Point ij, double score) { scores_[index(ij.x, ij.y)] = score; }
 
     // `start` lies on the lattice.
     template <typename Score>
     Peak climbFrom(Peak start, const Score& score) {
-        int ci = static_cast<int>(std::lround((start.at.x - around_.x) / by_));
-        int cj = static_cast<int>(std::lround((start.at.y - around_.y) / by_));
-        know(ci, cj, start.score);
+        const cv::Point first = indexOf(start.at);
+        int ci = first.x, cj = first.y;
+        know(first, start.score);
         Peak best{place(ci, cj), start.score};
         for (;;) {
             int bi = ci, bj = cj;
@@ -254,35 +256,6 @@ cv::Point2f refined(Peak best, float step, const Score& score) {
     return best.at;
 }
 
-// `most` of `centres` spread over the block: taken in golden-ratio steps through the row-by-row list,
-// so that they fall in every column and row whatever the block's width (every n-th bubble of a block n
-// choices wide would all lie in one column).
-std::vector<cv::Point2f> spreadFew(const std::vector<cv::Point2f>& centres, std::size_t most) {
-    if (centres.size() <= most) {
-        return centres;
-    }
-    constexpr double kGolden = 0.6180339887498949;
-    std::vector<bool> taken(centres.size(), false);
-    std::vector<std::size_t> picked;
-    double at = 0;
-    while (picked.size() < most) {
-        const auto i = static_cast<std::size_t>(at * static_cast<double>(centres.size()));
-        if (!taken[i]) {
-            taken[i] = true;
-            picked.push_back(i);
-        }
-        at += kGolden;
-        at -= std::floor(at);
-    }
-    std::sort(picked.begin(), picked.end());
-    std::vector<cv::Point2f> out;
-    out.reserve(most);
-    for (const auto i : picked) {
-        out.push_back(centres[i]);
-    }
-    return out;
-}
-
 int stepsWithin(float reach, float step) {
     return std::max(0, static_cast<int>(std::floor(reach / step)));
 }
@@ -297,22 +270,18 @@ cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>
     const int nx = stepsWithin(range.x, step), ny = stepsWithin(range.y, step);
     // The first look scores every place of the window: besides the pattern's peak (about a blurred
     // ring stroke wide) its rings lie partly on the neighbouring ones at other places, so a climb could
-    // stop on one of those. It looks on a couple of dozen rings; the climb on the same lattice with the
-    // block's rings then settles the place next to it that they put best.
-    const std::vector<cv::Point2f> glance = spreadFew(few, kGlanceBubbles);
+    // stop on one of those, and a blurred photo's rings can give a couple of dozen of them a peak of
+    // their own.
     const LatticeClimb coarse({0, 0}, step, nx, ny);
-    Peak first{{0, 0}, -1e9};
+    Peak best{{0, 0}, -1e9};
     for (int j = -ny; j <= ny; ++j) {
         for (int i = -nx; i <= nx; ++i) {
-            const double sc = meanContrastOf(image, glance, samples, coarse.place(i, j));
-            if (sc > first.score) {
-                first = {coarse.place(i, j), sc};
+            const double sc = score(coarse.place(i, j));
+            if (sc > best.score) {
+                best = {coarse.place(i, j), sc};
             }
         }
     }
-    LatticeClimb settle({0, 0}, step, nx, ny);
-    const Peak best =
-        glance.size() == few.size() ? first : settle.climbFrom({first.at, score(first.at)}, score);
     return refined(best, step, score);
 }
 
@@ -321,8 +290,21 @@ cv::Point2f nearRingShift(const RingImage& image, const std::vector<cv::Point2f>
     const RingSamples samples(radius);
     const std::vector<cv::Point2f> few = everyFew(centres);
     const auto score = [&](cv::Point2f s) { return meanContrastOf(image, few, samples, s); };
-    LatticeClimb near({0, 0}, step, stepsWithin(range.x, step), stepsWithin(range.y, step));
-    const Peak best = near.climbFrom({{0, 0}, score({0, 0})}, score);
+    const int nx = stepsWithin(range.x, step), ny = stepsWithin(range.y, step);
+    // Every other place of the window first: a tilted or blurred photo's part can lie a few steps off
+    // with a bump of its score on the way, which a climb from no move would stop on.
+    LatticeClimb near({0, 0}, step, nx, ny);
+    Peak best{{0, 0}, -1e9};
+    for (int j = -(ny / 2) * 2; j <= ny; j += 2) {
+        for (int i = -(nx / 2) * 2; i <= nx; i += 2) {
+            const double sc = score(near.place(i, j));
+            near.know({i, j}, sc);
+            if (sc > best.score) {
+                best = {near.place(i, j), sc};
+            }
+        }
+    }
+    best = near.climbFrom(best, score);
     return refined(best, step, score);
 }
 

@@ -57,9 +57,9 @@ double meanRingContrast(const RingImage& image, const std::vector<cv::Point2f>& 
 cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,
                           cv::Point2f range, float step);
 
-// The same for a pattern already laid close to its rings (a part of a block laid as a whole): the
-// peak nearest to no move, climbed to from there in steps of `step` without leaving `range`, then
-// refined as above. A fraction of the scores of the full search.
+// The same for a pattern already laid close to its rings (a part of a block laid as a whole): every
+// other place of the window first, then a climb in steps of `step` from the best of them that never
+// leaves `range`, refined as above. About a third of the scores of the full search.
 cv::Point2f nearRingShift(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,
                           cv::Point2f range, float step);
 

@@ -2,6 +2,7 @@
 // ring pattern found where it was drawn, also where some of its rings are cut by the sheet's edge.
 #include "bubblescope/ring_alignment.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
@@ -34,6 +35,35 @@ TEST(RingImage, HoldsOnlyPointsOnTheSheet) {
                 EXPECT_EQ(image.atInside(p), image.at(p));
             }
         }
+    }
+}
+
+TEST(RingImage, RingContrastIsTheBilinearSamplesOnAndOutsideTheRing) {
+    // Uneven darkness, so that a sample read from the wrong pixel or with the wrong weights shows.
+    cv::Mat grey(70, 90, CV_8U);
+    for (int y = 0; y < grey.rows; ++y) {
+        for (int x = 0; x < grey.cols; ++x) {
+            grey.at<uchar>(y, x) = static_cast<uchar>((x * 37 + y * 91 + x * y) % 256);
+        }
+    }
+    const bubblescope::RingImage image(grey, 2.0f);
+    constexpr float kR = 7.5f;
+    const auto expected = [&](cv::Point2f centre) {
+        double ring = 0, outside = 0;
+        for (int k = 0; k < 12; ++k) {
+            const double a = 2.0 * CV_PI * k / 12;
+            const cv::Point2f u(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
+            ring += image.at(centre + kR * u);
+            outside += image.at(centre + 1.3f * kR * u);
+        }
+        return (ring - outside) / 12;
+    };
+    // Well inside, with some samples just off each edge, and wholly off the sheet.
+    for (const cv::Point2f centre : {cv::Point2f(45.3f, 35.7f), cv::Point2f(30.05f, 20.9f),
+                                     cv::Point2f(3.2f, 35), cv::Point2f(86.6f, 30.4f), cv::Point2f(45, 2.5f),
+                                     cv::Point2f(50.5f, 67.75f), cv::Point2f(1, 1), cv::Point2f(-30, 20)}) {
+        SCOPED_TRACE(testing::Message() << centre);
+        EXPECT_NEAR(bubblescope::ringContrast(image, centre, kR), expected(centre), 1e-3);
     }
 }
 
@@ -82,14 +112,14 @@ TEST(RingAlignment, FindsADrawnPatternAlsoWhereItsRingsLeaveTheSheet) {
 TEST(RingAlignment, NearSearchClimbsToTheRingsWithoutLeavingItsWindow) {
     const auto printed = printedPattern();
     const cv::Point2f range(0.2f * kPitch, 0.2f * kPitch);
-    // These thin sharp rings score a narrow peak: the climb is sure to reach it from a tenth of a
-    // pitch; from farther it may stop elsewhere, but never outside its window.
+    // These thin sharp rings score a narrow peak, a tenth of a pitch wide: found anywhere in the
+    // window; rings drawn past it leave the search at most at the window's edge.
     const struct {
         cv::Point2f drawnOff;
         bool near;
     } cases[] = {
-        {{0, 0}, true},        {{0.8f, -0.6f}, true},  {{-2.1f, 1.4f}, true}, {{2.2f, -1.8f}, true},
-        {{-2.6f, 0.3f}, true}, {{3.5f, -3.0f}, false}, {{7.5f, 0}, false},    {{-6.5f, -7.0f}, false},
+        {{0, 0}, true},        {{0.8f, -0.6f}, true}, {{-2.1f, 1.4f}, true}, {{2.2f, -1.8f}, true},
+        {{-2.6f, 0.3f}, true}, {{3.5f, -3.0f}, true}, {{7.5f, 0}, false},    {{-6.5f, -7.0f}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "drawn off by " << c.drawnOff);
