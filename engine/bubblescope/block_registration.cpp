@@ -185,7 +185,10 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
                     part.push_back(mapped[static_cast<std::size_t>(r * cols + c)] + shift);
                 }
             }
-            const cv::Point2f more = bestRingShift(rings, part, radiusPx, kPartReach * pitchPx, step / 2);
+            // From the block's move a part's rings lie within a few hundredths of a pitch of their
+            // peak: climbed to, not looked for over the whole window, where a few rings lying partly
+            // on their neighbours could outscore it on a small part.
+            const cv::Point2f more = nearRingShift(rings, part, radiusPx, kPartReach * pitchPx, step / 2);
             from.push_back(meanOf(part) - shift);
             to.push_back(meanOf(part) + more);
         }

@@ -37,6 +37,9 @@ public:
         return (1 - fy) * ((1 - fx) * r0[0] + fx * r0[1]) + fy * ((1 - fx) * r1[0] + fx * r1[1]);
     }
 
+    // The smoothed darkness itself, CV_32F, continuous.
+    const cv::Mat& darkness() const { return dark_; }
+
 private:
     cv::Mat dark_; // CV_32F
 };
@@ -52,6 +55,12 @@ double meanRingContrast(const RingImage& image, const std::vector<cv::Point2f>& 
 // The move within `range` pixels each way (x and y) that lays the pattern best on the sheet's rings:
 // a coarse search in steps of `step`, then a finer one around its best.
 cv::Point2f bestRingShift(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,
+                          cv::Point2f range, float step);
+
+// The same for a pattern already laid close to its rings (a part of a block laid as a whole): every
+// other place of the window first, then a climb in steps of `step` from the best of them that never
+// leaves `range`, refined as above. About a third of the scores of the full search.
+cv::Point2f nearRingShift(const RingImage& image, const std::vector<cv::Point2f>& centres, float radius,
                           cv::Point2f range, float step);
 
 } // namespace bubblescope
