@@ -54,6 +54,10 @@ struct PaperTuning {
 struct FlatTuning {
     // The flat sheet keeps the decoded resolution, capped here.
     int maxLongSide = 2000;
+    // A sheet photographed from afar is decoded again at full size for its detail (DecodeTuning's
+    // minPaperLongSide), which doubles its side in one step: its flat sheet is kept to this, where the
+    // bubbles are still about 25 px wide, instead of costing every later stage four times the pixels.
+    int maxRedecodedLongSide = 1400;
     int minLongSide = 400;
     // From this much taper of opposite sides on, the sheet's proportion is taken from the perspective.
     double minPerspectiveTaper = 0.07;

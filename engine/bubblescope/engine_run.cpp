@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <malloc.h>
 #include <opencv2/imgproc.hpp>
 #include <system_error>
 #include <vector>
@@ -146,7 +147,8 @@ std::optional<std::array<cv::Point2f, 4>> qrOnDecoded(const SheetRead& sheet, co
 // the page in the decoded image instead, and the sheet is read once more there. The new reading is
 // kept only where its answers register.
 bool rereadOnForm(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
-                  const FlatSheet& flat, PaperLocation& paper, SheetRead& sheet) {
+                  const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
+                  SheetRead& sheet) {
     if (sheet.answersRegistered || paper.source == CornersSource::manual) {
         return false;
     }
@@ -164,7 +166,7 @@ bool rereadOnForm(const cv::Mat& grey, const CommandLine& command, const EngineO
     std::vector<Quad> tries{located->corners};
     tries.insert(tries.end(), located->farSideGuesses.begin(), located->farSideGuesses.end());
     for (const Quad& corners : tries) {
-        const FlatSheet again = flattenSheet(grey, corners, options.flat);
+        const FlatSheet again = flattenSheet(grey, corners, flatTuning);
         SheetRead reread = readSheet(again.image, cv::Mat(), command.questions, command.choices, options,
                                      sheet.identity.qrCode);
         if (!reread.answersRegistered) {
@@ -217,13 +219,15 @@ RunOutcome read(imageio::DecodedImage& image, const CommandLine& command, const 
                 std::chrono::steady_clock::time_point started) {
     cv::Mat grey = toGrey(image.pixels);
     PaperLocation paper = locatePaper(grey, command.corners, options);
+    FlatTuning flatTuning = options.flat;
     if (decodeSharperForPaper(command.input, options, image, paper)) {
         grey = toGrey(image.pixels);
+        flatTuning.maxLongSide = std::min(flatTuning.maxLongSide, options.flat.maxRedecodedLongSide);
     }
-    const FlatSheet flat = flattenSheet(grey, paper.pixels, options.flat);
+    const FlatSheet flat = flattenSheet(grey, paper.pixels, flatTuning);
     SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
                                 command.questions, command.choices, options);
-    rereadOnForm(grey, command, options, flat, paper, sheet);
+    rereadOnForm(grey, command, options, flatTuning, flat, paper, sheet);
     const AnswerReading& reading = sheet.answers;
     const Written flatFile = writeImage(command.outDir, "bubblescope_flat", sheet.flat, options.jpegQuality);
     if (!flatFile.error.empty()) {
@@ -242,10 +246,25 @@ RunOutcome read(imageio::DecodedImage& image, const CommandLine& command, const 
         {}};
 }
 
+// One read allocates and frees a few dozen image-sized buffers (the decoded frame, blurred and closed
+// copies, the flat sheet, ring images). glibc hands each one above its mmap threshold straight back to
+// the kernel, so the next buffer of that size faults in and zeroes every page again: a few thousand
+// page faults per sheet. Kept in the heap instead, freed buffers are reused as they are. 32 MB is the
+// largest threshold glibc accepts; the whole process lives for one sheet, so nothing is held for long.
+void keepImageBuffersInHeap() {
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 RunOutcome runEngine(const CommandLine& command, const EngineOptions& options,
                      std::chrono::steady_clock::time_point started) {
+    keepImageBuffersInHeap();
     std::error_code ec;
     if (!std::filesystem::exists(command.input, ec)) {
         return statusError("Dosya bulunamadı: " + command.input);

@@ -38,6 +38,10 @@ std::optional<Outline> bestSupported(const cv::Mat& steps, const std::vector<Qua
     for (const Quad& quad : candidates) {
         const QuadEvidence e =
             quadEvidence(steps, quad, paperLevel, tuning.minEdgeStep, tuning.minSideSupport);
+        const double share = e.score / std::max(1.0, perimeter(quad));
+        if (e.minSupport < tuning.minSideSupport || share < tuning.minScoreShare) {
+            continue; // most of the few thousand line candidates end here
+        }
         // Our forms are A4 (1 : 1.414); an outline of a quite different proportion, once the perspective
         // is taken out, is more likely a sheet merged with its neighbour or part of one.
         const cv::Size flat = flatSizeFor(quad, FlatTuning{});
@@ -46,8 +50,7 @@ std::optional<Outline> bestSupported(const cv::Mat& steps, const std::vector<Qua
         const bool a4Like =
             std::abs(std::log(proportion / std::sqrt(2.0))) <= std::log(tuning.maxProportionRatio);
         const double score = e.score * (a4Like ? 1.0 : tuning.oddProportionWeight);
-        const double share = e.score / std::max(1.0, perimeter(quad));
-        if (e.minSupport >= tuning.minSideSupport && share >= tuning.minScoreShare && score > bestScore) {
+        if (score > bestScore) {
             bestScore = score;
             best = Outline{quad, share, a4Like};
         }

@@ -18,14 +18,6 @@ std::optional<cv::Point2f> intersect(const SideLine& a, const SideLine& b) {
     return a.point + a.dir * t;
 }
 
-float sampleBilinear(const cv::Mat& grey, cv::Point2f p) {
-    const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-    const float fx = p.x - static_cast<float>(x), fy = p.y - static_cast<float>(y);
-    const auto* r0 = grey.ptr<std::uint8_t>(y);
-    const auto* r1 = grey.ptr<std::uint8_t>(y + 1);
-    return (1 - fy) * ((1 - fx) * r0[x] + fx * r0[x + 1]) + fy * ((1 - fx) * r1[x] + fx * r1[x + 1]);
-}
-
 namespace {
 
 // Offset along the outward normal of the strongest paper-to-background step in `profile` (sampled at

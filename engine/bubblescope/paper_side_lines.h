@@ -4,6 +4,8 @@
 
 #include "bubblescope/quad.h"
 
+#include <cmath>
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
 
@@ -17,7 +19,14 @@ struct SideLine {
 std::optional<cv::Point2f> intersect(const SideLine& a, const SideLine& b);
 
 // Bilinear grey level at `p`, which must lie at least one pixel inside the image's last row and column.
-float sampleBilinear(const cv::Mat& grey, cv::Point2f p);
+// Inline: the outline search samples it a few hundred thousand times per sheet.
+inline float sampleBilinear(const cv::Mat& grey, cv::Point2f p) {
+    const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+    const float fx = p.x - static_cast<float>(x), fy = p.y - static_cast<float>(y);
+    const auto* r0 = grey.ptr<std::uint8_t>(y);
+    const auto* r1 = grey.ptr<std::uint8_t>(y + 1);
+    return (1 - fy) * ((1 - fx) * r0[x] + fx * r0[x + 1]) + fy * ((1 - fx) * r1[x] + fx * r1[x + 1]);
+}
 
 // Moves each side of `coarse` onto the strongest bright-to-dark step (paper inside, background outside)
 // within `window` pixels across it (a grey-level change of at least `minStep` over two pixels): the step is

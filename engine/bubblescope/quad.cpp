@@ -17,11 +17,13 @@ Quad orderCorners(const std::array<cv::Point2f, 4>& points) {
         centre += p * 0.25f;
     }
     std::array<int, 4> idx{0, 1, 2, 3};
-    // Image y grows downwards, so increasing atan2 runs clockwise on screen.
-    std::sort(idx.begin(), idx.end(), [&](int a, int b) {
-        return std::atan2(points[a].y - centre.y, points[a].x - centre.x) <
-               std::atan2(points[b].y - centre.y, points[b].x - centre.x);
-    });
+    // Image y grows downwards, so increasing atan2 runs clockwise on screen. The angles are taken once:
+    // the outline search orders a few thousand candidate quadrilaterals per sheet.
+    std::array<float, 4> angle{};
+    for (int i = 0; i < 4; ++i) {
+        angle[i] = std::atan2(points[i].y - centre.y, points[i].x - centre.x);
+    }
+    std::sort(idx.begin(), idx.end(), [&](int a, int b) { return angle[a] < angle[b]; });
     int start = 0;
     float best = 0;
     for (int i = 0; i < 4; ++i) {

@@ -48,6 +48,15 @@ QuadEvidence quadEvidence(const cv::Mat& blurred, const Quad& quad, double paper
             if (inside - sampleBilinear(blurred, out) >= minStep) {
                 ++supported[i];
                 paperInside.push_back(inside);
+                continue;
+            }
+            // A miss: even with every sample still to come in favour, can this side still pass? Most of
+            // the few thousand line candidates fail within their first side's first samples.
+            const auto rest = static_cast<double>(samples - 1 - k);
+            const auto sofar = static_cast<double>(counted[i] + frameInside[i].size());
+            const auto best = static_cast<double>(supported[i] + frameInside[i].size()) + rest;
+            if (sofar >= 3 && best < stopBelow * (sofar + rest)) {
+                return {-1e9, best / (sofar + rest)};
             }
         }
         // Most candidates fail on some side: counting every frame sample as support, can this one pass?

@@ -1,5 +1,6 @@
 // The program as the application runs it: arguments, the last-line JSON object, files and messages.
 
+#include "bubblescope/engine_options.h"
 #include "drawn_sheet.h"
 #include "imageio/image_io.h"
 #include "run_program.h"
@@ -126,6 +127,32 @@ TEST_F(Protocol, SheetTakenFromAfarIsReadAtFullResolution) {
     const auto& corners = run.last["paperCorners"];
     EXPECT_NEAR(corners[0][0].get<double>(), 1300.0 / 3400, 0.003);
     EXPECT_NEAR(corners[0][1].get<double>(), 800.0 / 2550, 0.003);
+}
+
+// Decoded again at full size, a sheet just short of the size it needs doubles its side (about 920 px at
+// half scale, 1840 at full): its flat sheet stays at a size the later stages read quickly, and its
+// answers still read.
+TEST_F(Protocol, SheetDecodedAgainKeepsAModestFlatSheet) {
+    drawn::Fills fills(8, std::vector<double>(5, 0.0));
+    for (int q = 0; q < 8; ++q) {
+        fills[static_cast<std::size_t>(q)][static_cast<std::size_t>((q + 3) % 5)] = 1.0;
+    }
+    const auto sheet = drawn::drawSheet({420, 594}, {{{120, 100}, 8, 5, 34, 38}}, fills);
+    const bubblescope::Quad at{cv::Point2f(1100, 580), cv::Point2f(2400, 600), cv::Point2f(2390, 2420),
+                               cv::Point2f(1090, 2400)};
+    const std::string photo = path("nearer.jpg");
+    ASSERT_TRUE(imageio::writeJpeg(photo, drawn::placeOnBackground(sheet.grey, {4000, 3000}, at, 60), 92));
+    const ProgramRun run =
+        runBubblescope({"--input", photo, "--out-dir", outDir(), "--questions", "8", "--choices", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto info = imageio::probeFile(run.last["flatImagePath"].get<std::string>());
+    ASSERT_TRUE(info.has_value());
+    EXPECT_GT(std::max(info->width, info->height), 1000); // read from the sharper decode ...
+    EXPECT_LE(std::max(info->width, info->height),
+              bubblescope::FlatTuning{}.maxRedecodedLongSide); // ... kept modest
+    for (int q = 0; q < 8; ++q) {
+        EXPECT_EQ(run.last["detectedChoices"][static_cast<std::size_t>(q)], (q + 3) % 5) << q;
+    }
 }
 
 TEST_F(Protocol, DetectOnlyGivesAPreviewOfTheReportedSize) {
