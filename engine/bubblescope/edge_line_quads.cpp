@@ -3,6 +3,7 @@
 #include "bubblescope/paper_side_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -37,6 +38,77 @@ bool sameLine(const HoughSide& a, const HoughSide& b, float rhoTolerance) {
     return dTheta < kThetaTolerance && dRho < rhoTolerance;
 }
 
+// The straight lines through the edge pixels, strongest first, as (rho, theta) in the image's pixels:
+// the standard Hough transform at one pixel and half a degree, except that an edge pixel votes only
+// for the lines within a few degrees of its own orientation (the normal of a straight step is its
+// gradient). A sheet's side still gets the vote of every pixel along it, while the pixels of print,
+// grain and shadow no longer vote across all 360 directions: about a fifteenth of the work, and fewer
+// chance alignments of unrelated edges.
+std::vector<cv::Vec3f> houghAlongGradients(const cv::Mat& edges, const cv::Mat& soft, int threshold) {
+    constexpr int kAngles = 360; // half a degree
+    constexpr int kWindow = 12;  // +- 6 degrees around the gradient's direction
+    const int numRho = (edges.cols + edges.rows) * 2 + 1;
+    const int rhoOffset = (numRho - 1) / 2;
+    static const auto table = [] {
+        std::array<std::pair<float, float>, kAngles> t{};
+        for (int n = 0; n < kAngles; ++n) {
+            const double a = n * CV_PI / kAngles;
+            t[static_cast<std::size_t>(n)] = {static_cast<float>(std::cos(a)),
+                                              static_cast<float>(std::sin(a))};
+        }
+        return t;
+    }();
+    cv::Mat dx, dy;
+    cv::Sobel(soft, dx, CV_16S, 1, 0, 3);
+    cv::Sobel(soft, dy, CV_16S, 0, 1, 3);
+    // Rows of the accumulator are angles, with a spare cell all round for the peak test.
+    std::vector<int> acc(static_cast<std::size_t>((kAngles + 2) * (numRho + 2)), 0);
+    const auto cell = [&](int n, int r) { return static_cast<std::size_t>((n + 1) * (numRho + 2) + r + 1); };
+    for (int y = 0; y < edges.rows; ++y) {
+        const uchar* e = edges.ptr<uchar>(y);
+        const short* gx = dx.ptr<short>(y);
+        const short* gy = dy.ptr<short>(y);
+        for (int x = 0; x < edges.cols; ++x) {
+            if (!e[x]) {
+                continue;
+            }
+            double phi = std::atan2(static_cast<double>(gy[x]), static_cast<double>(gx[x]));
+            if (phi < 0) {
+                phi += CV_PI;
+            }
+            const int centre = static_cast<int>(std::lround(phi * kAngles / CV_PI));
+            for (int k = centre - kWindow; k <= centre + kWindow; ++k) {
+                const int n = (k % kAngles + kAngles) % kAngles;
+                const auto [c, s] = table[static_cast<std::size_t>(n)];
+                const int r = cvRound(static_cast<float>(x) * c + static_cast<float>(y) * s) + rhoOffset;
+                ++acc[cell(n, r)];
+            }
+        }
+    }
+    struct Peak {
+        int votes, n, r;
+    };
+    std::vector<Peak> peaks;
+    for (int n = 0; n < kAngles; ++n) {
+        for (int r = 0; r < numRho; ++r) {
+            const int v = acc[cell(n, r)];
+            if (v > threshold && v > acc[cell(n, r - 1)] && v >= acc[cell(n, r + 1)] &&
+                v > acc[cell(n - 1, r)] && v >= acc[cell(n + 1, r)]) {
+                peaks.push_back({v, n, r});
+            }
+        }
+    }
+    std::stable_sort(peaks.begin(), peaks.end(),
+                     [](const Peak& a, const Peak& b) { return a.votes > b.votes; });
+    std::vector<cv::Vec3f> out;
+    out.reserve(peaks.size());
+    for (const auto& p : peaks) {
+        out.emplace_back(static_cast<float>(p.r - rhoOffset), static_cast<float>(p.n * CV_PI / kAngles),
+                         static_cast<float>(p.votes));
+    }
+    return out;
+}
+
 std::vector<HoughSide> strongLines(const cv::Mat& blurred, int maxLines) {
     cv::Mat soft, edges;
     // A little more smoothing than the bright-region search: wood grain, cloth weave and JPEG blocks
@@ -44,8 +116,7 @@ std::vector<HoughSide> strongLines(const cv::Mat& blurred, int maxLines) {
     cv::GaussianBlur(blurred, soft, cv::Size(0, 0), 1.2);
     cv::Canny(soft, edges, 10, 25);
     const int shortSide = std::min(blurred.cols, blurred.rows);
-    std::vector<cv::Vec3f> polar;
-    cv::HoughLines(edges, polar, 1, CV_PI / 360, std::max(20, shortSide / 8));
+    const std::vector<cv::Vec3f> polar = houghAlongGradients(edges, soft, std::max(20, shortSide / 8));
     std::vector<HoughSide> lines;
     const float rhoTolerance = std::max(6.0f, 0.015f * static_cast<float>(shortSide));
     for (const auto& l : polar) { // strongest first
