@@ -168,6 +168,9 @@ struct EngineOptions {
     // The overlay is only looked at (the flat image keeps the reading's pixels): at this long side an
     // A4 sheet still shows 120 dpi, its bubbles about 15 px wide, at half the encode time of a 2000 px one.
     int overlayLongSide = 1400;
+    // The flat image written for the review screens: the preview's long side. The reading itself keeps
+    // every pixel of the flattened sheet; a 300-dpi scan's 2500 px would only cost encoding time.
+    int flatImageLongSide = 1600;
 };
 
 } // namespace bubblescope
