@@ -29,6 +29,13 @@ const RingImage& UprightViews::rings(identity::Turn turn, float pageWidthMm) {
     return rings_.try_emplace(key, image, pixelsPerMm).first->second;
 }
 
+PaperLevels& UprightViews::levels(identity::Turn turn) {
+    if (const auto at = levels_.find(turn); at != levels_.end()) {
+        return at->second;
+    }
+    return levels_.try_emplace(turn, upright(turn)).first->second;
+}
+
 PageMapping roughMapping(const std::optional<identity::PageToSheet>& registration, cv::Size sheet) {
     return fromAffine(registration.value_or(identity::pageScale(sheet)));
 }

@@ -3,6 +3,7 @@
 // blocks on their printed rings, and the turn of the sheet under which its answers register. Every
 // upright image of the sheet and its ring image are made once per sheet and shared by all of it.
 
+#include "bubblescope/mark_reading.h"
 #include "bubblescope/page_mapping.h"
 #include "bubblescope/ring_alignment.h"
 #include "identity/orientation.h"
@@ -16,18 +17,21 @@
 
 namespace bubblescope {
 
-// The flat sheet under each turn it is looked at, and the ring image of each, made on first use.
+// The flat sheet under each turn it is looked at, and the ring image and paper levels of each, made
+// on first use.
 class UprightViews {
 public:
     explicit UprightViews(cv::Mat flat) : flat_(std::move(flat)) {}
     const cv::Mat& flat() const { return flat_; }
     const cv::Mat& upright(identity::Turn turn);
     const RingImage& rings(identity::Turn turn, float pageWidthMm);
+    PaperLevels& levels(identity::Turn turn);
 
 private:
     cv::Mat flat_;
     std::map<identity::Turn, cv::Mat> upright_;
     std::map<std::pair<identity::Turn, float>, RingImage> rings_; // by turn and pixels per millimetre
+    std::map<identity::Turn, PaperLevels> levels_;
 };
 
 // Where the answers' registration starts: the identity grids' registration, else the flat sheet taken

@@ -7,19 +7,45 @@
 
 namespace bubblescope {
 
-PaperLevel::PaperLevel(const cv::Mat& grey, float bubbleDiameter) {
-    // A quarter of the resolution is plenty for light that changes over centimetres.
-    scale_ = 0.25f;
+namespace {
+// A quarter of the resolution is plenty for light that changes over centimetres.
+constexpr float kLevelScale = 0.25f;
+} // namespace
+
+cv::Mat PaperLevel::reduced(const cv::Mat& grey) {
     cv::Mat small;
-    cv::resize(grey, small, cv::Size(), scale_, scale_, cv::INTER_AREA);
-    const int k = std::max(3, static_cast<int>(std::lround(2.2f * bubbleDiameter * scale_)) | 1);
+    cv::resize(grey, small, cv::Size(), kLevelScale, kLevelScale, cv::INTER_AREA);
+    return small;
+}
+
+int PaperLevel::windowFor(float bubbleDiameter) {
+    return std::max(3, static_cast<int>(std::lround(2.2f * bubbleDiameter * kLevelScale)) | 1);
+}
+
+PaperLevel::PaperLevel(const cv::Mat& grey, float bubbleDiameter)
+    : PaperLevel(FromReduced{}, reduced(grey), windowFor(bubbleDiameter)) {}
+
+PaperLevel::PaperLevel(FromReduced, const cv::Mat& reduced, int k) {
+    scale_ = kLevelScale;
     // A closing, not a plain max filter: it removes ink narrower than the window just the same, but
     // leaves the edge of a shadow where it is, so that bubbles on the shadowed side are not measured
     // against the brighter paper beside them.
-    cv::morphologyEx(small, small, cv::MORPH_CLOSE,
+    cv::Mat small;
+    cv::morphologyEx(reduced, small, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
     cv::GaussianBlur(small, small, cv::Size(k, k), 0);
     small.convertTo(level_, CV_32F);
+}
+
+const PaperLevel& PaperLevels::forDiameter(float bubbleDiameter) {
+    const int k = PaperLevel::windowFor(bubbleDiameter);
+    if (const auto at = levels_.find(k); at != levels_.end()) {
+        return at->second;
+    }
+    if (reduced_.empty()) {
+        reduced_ = PaperLevel::reduced(grey_);
+    }
+    return levels_.emplace(k, PaperLevel(PaperLevel::FromReduced{}, reduced_, k)).first->second;
 }
 
 float PaperLevel::at(cv::Point2f p) const {

@@ -3,8 +3,10 @@
 
 #include "bubblescope/engine_options.h"
 
+#include <map>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace bubblescope {
@@ -17,8 +19,29 @@ public:
     float at(cv::Point2f p) const;
 
 private:
+    friend class PaperLevels;
+    struct FromReduced {};
+    PaperLevel(FromReduced, const cv::Mat& reduced, int window);
+    static cv::Mat reduced(const cv::Mat& grey);
+    static int windowFor(float bubbleDiameter);
+
     cv::Mat level_; // CV_32F, reduced resolution
     float scale_ = 1;
+};
+
+// The paper levels of one flat sheet for every bubble size its readings ask for. The reduced copy
+// they all start from (the dear part) is made once; a level once per filter window, so that bubble
+// sizes that round to the same window share one (and it is the very level PaperLevel would build).
+class PaperLevels {
+public:
+    explicit PaperLevels(cv::Mat grey) : grey_(std::move(grey)) {}
+    const cv::Mat& grey() const { return grey_; }
+    const PaperLevel& forDiameter(float bubbleDiameter);
+
+private:
+    cv::Mat grey_;
+    cv::Mat reduced_;
+    std::map<int, PaperLevel> levels_; // by filter window
 };
 
 // 0 (as bright as the paper) .. 1 (black) inside the printed ring of a bubble of `diameter`.

@@ -54,11 +54,18 @@ std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const A
                                                 const PrintedForm& form, const PrintedPlaces& places,
                                                 int questionCount, int choiceCount,
                                                 const EngineOptions& options) {
+    return readPrintedAnswers(flatGrey, PaperLevel(flatGrey, places.ringDiameter), searched, form, places,
+                              questionCount, choiceCount, options);
+}
+
+std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const PaperLevel& paper,
+                                                const AnswerReading& searched, const PrintedForm& form,
+                                                const PrintedPlaces& places, int questionCount,
+                                                int choiceCount, const EngineOptions& options) {
     if (form.choiceCount != choiceCount || questionCount < 1) {
         return std::nullopt;
     }
     const float diameter = places.ringDiameter;
-    const PaperLevel paper(flatGrey, diameter);
 
     AnswerReading r;
     // The search's other grids stay for the overlay; its answer blocks give way to the printed ones.

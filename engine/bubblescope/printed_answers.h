@@ -42,6 +42,13 @@ std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const A
                                                 const identity::PrintedForm& form,
                                                 const PrintedPlaces& places, int questionCount,
                                                 int choiceCount, const EngineOptions& options);
+// The same, measured against `paper` (a level of `flatGrey` for the places' ring diameter) that the
+// caller shares with the rest of the sheet.
+std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const PaperLevel& paper,
+                                                const AnswerReading& searched,
+                                                const identity::PrintedForm& form,
+                                                const PrintedPlaces& places, int questionCount,
+                                                int choiceCount, const EngineOptions& options);
 
 // One section per printed section holding any of the first `questionCount` questions, in reading
 // order, cut where the exam ends; questions past the form stay with the last section. A section whose

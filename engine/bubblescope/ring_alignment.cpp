@@ -216,9 +216,8 @@ private:
 } // namespace
 
 RingImage::RingImage(const cv::Mat& grey, float pixelsPerMm) {
-    cv::Mat inverted;
-    cv::subtract(cv::Scalar(255), grey, inverted);
-    inverted.convertTo(dark_, CV_32F);
+    // 255 - grey in one pass: every value is a whole number, exact in float.
+    grey.convertTo(dark_, CV_32F, -1.0, 255.0);
     const double sigma = std::max(0.7, static_cast<double>(kSmoothingMm * pixelsPerMm));
     cv::GaussianBlur(dark_, dark_, cv::Size(), sigma);
 }

@@ -41,9 +41,8 @@ float largestDiameter(const AnswerReading& reading) {
     return diameter;
 }
 
-PaperLevel paperLevelFor(const cv::Mat& flatGrey, const AnswerReading& reading) {
-    const float diameter = largestDiameter(reading);
-    return PaperLevel(flatGrey, diameter > 0 ? diameter : 0.02f * static_cast<float>(flatGrey.cols));
+const PaperLevel& paperLevelFor(PaperLevels& levels, const AnswerReading& reading) {
+    return paperLevelFor(levels, largestDiameter(reading));
 }
 
 std::vector<identity::GridReading> identityGridsWith(const cv::Mat& flatGrey, const AnswerReading& reading,
@@ -98,7 +97,13 @@ std::vector<identity::GridReading> identityGridsWith(const cv::Mat& flatGrey, co
 
 std::vector<identity::GridReading> identityGrids(const cv::Mat& flatGrey, const AnswerReading& reading,
                                                  const EngineOptions& options) {
-    return identityGridsWith(flatGrey, reading, paperLevelFor(flatGrey, reading), options);
+    PaperLevels levels(flatGrey);
+    return identityGrids(levels, reading, options);
+}
+
+std::vector<identity::GridReading> identityGrids(PaperLevels& levels, const AnswerReading& reading,
+                                                 const EngineOptions& options) {
+    return identityGridsWith(levels.grey(), reading, paperLevelFor(levels, reading), options);
 }
 
 namespace {
@@ -130,6 +135,7 @@ struct OnForm {
     const identity::PrintedForm& form;
     identity::QrCorners qr;
     const RingImage& rings;
+    PaperLevels& levels; // of `flat`
     int questionCount = 0;
     int choiceCount = 0;
     const EngineOptions& options;
@@ -199,15 +205,15 @@ std::optional<FormRead> readAtPrintedPlaces(const OnForm& on, const Search& sear
     if (!allPlaced) {
         const AnswerReading& searched = search();
         shown = searched;
-        foundGrids = identityGrids(on.flat, searched, on.options);
+        foundGrids = identityGrids(on.levels, searched, on.options);
         found = {&foundGrids, on.flat.size(), answerBoxes(searched), {}};
     }
-    auto printed =
-        readPrintedAnswers(on.flat, shown, on.form, *places, on.questionCount, on.choiceCount, on.options);
+    const PaperLevel& paper = on.levels.forDiameter(places->ringDiameter);
+    auto printed = readPrintedAnswers(on.flat, paper, shown, on.form, *places, on.questionCount,
+                                      on.choiceCount, on.options);
     if (!printed) {
         return std::nullopt;
     }
-    const PaperLevel paper(on.flat, places->ringDiameter);
     const MarkScale scale = printed->scale;
     const identity::LevelAt levelAt = [&](cv::Point2f centre, float d) {
         return scale.level(bubbleDarkness(on.flat, paper, centre, d, on.options.marks));
@@ -228,7 +234,7 @@ std::optional<FormRead> readAtPrintedPlaces(const OnForm& on, const Search& sear
 // their printed places where they register there; else the search's own reading stands.
 FormRead readOnSearchedGrids(const OnForm& on, AnswerReading searched) {
     FormRead out;
-    const PaperLevel paper = paperLevelFor(on.flat, searched);
+    const PaperLevel& paper = paperLevelFor(on.levels, searched);
     const std::vector<identity::GridReading> grids = identityGridsWith(on.flat, searched, paper, on.options);
     const identity::ClassifyInput found{&grids, on.flat.size(), answerBoxes(searched), {}};
     // The search's mark scale first; the one learnt on the answers at their printed places once they
@@ -264,8 +270,8 @@ FormRead readOnSearchedGrids(const OnForm& on, AnswerReading searched) {
     if (!places) {
         places = registerAnswersOnFills(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
     }
-    auto printed = places ? readPrintedAnswers(on.flat, searched, on.form, *places, on.questionCount,
-                                               on.choiceCount, on.options)
+    auto printed = places ? readPrintedAnswers(on.flat, on.levels.forDiameter(places->ringDiameter), searched,
+                                               on.form, *places, on.questionCount, on.choiceCount, on.options)
                           : std::nullopt;
     if (!printed) {
         out.answers = std::move(searched);
@@ -292,7 +298,7 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
     bool searched = false;
     const Search search = [&]() -> const AnswerReading& {
         if (!searched) {
-            read.answers = readAnswers(read.flat, questionCount, choiceCount, options);
+            read.answers = readAnswers(views.levels(read.turn), questionCount, choiceCount, options);
             searched = true;
         }
         return read.answers;
@@ -354,6 +360,7 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
                         *form,
                         qr ? identity::QrCorners(qr->corners) : std::nullopt,
                         views.rings(read.turn, form->pageWidthMm),
+                        views.levels(read.turn),
                         questionCount,
                         choiceCount,
                         options};
@@ -369,7 +376,8 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
         read.answersRegistered = onForm->registered;
     } else {
         const AnswerReading& answers = search();
-        const std::vector<identity::GridReading> grids = identityGrids(read.flat, answers, options);
+        const std::vector<identity::GridReading> grids =
+            identityGrids(views.levels(read.turn), answers, options);
         read.identity = identity::readIdentity({&grids, read.flat.size(), answerBoxes(answers), {}});
     }
     if (qrText && !qrText->empty()) {

@@ -22,6 +22,9 @@ namespace bubblescope {
 // printed below it (a 10-digit number above an 11-digit T.C. number), and those cells are not printed.
 std::vector<identity::GridReading> identityGrids(const cv::Mat& flatGrey, const AnswerReading& reading,
                                                  const EngineOptions& options);
+// The same, measured against the sheet's shared paper levels (of `levels.grey()`).
+std::vector<identity::GridReading> identityGrids(PaperLevels& levels, const AnswerReading& reading,
+                                                 const EngineOptions& options);
 
 struct SheetRead {
     cv::Mat flat;                               // the flat sheet as read: upright

@@ -77,8 +77,20 @@ std::vector<SectionResult> sectionsFor(const AnswerReading& r, int questionCount
 
 } // namespace
 
+const PaperLevel& paperLevelFor(PaperLevels& levels, float largestDiameter) {
+    return levels.forDiameter(largestDiameter > 0 ? largestDiameter
+                                                  : 0.02f * static_cast<float>(levels.grey().cols));
+}
+
 AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choiceCount,
                           const EngineOptions& options) {
+    PaperLevels levels(flatGrey);
+    return readAnswers(levels, questionCount, choiceCount, options);
+}
+
+AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCount,
+                          const EngineOptions& options) {
+    const cv::Mat& flatGrey = levels.grey();
     AnswerReading r;
     const auto candidates = findBubbleCandidates(flatGrey, options.candidates, options.grid.maxCandidates);
     r.grids = groupIntoGrids(candidates, options.grid);
@@ -88,7 +100,7 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
     for (int g : r.layout.blocks) {
         diameter = std::max(diameter, r.grids[g].diameter);
     }
-    const PaperLevel paper(flatGrey, diameter > 0 ? diameter : 0.02f * static_cast<float>(flatGrey.cols));
+    const PaperLevel& paper = paperLevelFor(levels, diameter);
 
     std::vector<std::vector<double>> darkness(r.layout.questions.size()), peaks(r.layout.questions.size());
     for (std::size_t q = 0; q < r.layout.questions.size(); ++q) {

@@ -56,6 +56,13 @@ struct AnswerReading {
 // Layout-free reading of the flat grey sheet given only the question and choice counts.
 AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choiceCount,
                           const EngineOptions& options);
+// The same, with the paper levels of `levels.grey()` shared with the sheet's other readings.
+AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCount,
+                          const EngineOptions& options);
+
+// The paper level a reading measures its bubbles against: by its largest answer bubble, else by a
+// bubble of a fiftieth of the sheet's width where it found none.
+const PaperLevel& paperLevelFor(PaperLevels& levels, float largestDiameter);
 
 // The flat sheet with every answer bubble circled by state and every grid outlined (BGR).
 cv::Mat drawOverlay(const cv::Mat& flat, const AnswerReading& reading);

@@ -306,3 +306,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 0, 0, 0, 1, 0},
                   {{6, {0}}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The sheet's shared levels are the very levels a reading would build on its own, one per filter
+// window: bubble sizes that round to the same window share one, another size gets its own.
+TEST(PaperLevels, SharedLevelsEqualTheirOwnBuild) {
+    cv::Mat grey(240, 360, CV_8UC1);
+    for (int y = 0; y < grey.rows; ++y) {
+        for (int x = 0; x < grey.cols; ++x) {
+            grey.at<std::uint8_t>(y, x) = static_cast<std::uint8_t>(200 + (x * 7 + y * 3) % 40 - x / 12);
+        }
+    }
+    cv::circle(grey, {90, 120}, 30, cv::Scalar(60), cv::FILLED); // a shadow about the size of the window
+    for (int x = 40; x < 340; x += 30) {
+        cv::circle(grey, {x, 60}, 9, cv::Scalar(20), 2);
+    }
+    PaperLevels levels(grey);
+    for (const float diameter : {22.0f, 23.0f, 40.0f, 6.0f}) {
+        SCOPED_TRACE(diameter);
+        const PaperLevel own(grey, diameter);
+        const PaperLevel& shared = levels.forDiameter(diameter);
+        for (int y = 0; y < grey.rows; y += 5) {
+            for (int x = 0; x < grey.cols; x += 5) {
+                const cv::Point2f p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                ASSERT_EQ(shared.at(p), own.at(p)) << x << "," << y;
+            }
+        }
+    }
+    // 22 and 23 pixels round to one window, 40 to a wider one that reads the shadow's middle brighter.
+    EXPECT_EQ(&levels.forDiameter(22), &levels.forDiameter(23));
+    EXPECT_NE(&levels.forDiameter(22), &levels.forDiameter(40));
+    EXPECT_GT(levels.forDiameter(40).at({90, 120}), levels.forDiameter(6).at({90, 120}));
+}
