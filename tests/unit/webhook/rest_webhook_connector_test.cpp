@@ -16,6 +16,10 @@ constexpr qint64 kFixedMicros = 1773469613589000;
 // Short limits so that the time-out cases take a fraction of a second.
 const RestWebhookTimeouts kShort{.connect = std::chrono::milliseconds(300),
                                  .response = std::chrono::milliseconds(300)};
+// Limits no answer of the local server comes near, even on a machine loaded by a parallel test run:
+// the cases that are about what the server answers must not turn into time-outs.
+const RestWebhookTimeouts kPatient{.connect = std::chrono::milliseconds(10000),
+                                   .response = std::chrono::milliseconds(10000)};
 
 QList<OmrSheetResult> threeResults() {
     QList<OmrSheetResult> results;
@@ -38,7 +42,7 @@ ExamTemplate physics() {
                         .choiceCount = 5};
 }
 
-bool send(const QString& url, const QString& token = {}, RestWebhookTimeouts timeouts = kShort) {
+bool send(const QString& url, const QString& token = {}, RestWebhookTimeouts timeouts = kPatient) {
     RestWebhookConnector connector(url, token, timeouts, JsonResultExporter([] { return kFixedMicros; }));
     return QCoro::waitFor(connector.sendResults(threeResults(), physics()));
 }
@@ -118,7 +122,7 @@ TEST(RestWebhookConnector, ServerThatNeverAnswersTimesOut) {
     LocalHttpServer server(200, LocalHttpServer::Behaviour::neverAnswer);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(send(server.url().toString()));
+    EXPECT_FALSE(send(server.url().toString(), {}, kShort));
     // Gave up on its own limit, not on some far larger default.
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(server.requests().size(), 1) << "the body was sent before waiting";
