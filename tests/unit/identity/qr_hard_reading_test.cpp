@@ -51,12 +51,7 @@ PhotoSheet photoSheet(bool withCode, double blurSigma) {
 TEST(QrHardReading, ReadsABlurredSmallCodeTheOrdinarySearchesMiss) {
     const PhotoSheet upright = photoSheet(true, 1.6);
     for (const auto& t : kSheetTurns) {
-        cv::Mat image;
-        if (t.rotateCode >= 0) {
-            cv::rotate(upright.image, image, t.rotateCode);
-        } else {
-            image = upright.image;
-        }
+        const cv::Mat image = lyingAs(upright.image, t);
         EXPECT_FALSE(readQrCode(image).has_value()) << turnDegrees(t.turn);
         const auto found = readQrCodeHarder(image);
         ASSERT_TRUE(found.has_value()) << turnDegrees(t.turn);

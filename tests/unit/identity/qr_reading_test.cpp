@@ -60,10 +60,7 @@ const std::string kText = "VELUMO;v=1;t=deneme-12;f=kttFiducial;q=120;c=5;s=30,3
 TEST(QrReading, FindsOurCodeOnANoisySheetTurnedAnyWay) {
     const cv::Mat upright = noisySheet(kText, 118);
     for (const auto& t : kSheetTurns) {
-        cv::Mat image = upright.clone();
-        if (t.rotateCode >= 0) {
-            cv::rotate(upright, image, t.rotateCode);
-        }
+        const cv::Mat image = lyingAs(upright, t);
         const auto found = readQrCode(image);
         ASSERT_TRUE(found.has_value()) << turnDegrees(t.turn);
         EXPECT_EQ(found->text, kText);
@@ -82,10 +79,7 @@ TEST(QrReading, CornersFoundInTheCornerMatchAWholeSheetReading) {
     // sheet and place the page, come out where a search over the whole full-size sheet puts them.
     const cv::Mat upright = noisySheet(kText, 118);
     for (const auto& t : kSheetTurns) {
-        cv::Mat image = upright.clone();
-        if (t.rotateCode >= 0) {
-            cv::rotate(upright, image, t.rotateCode);
-        }
+        const cv::Mat image = lyingAs(upright, t);
         const auto found = readQrCode(image);
         const auto whole = decodeQrOnce(image, true);
         ASSERT_TRUE(found && whole) << turnDegrees(t.turn);
@@ -106,10 +100,7 @@ TEST(QrReading, ReadsABilevelScan) {
     cv::Mat upright(1776, 1262, CV_8UC1, cv::Scalar(255));
     patch.copyTo(upright(cv::Rect(upright.cols - patch.cols, 0, patch.cols, patch.rows)));
     for (const auto& t : kSheetTurns) {
-        cv::Mat image = upright.clone();
-        if (t.rotateCode >= 0) {
-            cv::rotate(upright, image, t.rotateCode);
-        }
+        const cv::Mat image = lyingAs(upright, t);
         const auto found = readQrCode(image);
         ASSERT_TRUE(found.has_value()) << turnDegrees(t.turn);
         EXPECT_EQ(found->text, "VELUMO;v=1;t=tyt-120;f=kttFiducial;q=120;c=5;s=40,20,40,20");

@@ -6,6 +6,7 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 
 inline cv::Mat qrModules(const std::string& text) {
@@ -30,3 +31,12 @@ inline const SheetTurn kSheetTurns[] = {
     {bubblescope::identity::Turn::quarter, cv::ROTATE_90_CLOCKWISE},
     {bubblescope::identity::Turn::half, cv::ROTATE_180},
     {bubblescope::identity::Turn::threeQuarters, cv::ROTATE_90_COUNTERCLOCKWISE}};
+
+// A copy of the upright image lying as `t` says.
+inline cv::Mat lyingAs(const cv::Mat& upright, const SheetTurn& t) {
+    cv::Mat image = upright.clone();
+    if (t.rotateCode >= 0) {
+        cv::rotate(upright, image, t.rotateCode);
+    }
+    return image;
+}
