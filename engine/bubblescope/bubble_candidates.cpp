@@ -1,6 +1,7 @@
 #include "bubblescope/bubble_candidates.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -26,12 +27,41 @@ bool bubbleSized(float w, float h, const SizeLimits& limits, const CandidateTuni
            std::max(w, h) / std::min(w, h) <= tuning.maxAspect;
 }
 
+// The area of the octagon bounded by the outline's extremes across, down and along both diagonals, or
+// a negative value where its corner cuts overlap (a thin diagonal shape). The convex hull lies inside
+// it, so its area bounds the hull's from above.
+double octagonArea(const std::vector<cv::Point>& outline) {
+    int x0 = INT_MAX, x1 = INT_MIN, y0 = INT_MAX, y1 = INT_MIN;
+    int s0 = INT_MAX, s1 = INT_MIN, d0 = INT_MAX, d1 = INT_MIN; // x + y and x - y
+    for (const cv::Point& p : outline) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        s0 = std::min(s0, p.x + p.y), s1 = std::max(s1, p.x + p.y);
+        d0 = std::min(d0, p.x - p.y), d1 = std::max(d1, p.x - p.y);
+    }
+    // The legs of the four corner triangles the diagonals cut off the box.
+    const double topLeft = s0 - (x0 + y0), bottomRight = (x1 + y1) - s1;
+    const double bottomLeft = d0 - (x0 - y1), topRight = (x1 - y0) - d1;
+    const double w = x1 - x0, h = y1 - y0;
+    if (topLeft + topRight > w || bottomLeft + bottomRight > w || topLeft + bottomLeft > h ||
+        topRight + bottomRight > h) {
+        return -1;
+    }
+    return w * h - 0.5 * (topLeft * topLeft + topRight * topRight + bottomLeft * bottomLeft +
+                          bottomRight * bottomRight);
+}
+
 // Whether an outline is a bubble's: compact and convex.
 bool outlineShaped(const std::vector<cv::Point>& outline, const CandidateTuning& tuning) {
     const cv::Rect box = cv::boundingRect(outline);
     const double area = cv::contourArea(outline);
     if (area < tuning.minExtent * box.width * box.height) {
         return false;
+    }
+    // Most rings and fills fill their bounding octagon well enough that their hull cannot fall short:
+    // the hull (the costliest step here) is only taken for the doubtful ones.
+    if (const double octagon = octagonArea(outline); octagon > 0 && area >= tuning.minSolidity * octagon) {
+        return true;
     }
     std::vector<cv::Point> hull;
     cv::convexHull(outline, hull);

@@ -3,6 +3,7 @@
 #include "drawn_sheet.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
@@ -108,6 +109,49 @@ TEST(BubbleCandidates, IgnoresTextLinesAndTinyDots) {
     for (const auto& b : found) {
         EXPECT_FALSE(b.centre.y > 190 && b.centre.y < 210) << "the rule line is no bubble";
         EXPECT_GT(b.diameter(), 5.0f);
+    }
+}
+
+// The shape test on single blobs: round and square marks and rings pass, a solid shape that is
+// compact in its box but not convex (an L, a T) does not, however well it fills the box.
+TEST(BubbleCandidates, KeepsConvexBlobsOnly) {
+    struct Case {
+        const char* name;
+        bool bubble;
+        std::function<void(cv::Mat&, cv::Point)> draw;
+    };
+    const std::vector<Case> cases = {
+        {"filled disc", true,
+         [](cv::Mat& g, cv::Point c) { cv::circle(g, c, 12, cv::Scalar(20), cv::FILLED); }},
+        {"ring", true, [](cv::Mat& g, cv::Point c) { cv::circle(g, c, 12, cv::Scalar(20), 2); }},
+        {"filled square", true,
+         [](cv::Mat& g, cv::Point c) {
+             cv::rectangle(g, c - cv::Point(11, 11), c + cv::Point(11, 11), cv::Scalar(20), cv::FILLED);
+         }},
+        {"filled ellipse", true,
+         [](cv::Mat& g, cv::Point c) {
+             cv::ellipse(g, c, {14, 11}, 30, 0, 360, cv::Scalar(20), cv::FILLED);
+         }},
+        {"thick L", false,
+         [](cv::Mat& g, cv::Point c) {
+             cv::rectangle(g, c - cv::Point(12, 12), c + cv::Point(-3, 12), cv::Scalar(20), cv::FILLED);
+             cv::rectangle(g, c + cv::Point(-12, 3), c + cv::Point(12, 12), cv::Scalar(20), cv::FILLED);
+         }},
+        {"thick T", false,
+         [](cv::Mat& g, cv::Point c) {
+             cv::rectangle(g, c - cv::Point(12, 12), c + cv::Point(12, -4), cv::Scalar(20), cv::FILLED);
+             cv::rectangle(g, c + cv::Point(-4, -4), c + cv::Point(4, 12), cv::Scalar(20), cv::FILLED);
+         }},
+    };
+    for (const Case& c : cases) {
+        cv::Mat grey(300, 600, CV_8UC1, cv::Scalar(235));
+        const cv::Point at(300, 150);
+        c.draw(grey, at);
+        const auto found = findBubbleCandidates(grey, CandidateTuning{}, 1000);
+        const bool hit = std::any_of(found.begin(), found.end(), [&](const Bubble& b) {
+            return cv::norm(b.centre - cv::Point2f(at)) < 8;
+        });
+        EXPECT_EQ(hit, c.bubble) << c.name;
     }
 }
 
