@@ -10,9 +10,22 @@ namespace bubblescope {
 cv::Mat inkMask(const cv::Mat& grey, const CandidateTuning& tuning) {
     int window = static_cast<int>(std::lround(grey.cols * tuning.thresholdWindowFraction)) | 1;
     window = std::max(window, 11);
+    // cv::adaptiveThreshold's mean threshold (ink: at least the offset, rounded down, darker than the
+    // rounded local mean), taken as two vector passes instead of its per-pixel table look-up.
+    cv::Mat mean;
+    cv::boxFilter(grey, mean, grey.type(), cv::Size(window, window), cv::Point(-1, -1), true,
+                  cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+    const int offset = static_cast<int>(std::floor(tuning.thresholdOffset));
     cv::Mat mask;
-    cv::adaptiveThreshold(grey, mask, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, window,
-                          tuning.thresholdOffset);
+    if (offset <= 0) {
+        // Every pixel no brighter than its mean plus -offset: the darkening saturates at zero, so the
+        // comparison is taken the other way round.
+        cv::subtract(grey, mean, mask);
+        cv::threshold(mask, mask, -offset, 255, cv::THRESH_BINARY_INV);
+        return mask;
+    }
+    cv::subtract(mean, grey, mask); // how much darker than its surroundings, saturated at zero
+    cv::threshold(mask, mask, offset - 1, 255, cv::THRESH_BINARY);
     return mask;
 }
 

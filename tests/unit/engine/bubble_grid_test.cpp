@@ -311,3 +311,26 @@ TEST(BubbleCandidates, OuterBorderMatchesFindContours) {
     }
     EXPECT_TRUE(outerBorder(labels(cv::Rect(0, 0, 5, 5)), 9999).empty());
 }
+
+// The ink mask is OpenCV's mean adaptive threshold taken in vector passes: the same pixels, for
+// offsets above and below zero and a fractional one, on grain, shading and dark print.
+TEST(BubbleCandidates, InkMaskIsTheMeanAdaptiveThreshold) {
+    cv::Mat grey(240, 330, CV_8UC1);
+    cv::RNG rng(3);
+    rng.fill(grey, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(grey, grey, {5, 5}, 1.5);
+    cv::circle(grey, {100, 120}, 20, cv::Scalar(10), 3);
+    cv::rectangle(grey, {200, 30}, {320, 90}, cv::Scalar(250), cv::FILLED);
+    for (const double offset : {6.0, 6.5, 1.0, 0.0, -3.0, -2.5}) {
+        CandidateTuning tuning;
+        tuning.thresholdOffset = offset;
+        const cv::Mat mask = inkMask(grey, tuning);
+        const int window =
+            std::max(static_cast<int>(std::lround(grey.cols * tuning.thresholdWindowFraction)) | 1, 11);
+        cv::Mat expected;
+        cv::adaptiveThreshold(grey, expected, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, window,
+                              offset);
+        EXPECT_EQ(cv::countNonZero(mask != expected), 0) << offset;
+        EXPECT_GT(cv::countNonZero(mask), 0) << offset;
+    }
+}
