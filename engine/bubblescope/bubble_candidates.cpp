@@ -1,6 +1,7 @@
 #include "bubblescope/bubble_candidates.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -9,9 +10,22 @@ namespace bubblescope {
 cv::Mat inkMask(const cv::Mat& grey, const CandidateTuning& tuning) {
     int window = static_cast<int>(std::lround(grey.cols * tuning.thresholdWindowFraction)) | 1;
     window = std::max(window, 11);
+    // cv::adaptiveThreshold's mean threshold (ink: at least the offset, rounded down, darker than the
+    // rounded local mean), taken as two vector passes instead of its per-pixel table look-up.
+    cv::Mat mean;
+    cv::boxFilter(grey, mean, grey.type(), cv::Size(window, window), cv::Point(-1, -1), true,
+                  cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+    const int offset = static_cast<int>(std::floor(tuning.thresholdOffset));
     cv::Mat mask;
-    cv::adaptiveThreshold(grey, mask, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, window,
-                          tuning.thresholdOffset);
+    if (offset <= 0) {
+        // Every pixel no brighter than its mean plus -offset: the darkening saturates at zero, so the
+        // comparison is taken the other way round.
+        cv::subtract(grey, mean, mask);
+        cv::threshold(mask, mask, -offset, 255, cv::THRESH_BINARY_INV);
+        return mask;
+    }
+    cv::subtract(mean, grey, mask); // how much darker than its surroundings, saturated at zero
+    cv::threshold(mask, mask, offset - 1, 255, cv::THRESH_BINARY);
     return mask;
 }
 
@@ -26,12 +40,41 @@ bool bubbleSized(float w, float h, const SizeLimits& limits, const CandidateTuni
            std::max(w, h) / std::min(w, h) <= tuning.maxAspect;
 }
 
+// The area of the octagon bounded by the outline's extremes across, down and along both diagonals, or
+// a negative value where its corner cuts overlap (a thin diagonal shape). The convex hull lies inside
+// it, so its area bounds the hull's from above.
+double octagonArea(const std::vector<cv::Point>& outline) {
+    int x0 = INT_MAX, x1 = INT_MIN, y0 = INT_MAX, y1 = INT_MIN;
+    int s0 = INT_MAX, s1 = INT_MIN, d0 = INT_MAX, d1 = INT_MIN; // x + y and x - y
+    for (const cv::Point& p : outline) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        s0 = std::min(s0, p.x + p.y), s1 = std::max(s1, p.x + p.y);
+        d0 = std::min(d0, p.x - p.y), d1 = std::max(d1, p.x - p.y);
+    }
+    // The legs of the four corner triangles the diagonals cut off the box.
+    const double topLeft = s0 - (x0 + y0), bottomRight = (x1 + y1) - s1;
+    const double bottomLeft = d0 - (x0 - y1), topRight = (x1 - y0) - d1;
+    const double w = x1 - x0, h = y1 - y0;
+    if (topLeft + topRight > w || bottomLeft + bottomRight > w || topLeft + bottomLeft > h ||
+        topRight + bottomRight > h) {
+        return -1;
+    }
+    return w * h - 0.5 * (topLeft * topLeft + topRight * topRight + bottomLeft * bottomLeft +
+                          bottomRight * bottomRight);
+}
+
 // Whether an outline is a bubble's: compact and convex.
 bool outlineShaped(const std::vector<cv::Point>& outline, const CandidateTuning& tuning) {
     const cv::Rect box = cv::boundingRect(outline);
     const double area = cv::contourArea(outline);
     if (area < tuning.minExtent * box.width * box.height) {
         return false;
+    }
+    // Most rings and fills fill their bounding octagon well enough that their hull cannot fall short:
+    // the hull (the costliest step here) is only taken for the doubtful ones.
+    if (const double octagon = octagonArea(outline); octagon > 0 && area >= tuning.minSolidity * octagon) {
+        return true;
     }
     std::vector<cv::Point> hull;
     cv::convexHull(outline, hull);

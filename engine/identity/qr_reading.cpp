@@ -129,6 +129,58 @@ std::optional<QrReading> readReducedBilevel(const cv::Mat& grey, int reducedLong
     return decodeQrOnce(reduced, false, static_cast<float>(1.0 / f));
 }
 
+// The whole image with the harder row scan. zxing's binarizer costs the same for every pixel whether
+// a code is there or not, and on a sheet of another kind this search mostly finds nothing: the image
+// is first brought down towards wholePixelsPerModule for a code of our module size,
+// by no more than wholeMinScale: the module is reckoned as if the sheet filled the image, and a
+// photo's paper often fills only part of it (its code then keeps two pixels a module or more). The
+// image is also no larger than harderLongSide.
+std::optional<QrReading> readWhole(const cv::Mat& grey, const QrTuning& tuning) {
+    const int longSide = std::max(grey.cols, grey.rows);
+    double f = 1.0;
+    if (tuning.wholePixelsPerModule > 0) {
+        const double pxPerModule = std::min(grey.cols, grey.rows) / tuning.shortSideMm * tuning.moduleMm;
+        f = std::clamp(tuning.wholePixelsPerModule / std::max(0.1, pxPerModule), tuning.wholeMinScale, 1.0);
+    }
+    if (tuning.harderLongSide > 0) {
+        f = std::min(f, static_cast<double>(tuning.harderLongSide) / longSide);
+    }
+    // Not worth a resampling for a few per cent fewer pixels.
+    if (f > 0.9) {
+        return readIn(grey, cv::Rect(cv::Point(), grey.size()), 1);
+    }
+    const cv::Size size(std::max(1, static_cast<int>(std::lround(grey.cols * f))),
+                        std::max(1, static_cast<int>(std::lround(grey.rows * f))));
+    if (size.width < 21 || size.height < 21) {
+        return std::nullopt;
+    }
+    cv::Mat reduced;
+    // Bilinear: at no less than wholeMinScale it still sees every module, and area averaging at a
+    // fractional factor costs more than the whole zxing search it shortens.
+    cv::resize(grey, reduced, size, 0, 0, cv::INTER_LINEAR);
+    auto found = decodeQrOnce(reduced, true);
+    if (found) {
+        // Pixel centres: reduced pixel i covers source pixels i / s .. (i + 1) / s.
+        const float sx = static_cast<float>(grey.cols) / static_cast<float>(size.width),
+                    sy = static_cast<float>(grey.rows) / static_cast<float>(size.height);
+        for (auto& p : found->corners) {
+            p = cv::Point2f((p.x + 0.5f) * sx - 0.5f, (p.y + 0.5f) * sy - 0.5f);
+        }
+        // The page placement leans on the code's corners: they are read again at full size, in a box
+        // around the code found (a small patch), and the reduced reading kept only where that fails.
+        const cv::Rect code =
+            cv::boundingRect(std::vector<cv::Point2f>(found->corners.begin(), found->corners.end()));
+        const int margin = std::max(code.width, code.height) / 2 + 4;
+        const cv::Rect box =
+            cv::Rect(code.x - margin, code.y - margin, code.width + 2 * margin, code.height + 2 * margin) &
+            cv::Rect(cv::Point(), grey.size());
+        if (auto exact = readIn(grey, box, 1); exact && exact->text == found->text) {
+            return exact;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning) {
@@ -152,13 +204,7 @@ std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning
             }
         }
     }
-    const int longSide = std::max(grey.cols, grey.rows);
-    const int k =
-        tuning.harderLongSide > 0
-            ? std::max(1,
-                       static_cast<int>(std::lround(static_cast<double>(longSide) / tuning.harderLongSide)))
-            : 1;
-    return readIn(grey, cv::Rect(cv::Point(), grey.size()), k);
+    return readWhole(grey, tuning);
 }
 
 } // namespace bubblescope::identity

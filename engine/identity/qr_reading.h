@@ -26,6 +26,10 @@ struct QrTuning {
     // another kind), with zxing's harder row scan, at no more than about this size: a whole factor
     // brings a larger image near it (a 20 mm code on A4 keeps about 5 px a module at 2000).
     int harderLongSide = 2000;
+    // ... and at about this many pixels a module of our code's size: a search over the whole sheet
+    // mostly finds nothing (a sheet of another kind), and zxing's cost grows with every pixel.
+    double wholePixelsPerModule = 3.0;
+    double wholeMinScale = 0.7;
 };
 
 struct QrReading {

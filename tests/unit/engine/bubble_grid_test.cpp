@@ -3,6 +3,7 @@
 #include "drawn_sheet.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
@@ -108,6 +109,49 @@ TEST(BubbleCandidates, IgnoresTextLinesAndTinyDots) {
     for (const auto& b : found) {
         EXPECT_FALSE(b.centre.y > 190 && b.centre.y < 210) << "the rule line is no bubble";
         EXPECT_GT(b.diameter(), 5.0f);
+    }
+}
+
+// The shape test on single blobs: round and square marks and rings pass, a solid shape that is
+// compact in its box but not convex (an L, a T) does not, however well it fills the box.
+TEST(BubbleCandidates, KeepsConvexBlobsOnly) {
+    struct Case {
+        const char* name;
+        bool bubble;
+        std::function<void(cv::Mat&, cv::Point)> draw;
+    };
+    const std::vector<Case> cases = {
+        {"filled disc", true,
+         [](cv::Mat& g, cv::Point c) { cv::circle(g, c, 12, cv::Scalar(20), cv::FILLED); }},
+        {"ring", true, [](cv::Mat& g, cv::Point c) { cv::circle(g, c, 12, cv::Scalar(20), 2); }},
+        {"filled square", true,
+         [](cv::Mat& g, cv::Point c) {
+             cv::rectangle(g, c - cv::Point(11, 11), c + cv::Point(11, 11), cv::Scalar(20), cv::FILLED);
+         }},
+        {"filled ellipse", true,
+         [](cv::Mat& g, cv::Point c) {
+             cv::ellipse(g, c, {14, 11}, 30, 0, 360, cv::Scalar(20), cv::FILLED);
+         }},
+        {"thick L", false,
+         [](cv::Mat& g, cv::Point c) {
+             cv::rectangle(g, c - cv::Point(12, 12), c + cv::Point(-3, 12), cv::Scalar(20), cv::FILLED);
+             cv::rectangle(g, c + cv::Point(-12, 3), c + cv::Point(12, 12), cv::Scalar(20), cv::FILLED);
+         }},
+        {"thick T", false,
+         [](cv::Mat& g, cv::Point c) {
+             cv::rectangle(g, c - cv::Point(12, 12), c + cv::Point(12, -4), cv::Scalar(20), cv::FILLED);
+             cv::rectangle(g, c + cv::Point(-4, -4), c + cv::Point(4, 12), cv::Scalar(20), cv::FILLED);
+         }},
+    };
+    for (const Case& c : cases) {
+        cv::Mat grey(300, 600, CV_8UC1, cv::Scalar(235));
+        const cv::Point at(300, 150);
+        c.draw(grey, at);
+        const auto found = findBubbleCandidates(grey, CandidateTuning{}, 1000);
+        const bool hit = std::any_of(found.begin(), found.end(), [&](const Bubble& b) {
+            return cv::norm(b.centre - cv::Point2f(at)) < 8;
+        });
+        EXPECT_EQ(hit, c.bubble) << c.name;
     }
 }
 
@@ -266,4 +310,27 @@ TEST(BubbleCandidates, OuterBorderMatchesFindContours) {
         EXPECT_EQ(traced.size(), contours[0].size()) << label;
     }
     EXPECT_TRUE(outerBorder(labels(cv::Rect(0, 0, 5, 5)), 9999).empty());
+}
+
+// The ink mask is OpenCV's mean adaptive threshold taken in vector passes: the same pixels, for
+// offsets above and below zero and a fractional one, on grain, shading and dark print.
+TEST(BubbleCandidates, InkMaskIsTheMeanAdaptiveThreshold) {
+    cv::Mat grey(240, 330, CV_8UC1);
+    cv::RNG rng(3);
+    rng.fill(grey, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(grey, grey, {5, 5}, 1.5);
+    cv::circle(grey, {100, 120}, 20, cv::Scalar(10), 3);
+    cv::rectangle(grey, {200, 30}, {320, 90}, cv::Scalar(250), cv::FILLED);
+    for (const double offset : {6.0, 6.5, 1.0, 0.0, -3.0, -2.5}) {
+        CandidateTuning tuning;
+        tuning.thresholdOffset = offset;
+        const cv::Mat mask = inkMask(grey, tuning);
+        const int window =
+            std::max(static_cast<int>(std::lround(grey.cols * tuning.thresholdWindowFraction)) | 1, 11);
+        cv::Mat expected;
+        cv::adaptiveThreshold(grey, expected, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, window,
+                              offset);
+        EXPECT_EQ(cv::countNonZero(mask != expected), 0) << offset;
+        EXPECT_GT(cv::countNonZero(mask), 0) << offset;
+    }
 }
