@@ -75,17 +75,13 @@ cv::Mat toGrey(const cv::Mat& image) {
 
 // `image` brought down to `longSide` for looking at (bilinear: a reduction of at most about 1.6 needs
 // no area averaging, which costs several times as much at a fractional factor).
-cv::Mat shownSize(const cv::Mat& image, int longSide) {
-    const int longest = std::max(image.cols, image.rows);
-    if (longSide <= 0 || longest <= longSide) {
+cv::Mat shownCopy(const cv::Mat& image, int longSide) {
+    const cv::Size size = shownSize(image.size(), longSide);
+    if (size == image.size()) {
         return image;
     }
-    const double scale = static_cast<double>(longSide) / longest;
     cv::Mat shown;
-    cv::resize(image, shown,
-               cv::Size(std::max(1, static_cast<int>(std::lround(image.cols * scale))),
-                        std::max(1, static_cast<int>(std::lround(image.rows * scale)))),
-               0, 0, cv::INTER_LINEAR);
+    cv::resize(image, shown, size, 0, 0, cv::INTER_LINEAR);
     return shown;
 }
 
@@ -245,8 +241,9 @@ RunOutcome read(imageio::DecodedImage& image, const CommandLine& command, const 
                                 command.questions, command.choices, options);
     rereadOnForm(grey, command, options, flatTuning, flat, paper, sheet);
     const AnswerReading& reading = sheet.answers;
-    const Written flatFile = writeImage(command.outDir, "bubblescope_flat",
-                                        shownSize(sheet.flat, options.flatImageLongSide), options.jpegQuality);
+    const Written flatFile =
+        writeImage(command.outDir, "bubblescope_flat", shownCopy(sheet.flat, options.flatImageLongSide),
+                   options.jpegQuality);
     if (!flatFile.error.empty()) {
         return statusError(flatFile.error);
     }

@@ -121,6 +121,16 @@ cv::Vec3d toYcc(const cv::Scalar& bgr) {
 
 } // namespace
 
+cv::Size shownSize(cv::Size size, int maxLongSide) {
+    const int longSide = std::max(size.width, size.height);
+    if (maxLongSide <= 0 || longSide <= maxLongSide) {
+        return size;
+    }
+    const double scale = static_cast<double>(maxLongSide) / longSide;
+    return {std::max(1, static_cast<int>(std::lround(size.width * scale))),
+            std::max(1, static_cast<int>(std::lround(size.height * scale)))};
+}
+
 void drawRing(cv::Mat& image, cv::Point centre, int radius, int thickness, const cv::Scalar& colour,
               const cv::Mat& stamp) {
     if (stamp.empty()) {
@@ -148,13 +158,10 @@ cv::Mat drawOverlay(const cv::Mat& flat, const AnswerReading& reading) {
 }
 
 imageio::YccPlanes drawOverlayPlanes(const cv::Mat& flatGrey, const AnswerReading& reading, int maxLongSide) {
-    const int longSide = std::max(flatGrey.cols, flatGrey.rows);
-    const double scale =
-        maxLongSide > 0 && longSide > maxLongSide ? static_cast<double>(maxLongSide) / longSide : 1.0;
-    const cv::Size size = scale < 1.0
-                              ? cv::Size(std::max(1, static_cast<int>(std::lround(flatGrey.cols * scale))),
-                                         std::max(1, static_cast<int>(std::lround(flatGrey.rows * scale))))
-                              : flatGrey.size();
+    const cv::Size size = shownSize(flatGrey.size(), maxLongSide);
+    const double scale = size == flatGrey.size()
+                             ? 1.0
+                             : static_cast<double>(maxLongSide) / std::max(flatGrey.cols, flatGrey.rows);
     imageio::YccPlanes planes = imageio::YccPlanes::grey(size.width, size.height);
     // The luma plane is the sheet itself; its padding (odd sides) repeats the last row and column.
     cv::Mat luma = planes.y(cv::Rect(cv::Point(), size));

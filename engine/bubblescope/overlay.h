@@ -8,6 +8,10 @@
 
 namespace bubblescope {
 
+// `size` scaled down, keeping its proportion, so that its long side is at most `maxLongSide` (0: as
+// it is). The output images are brought to this size for looking at.
+cv::Size shownSize(cv::Size size, int maxLongSide);
+
 // `flatGrey` is CV_8UC1. The same circles and outlines, in the same colours, as drawOverlay; with
 // `maxLongSide` > 0 the picture is reduced to that long side (the marks keep their places on it).
 imageio::YccPlanes drawOverlayPlanes(const cv::Mat& flatGrey, const AnswerReading& reading,
