@@ -20,7 +20,7 @@ std::vector<double> choiceBaselines(const std::vector<std::vector<double>>& valu
                 continue;
             }
             if (!emptyOnly || scale.level(darkness[q][c]) < tuning.clearLevel) {
-                column.push_back(scale.level(values[q][c]));
+                column.push_back(scale.offset(values[q][c]));
             }
         }
         if (!column.empty()) {
@@ -34,10 +34,12 @@ std::vector<double> choiceBaselines(const std::vector<std::vector<double>>& valu
     return baselines;
 }
 
+// A question's bubbles on the sheet's scale, not clamped (MarkScale::offset): compared with baselines
+// taken the same way, a letter that reads lighter than the typical empty bubble keeps its margin.
 std::vector<double> levelsOf(const std::vector<double>& darkness, const MarkScale& scale) {
     std::vector<double> levels;
     for (double d : darkness) {
-        levels.push_back(scale.level(d));
+        levels.push_back(scale.offset(d));
     }
     return levels;
 }
@@ -61,7 +63,7 @@ double scatterAbove(const std::vector<std::vector<double>>& values,
     for (std::size_t q = 0; q < darkness.size() && q < values.size(); ++q) {
         for (std::size_t c = 0; c < darkness[q].size() && c < values[q].size() && c < baselines.size(); ++c) {
             if (scale.level(darkness[q][c]) < tuning.clearLevel) {
-                residuals.push_back(std::max(0.0, scale.level(values[q][c]) - baselines[c]));
+                residuals.push_back(std::max(0.0, scale.offset(values[q][c]) - baselines[c]));
             }
         }
     }

@@ -136,6 +136,10 @@ struct MarkTuning {
     // ones (plus a hundredth) is an erasure or a faint second mark, and flagged.
     double faintSecondLevel = 0.04;
     double faintSecondContrast = 3.0;
+    // ... or, read against its own row (a row lighter than the sheet's typical one), a bubble whose
+    // centre stands that faint level above the row's other unmarked bubbles and this many times as far
+    // as they differ among themselves.
+    double rowAlikeFactor = 4.0;
     // In a row with no mark, a bubble this strong that stands out the same way is a faint fill: flagged.
     double faintLoneLevel = 0.06;
     // Both faint levels rise to this many times the sheet's scatter of unmarked centre discs (at the

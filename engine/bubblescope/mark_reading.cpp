@@ -117,7 +117,11 @@ double bubblePeakDarkness(const cv::Mat& grey, const PaperLevel& paper, cv::Poin
 }
 
 double MarkScale::level(double darkness) const {
-    return std::clamp((darkness - empty) / std::max(1e-6, filled - empty), 0.0, 1.0);
+    return std::clamp(offset(darkness), 0.0, 1.0);
+}
+
+double MarkScale::offset(double darkness) const {
+    return (darkness - empty) / std::max(1e-6, filled - empty);
 }
 
 MarkScale learnMarkScale(std::vector<double> d, const MarkTuning& tuning) {
@@ -232,14 +236,32 @@ struct RowInk {
     // lone-mark level (the scatter of printed letters in the quarters chooses no answers). A mark with
     // a shape, one quarter plainly darker than the centre (a tick, a half fill), is no smear and
     // passes at the lone-mark level as it is.
+    // The ink is what the bubble adds over the row's typical other bubble: light that dims a whole
+    // row (a shadow, a darker band of the photo) adds the same to every bubble of it, no ink.
     bool enough(std::size_t c, const MarkTuning& tuning) const {
         if (markContrast <= 0) {
             return evidence[c] >= tuning.loneMarkLevel;
         }
         const bool shaped = quarter[c] >= centre[c] + tuning.loneMarkShape;
-        const bool inked = evidence[c] * markContrast >= tuning.loneMarkInk &&
+        const bool inked = (evidence[c] - typicalOther(c)) * markContrast >= tuning.loneMarkInk &&
                            (evidence[c] >= tuning.loneMarkLevel || centre[c] >= tuning.loneMarkFloor);
         return inked || (shaped && evidence[c] >= tuning.loneMarkLevel);
+    }
+
+    // The median evidence of the row's bubbles other than `c` (the lower middle of an even count).
+    double typicalOther(std::size_t c) const {
+        std::vector<double> rest;
+        for (std::size_t i = 0; i < evidence.size(); ++i) {
+            if (i != c) {
+                rest.push_back(evidence[i]);
+            }
+        }
+        if (rest.empty()) {
+            return 0;
+        }
+        const auto middle = rest.begin() + static_cast<std::ptrdiff_t>((rest.size() - 1) / 2);
+        std::nth_element(rest.begin(), middle, rest.end());
+        return *middle;
     }
 };
 
@@ -313,6 +335,34 @@ int aboveItsRow(const std::vector<double>& peakLevels, const std::vector<double>
                : -1;
 }
 
+// Beside the clear mark `clear`, the bubble that stands out of the rest of its row by the row's own
+// level: in a row lighter than the sheet's typical one (uneven light on a photo) the other bubbles
+// read below their letters' baselines, and an erasure there reads less above the sheet's levels than
+// it stands above its row. Its centre (baseline taken off, not clamped) must stand `minLift` above the
+// median of the row's other unmarked bubbles, and `rowAlikeFactor` times as far as those differ among
+// themselves, so that a row of unevenly printed letters raises no flag; and it must be the row's
+// darkest other bubble by the contrast a faint second mark needs. -1 when none does.
+int aboveAlikeRow(const std::vector<double>& levels, const std::vector<double>& baselines,
+                  const std::vector<double>& evidence, int clear, double minLift, const MarkTuning& tuning) {
+    const int best = standingOut(evidence, clear, 0.0, tuning.faintSecondContrast);
+    if (best < 0) {
+        return -1;
+    }
+    std::vector<double> rest;
+    for (std::size_t c = 0; c < levels.size(); ++c) {
+        if (static_cast<int>(c) != clear && static_cast<int>(c) != best) {
+            rest.push_back(levels[c] - (c < baselines.size() ? baselines[c] : 0.0));
+        }
+    }
+    if (rest.size() < 2) {
+        return -1;
+    }
+    std::sort(rest.begin(), rest.end());
+    const auto b = static_cast<std::size_t>(best);
+    const double lift = levels[b] - (b < baselines.size() ? baselines[b] : 0.0) - rest[(rest.size() - 1) / 2];
+    return lift >= minLift && lift >= tuning.rowAlikeFactor * (rest.back() - rest.front()) ? best : -1;
+}
+
 // The sheet's scatter keeps a quarter from choosing an answer, never from raising a flag: a decision
 // without a suspect is flagged when a quarter is plainly darker than the same quarters of the rest of
 // its row, or (on a sheet with uneven quarters) above the sheet's whole scatter band.
@@ -350,7 +400,9 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
                                 const std::vector<double>& peakBaselines, double peakScatter,
                                 double levelScatter, double markContrast) {
     QuestionDecision out;
-    out.levels = levels;
+    for (double level : levels) {
+        out.levels.push_back(std::clamp(level, 0.0, 1.0));
+    }
     std::vector<int> clear, partial;
     for (std::size_t c = 0; c < levels.size(); ++c) {
         if (levels[c] >= tuning.clearLevel) {
@@ -379,8 +431,12 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
         // level yet stands out of its row (a rubbed-out fill smears thin over the whole bubble): flagged.
         std::vector<int> others = partial;
         if (others.empty()) {
-            const int second = standingOut(evidence, clear.front(), faintLevel(tuning.faintSecondLevel),
-                                           tuning.faintSecondContrast);
+            int second = standingOut(evidence, clear.front(), faintLevel(tuning.faintSecondLevel),
+                                     tuning.faintSecondContrast);
+            if (second < 0) {
+                second = aboveAlikeRow(levels, baselines, evidence, clear.front(),
+                                       faintLevel(tuning.faintSecondLevel), tuning);
+            }
             if (second >= 0) {
                 others.push_back(second);
             }

@@ -60,6 +60,9 @@ struct MarkScale {
     double filled = 1; // typical darkness of a mark
     bool hasMarks = false;
     double level(double darkness) const; // 0..1 between the two
+    // The same step, not clamped: below 0 for a bubble lighter than the typical empty one (a choice
+    // whose printed letter is thinner than the others'), above 1 for one darker than the typical mark.
+    double offset(double darkness) const;
 };
 MarkScale learnMarkScale(std::vector<double> darkness, const MarkTuning& tuning);
 
@@ -77,7 +80,9 @@ struct QuestionDecision {
 // (a half fill, a tick, a light fill): that choice, flagged ambiguous. Weak marks none of which stands
 // out: no answer, flagged ambiguous. Nothing: blank.
 // `levels`: the centre discs on the sheet's mark scale; `peakLevels`: the same bubbles' darkest
-// quarters on that scale (empty when not sampled). `baselines` and `peakBaselines`: each choice's
+// quarters on that scale (empty when not sampled). Both may run below 0 and above 1 (MarkScale::offset),
+// so that a letter lighter than the sheet's typical empty bubble keeps its own baseline; the decision's
+// `levels` are clamped to 0..1. `baselines` and `peakBaselines`: each choice's
 // typical level on this sheet (the darkness its printed letter adds), taken off before comparing the
 // bubbles of a row; empty for none. `peakScatter`: how far this sheet's unmarked quarters scatter
 // above their baselines; a quarter must exceed it to choose an answer, not to raise a flag.
