@@ -122,6 +122,9 @@ struct MarkTuning {
     double loneMarkLevel = 0.18;
     double loneMarkContrast = 3.0;
     double loneMarkMargin = 0.05;
+    // The other bubbles of that row count by what they show beyond the sheet's scatter of unmarked
+    // centre discs, taken off up to this level.
+    double loneMarkNoiseCap = 0.10;
     // Where the sheet's mark scale is known, the lone mark is judged by the ink it adds instead: at
     // least this share of the paper's brightness, and no less than the floor level. A rubbed-out fill
     // leaves a light grey whatever the student's hand; on the sheet's own scale it reads high where

@@ -228,6 +228,7 @@ struct RowInk {
     std::vector<double> centre;   // the centre disc alone
     std::vector<double> quarter;  // the darkest quarter alone, the sheet's scatter not taken off
     double markContrast = 0;      // darkness per level step on this sheet, 0 when not known
+    double levelScatter = 0;      // how far this sheet's unmarked centre discs scatter above their letters
 
     // Enough ink to be a half fill, a tick or a light full fill rather than what a rubbed-out mark
     // leaves. A rubbed-out fill is a light, even grey whatever the student's hand, so where the
@@ -281,7 +282,10 @@ int loneMark(const RowInk& ink, const MarkTuning& tuning) {
         return evidence[static_cast<std::size_t>(a)] > evidence[static_cast<std::size_t>(b)];
     });
     const auto best = static_cast<std::size_t>(order[0]);
-    const double second = evidence[static_cast<std::size_t>(order[1])];
+    // The second bubble counts by what it shows beyond the sheet's scatter of unmarked centre discs:
+    // on a noisy photo an empty bubble reads that high of itself and must not cancel a clear maybe.
+    const double second = std::max(0.0, evidence[static_cast<std::size_t>(order[1])] -
+                                             std::min(ink.levelScatter, tuning.loneMarkNoiseCap));
     const bool stands = ink.enough(best, tuning) &&
                         evidence[best] >= tuning.loneMarkContrast * second + tuning.loneMarkMargin;
     return stands ? order[0] : -1;
@@ -415,7 +419,7 @@ QuestionDecision decideQuestion(const std::vector<double>& levels, const MarkTun
         ownEvidence(levels, baselines, peakLevels, peakBaselines, peakScatter);
     const RowInk ink{evidence, ownEvidence(levels, baselines, {}, {}, 0.0),
                      ownEvidence(std::vector<double>(levels.size(), 0.0), {}, peakLevels, peakBaselines, 0.0),
-                     markContrast};
+                     markContrast, levelScatter};
     // A faint mark must also stand above the scatter of this sheet's unmarked centre discs: printed
     // letters on some forms vary more than a rubbed-out mark on others. Capped, so that a photo's
     // uneven light never hides an erasure that a plain level would flag.
