@@ -272,4 +272,113 @@ TEST(DecideAnswers, PeakScatterOfTheFormRaisesNoMarks) {
     EXPECT_EQ(halfFill.suspect, SuspectKind::ambiguous);
 }
 
+// A sheet given as darkness values (share of the paper's brightness): each choice's printed letter
+// reads `letters[c]`, spread by up to `scatter` from question to question, and each of `questions`
+// rows carries one mark of `mark`; `last` (darkness per choice) is appended as the question under test.
+struct DarknessSheet {
+    std::vector<double> letters;
+    double scatter = 0;
+    double mark = 0.5;
+    int questions = 40;
+};
+
+QuestionDecision decideLast(const DarknessSheet& sheet, const std::vector<double>& last) {
+    const std::size_t n = sheet.letters.size();
+    std::vector<std::vector<double>> darkness;
+    for (int q = 0; q < sheet.questions; ++q) {
+        darkness.emplace_back();
+        for (std::size_t c = 0; c < n; ++c) {
+            const double wobble = ((q * 7 + static_cast<int>(c) * 3) % 10) / 9.0 - 0.5;
+            darkness.back().push_back(sheet.letters[c] + sheet.scatter * wobble);
+        }
+        darkness.back()[static_cast<std::size_t>(q) % n] = sheet.mark;
+    }
+    darkness.push_back(last);
+    AnswerReading reading;
+    decideAnswers(reading, darkness, darkness, static_cast<int>(n), false, MarkTuning{});
+    for (std::size_t q = 0; q + 1 < reading.decisions.size(); ++q) {
+        EXPECT_EQ(reading.decisions[q].choice, static_cast<int>(q % n)) << q;
+        EXPECT_EQ(reading.decisions[q].suspect, SuspectKind::none) << q;
+    }
+    for (const auto& d : reading.decisions) {
+        for (double level : d.levels) {
+            EXPECT_GE(level, 0.0);
+            EXPECT_LE(level, 1.0);
+        }
+    }
+    return reading.decisions.back();
+}
+
+// One choice's letter prints thinner than the others and reads lighter than the sheet's typical
+// empty bubble. Its bubbles are judged against that letter, not against the typical empty bubble:
+// a rubbed-out mark in that column beside the answer still shows, and so does a light fill alone.
+// The same column with only its letter stays plain.
+TEST(DecideAnswers, ALighterLetterKeepsItsOwnBaseline) {
+    const DarknessSheet sheet{{0.07, 0.07, 0.03, 0.07, 0.07}};
+    struct Case {
+        const char* name;
+        std::vector<double> last;
+        std::optional<int> choice;
+        SuspectKind kind;
+        std::vector<int> choices;
+    };
+    const std::vector<Case> cases{
+        {"erasureBesideMark", {0.5, 0.07, 0.065, 0.07, 0.07}, 0, SuspectKind::faintSecond, {0, 2}},
+        {"lightFillAlone", {0.07, 0.07, 0.12, 0.07, 0.07}, 2, SuspectKind::ambiguous, {2}},
+        {"letterOnly", {0.5, 0.07, 0.03, 0.07, 0.07}, 0, SuspectKind::none, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QuestionDecision d = decideLast(sheet, c.last);
+        EXPECT_EQ(d.choice, c.choice);
+        EXPECT_EQ(d.suspect, c.kind);
+        EXPECT_EQ(d.choices, c.choices);
+    }
+}
+
+// A row that reads darker as a whole (a shadow band across a photo) lifts every bubble of it alike.
+// A bubble there as grey as a light fill on the open sheet, but only an erasure's grey above the rest
+// of its row, is no answer (it may be flagged); a light fill in the same row is the answer, flagged.
+TEST(DecideAnswers, LoneMarkInkIsCountedAboveItsRow) {
+    const DarknessSheet sheet{{0.06, 0.06, 0.06, 0.06}};
+    const double band = 0.012;
+    const QuestionDecision erasure = decideLast(sheet, {0.06 + band, 0.06 + band, 0.06 + 0.072, 0.06 + band});
+    EXPECT_EQ(erasure.choice, std::nullopt);
+    const QuestionDecision lightFill =
+        decideLast(sheet, {0.06 + band, 0.06 + band, 0.06 + band + 0.09, 0.06 + band});
+    EXPECT_EQ(lightFill.choice, 2);
+    EXPECT_EQ(lightFill.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(lightFill.choices, (std::vector<int>{2}));
+}
+
+// A sheet whose letters scatter (a blurred photo) needs a faint mark to stand above that scatter. In a
+// row lighter than the sheet's typical one the other bubbles read below their letters, and an erasure
+// beside the answer stands out of its row by more than it reads above its letter: flagged. Where the
+// row's other bubbles differ among themselves as much, the same erasure raises no flag.
+TEST(DecideAnswers, ErasureStandsOutOfALighterRow) {
+    const DarknessSheet sheet{{0.06, 0.06, 0.06, 0.06, 0.06}, 0.02};
+    const QuestionDecision lighterRow = decideLast(sheet, {0.5, 0.085, 0.048, 0.048, 0.049});
+    EXPECT_EQ(lighterRow.choice, 0);
+    EXPECT_EQ(lighterRow.suspect, SuspectKind::faintSecond);
+    EXPECT_EQ(lighterRow.choices, (std::vector<int>{0, 1}));
+    const QuestionDecision unevenRow = decideLast(sheet, {0.5, 0.085, 0.04, 0.048, 0.07});
+    EXPECT_EQ(unevenRow.choice, 0);
+    EXPECT_EQ(unevenRow.suspect, SuspectKind::none);
+}
+
+// On a noisy sheet an empty bubble reads as high as the sheet's scatter of itself. Beside a plain
+// light fill it does not cancel the fill, which is the answer (flagged); two light fills still give
+// no answer.
+TEST(DecideAnswers, NoisyEmptyBubbleDoesNotCancelALoneMark) {
+    const DarknessSheet sheet{{0.06, 0.06, 0.06, 0.06, 0.06}, 0.06};
+    const QuestionDecision lone = decideLast(sheet, {0.06, 0.21, 0.11, 0.06, 0.06});
+    EXPECT_EQ(lone.choice, 1);
+    EXPECT_EQ(lone.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(lone.choices, (std::vector<int>{1}));
+    const QuestionDecision two = decideLast(sheet, {0.06, 0.21, 0.19, 0.06, 0.06});
+    EXPECT_EQ(two.choice, std::nullopt);
+    EXPECT_EQ(two.suspect, SuspectKind::ambiguous);
+    EXPECT_EQ(two.choices, (std::vector<int>{1, 2}));
+}
+
 } // namespace
