@@ -256,26 +256,31 @@ std::optional<int> ringRowsSeen(const RingImage& rings, const std::vector<std::v
     }
     const cv::Point2f shift = wholeBlockShift(rings, *laid);
     const std::size_t rows = printed.size(), cols = printed.front().size();
+    // A row's score is its middle bubble's ring contrast: a filled bubble scores far above a bare
+    // ring (most so on a blurred photo), and a row's one mark must not set it apart from a row left
+    // blank.
     std::vector<double> score;
     for (std::size_t r = 0; r < rows; ++r) {
-        const std::vector<cv::Point2f> row(laid->mapped.begin() + static_cast<std::ptrdiff_t>(r * cols),
-                                           laid->mapped.begin() +
-                                               static_cast<std::ptrdiff_t>((r + 1) * cols));
-        score.push_back(meanRingContrast(rings, row, laid->radius, shift));
-    }
-    // The split into printed rows above and bare paper below that leaves the least squared spread
-    // about each part's mean.
-    std::vector<double> sum(rows + 1, 0), squares(rows + 1, 0);
-    for (std::size_t r = 0; r < rows; ++r) {
-        sum[r + 1] = sum[r] + score[r];
-        squares[r + 1] = squares[r] + score[r] * score[r];
-    }
-    const auto spread = [&](std::size_t a, std::size_t b) {
-        if (b <= a) {
-            return 0.0;
+        std::vector<double> row;
+        for (std::size_t c = 0; c < cols; ++c) {
+            row.push_back(ringContrast(rings, laid->mapped[r * cols + c] + shift, laid->radius));
         }
-        const double s = sum[b] - sum[a];
-        return squares[b] - squares[a] - s * s / static_cast<double>(b - a);
+        score.push_back(medianOf(std::move(row)));
+    }
+    // The split into printed rows above and bare paper below that leaves the least absolute spread
+    // about each part's median: a row of two marks scores far above the rest, and must not pull the
+    // split off a faint last row.
+    const auto part = [&](std::size_t a, std::size_t b) {
+        return std::vector<double>(score.begin() + static_cast<std::ptrdiff_t>(a),
+                                   score.begin() + static_cast<std::ptrdiff_t>(b));
+    };
+    const auto spread = [&](std::size_t a, std::size_t b) {
+        const double middle = medianOf(part(a, b));
+        double sum = 0;
+        for (std::size_t r = a; r < b; ++r) {
+            sum += std::abs(score[r] - middle);
+        }
+        return sum;
     };
     std::size_t seen = rows;
     double least = spread(0, rows);
@@ -285,12 +290,12 @@ std::optional<int> ringRowsSeen(const RingImage& rings, const std::vector<std::v
             seen = r;
         }
     }
-    const double printedLevel = medianOf({score.begin(), score.begin() + static_cast<std::ptrdiff_t>(seen)});
+    const double printedLevel = medianOf(part(0, seen));
     if (printedLevel < kMinRingContrast) {
         return std::nullopt;
     }
     if (seen < rows) {
-        const double bare = medianOf({score.begin() + static_cast<std::ptrdiff_t>(seen), score.end()});
+        const double bare = medianOf(part(seen, rows));
         if (std::max(bare, score[seen]) > kMaxEdgeShare * printedLevel) {
             return std::nullopt;
         }

@@ -6,10 +6,12 @@
 #include "drawn_form.h"
 #include "form_layout.h"
 #include "identity/printed_layout.h"
+#include "identity/qr_deblur.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <tuple>
 
 namespace {
 
@@ -169,14 +171,24 @@ TEST(SheetOnForm, AFormOfSeveralSectionsWhoseCodeIsNotReadIsFoundByItsBlocks) {
     };
     drawnform::Filling filling;
     filling.qrText = "-";
+    // Some rows marked twice (they score far above the rest), and on the four-choice form every block's
+    // last row left blank (it scores lowest of all).
+    filling.marked = [](int q, int c) { return c == q % 5 || (q % 6 == 3 && c == (q + 2) % 4); };
     for (const auto& c : cases) {
         const auto layout = layoutOf(c.family, c.choices, c.sections);
         const int questions = layout.definition.questionCount;
         const auto printed = *bubblescope::identity::printedFormFromQr(layout.qrText);
-        const cv::Mat page = flatPage(layout, filling);
-        for (const Turn turn : {Turn::none, Turn::half}) {
+        const cv::Mat sharp = flatPage(layout, filling);
+        // A photo's lens blur and a smear of about 2 mm, as on a hurried phone photo.
+        cv::Mat blurred;
+        cv::GaussianBlur(sharp, blurred, cv::Size(), 2.0);
+        cv::filter2D(blurred, blurred, -1, bubblescope::identity::motionKernel(1.8, 14.0), {-1, -1}, 0,
+                     cv::BORDER_REPLICATE);
+        for (const auto& [page, turn, how] :
+             {std::tuple{sharp, Turn::none, "sharp"}, std::tuple{sharp, Turn::half, "sharp"},
+              std::tuple{blurred, Turn::quarter, "blurred"}}) {
             const std::string name = std::string(forms::familyName(c.family)) + " " +
-                                     std::to_string(questions) + " turn " +
+                                     std::to_string(questions) + " " + how + " turn " +
                                      std::to_string(static_cast<int>(turn));
             bubblescope::UprightViews views(turned(page, turn));
             const auto found = bubblescope::plainFormThatRegisters(views, questions, c.choices);
