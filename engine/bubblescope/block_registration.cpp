@@ -268,14 +268,14 @@ std::optional<int> ringRowsSeen(const RingImage& rings, const std::vector<std::v
         score.push_back(medianOf(std::move(row)));
     }
     // The split into printed rows above and bare paper below that leaves the least absolute spread
-    // about each part's median: a row of two marks scores far above the rest, and must not pull the
+    // about each side's median: a row of two marks scores far above the rest, and must not pull the
     // split off a faint last row.
-    const auto part = [&](std::size_t a, std::size_t b) {
+    const auto scoresOf = [&](std::size_t a, std::size_t b) {
         return std::vector<double>(score.begin() + static_cast<std::ptrdiff_t>(a),
                                    score.begin() + static_cast<std::ptrdiff_t>(b));
     };
     const auto spread = [&](std::size_t a, std::size_t b) {
-        const double middle = medianOf(part(a, b));
+        const double middle = medianOf(scoresOf(a, b));
         double sum = 0;
         for (std::size_t r = a; r < b; ++r) {
             sum += std::abs(score[r] - middle);
@@ -290,12 +290,12 @@ std::optional<int> ringRowsSeen(const RingImage& rings, const std::vector<std::v
             seen = r;
         }
     }
-    const double printedLevel = medianOf(part(0, seen));
+    const double printedLevel = medianOf(scoresOf(0, seen));
     if (printedLevel < kMinRingContrast) {
         return std::nullopt;
     }
     if (seen < rows) {
-        const double bare = medianOf(part(seen, rows));
+        const double bare = medianOf(scoresOf(seen, rows));
         if (std::max(bare, score[seen]) > kMaxEdgeShare * printedLevel) {
             return std::nullopt;
         }
