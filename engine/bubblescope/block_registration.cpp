@@ -144,34 +144,61 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
     return true;
 }
 
-} // namespace
+// A block where the page mapping puts it: its centres row by row, its ring radius, pitch and the
+// search's step, in pixels.
+struct Laid {
+    std::vector<cv::Point2f> mapped;
+    float radius = 0;
+    cv::Point2f pitch;
+    float step = 0;
+};
 
-std::optional<std::vector<std::vector<cv::Point2f>>>
-placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
-           cv::Point2f pitch, const PageMapping& page) {
+std::optional<Laid> laidByPage(const std::vector<std::vector<cv::Point2f>>& printed, float radius,
+                               cv::Point2f pitch, const PageMapping& page) {
     if (printed.empty() || printed.front().empty()) {
         return std::nullopt;
     }
-    const int rows = static_cast<int>(printed.size());
-    const int cols = static_cast<int>(printed.front().size());
-    std::vector<cv::Point2f> mapped;
+    Laid out;
     for (const auto& row : printed) {
         for (const auto& c : row) {
-            mapped.push_back(mapPoint(page, c));
+            out.mapped.push_back(mapPoint(page, c));
         }
     }
     const cv::Point2f first = printed.front().front();
     const auto pixels = [&](cv::Point2f d) {
         return static_cast<float>(cv::norm(mapPoint(page, first + d) - mapPoint(page, first)));
     };
-    const float radiusPx = pixels({radius, 0});
-    const cv::Point2f pitchPx(pitch.x > 0 ? pixels({pitch.x, 0}) : 4 * radiusPx,
-                              pitch.y > 0 ? pixels({0, pitch.y}) : 4 * radiusPx);
-    if (radiusPx < 2) {
+    out.radius = pixels({radius, 0});
+    out.pitch = cv::Point2f(pitch.x > 0 ? pixels({pitch.x, 0}) : 4 * out.radius,
+                            pitch.y > 0 ? pixels({0, pitch.y}) : 4 * out.radius);
+    if (out.radius < 2) {
         return std::nullopt;
     }
-    const float step = std::max(0.3f, 0.1f * std::min(pitchPx.x, pitchPx.y));
-    const cv::Point2f shift = bestRingShift(rings, mapped, radiusPx, kBlockReach * pitchPx, step);
+    out.step = std::max(0.3f, 0.1f * std::min(out.pitch.x, out.pitch.y));
+    return out;
+}
+
+// The move of less than half a pitch that lays the whole block best on its rings.
+cv::Point2f wholeBlockShift(const RingImage& rings, const Laid& laid) {
+    return bestRingShift(rings, laid.mapped, laid.radius, kBlockReach * laid.pitch, laid.step);
+}
+
+} // namespace
+
+std::optional<std::vector<std::vector<cv::Point2f>>>
+placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
+           cv::Point2f pitch, const PageMapping& page) {
+    const auto laid = laidByPage(printed, radius, pitch, page);
+    if (!laid) {
+        return std::nullopt;
+    }
+    const int rows = static_cast<int>(printed.size());
+    const int cols = static_cast<int>(printed.front().size());
+    const std::vector<cv::Point2f>& mapped = laid->mapped;
+    const float radiusPx = laid->radius;
+    const cv::Point2f pitchPx = laid->pitch;
+    const float step = laid->step;
+    const cv::Point2f shift = wholeBlockShift(rings, *laid);
 
     // The parts: up to three bands of rows, each split into its left and right choices.
     const int bands = std::clamp(rows / kRowsPerPart, 1, 3);
@@ -219,6 +246,61 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
         out[static_cast<std::size_t>(r)].assign(placed.begin() + r * cols, placed.begin() + (r + 1) * cols);
     }
     return out;
+}
+
+std::optional<int> ringRowsSeen(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed,
+                                float radius, cv::Point2f pitch, const PageMapping& page) {
+    const auto laid = laidByPage(printed, radius, pitch, page);
+    if (!laid) {
+        return std::nullopt;
+    }
+    const cv::Point2f shift = wholeBlockShift(rings, *laid);
+    const std::size_t rows = printed.size(), cols = printed.front().size();
+    // A row's score is its middle bubble's ring contrast: a filled bubble scores far above a bare
+    // ring (most so on a blurred photo), and a row's one mark must not set it apart from a row left
+    // blank.
+    std::vector<double> score;
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::vector<double> row;
+        for (std::size_t c = 0; c < cols; ++c) {
+            row.push_back(ringContrast(rings, laid->mapped[r * cols + c] + shift, laid->radius));
+        }
+        score.push_back(medianOf(std::move(row)));
+    }
+    // The split into printed rows above and bare paper below that leaves the least absolute spread
+    // about each side's median: a row of two marks scores far above the rest, and must not pull the
+    // split off a faint last row.
+    const auto scoresOf = [&](std::size_t a, std::size_t b) {
+        return std::vector<double>(score.begin() + static_cast<std::ptrdiff_t>(a),
+                                   score.begin() + static_cast<std::ptrdiff_t>(b));
+    };
+    const auto spread = [&](std::size_t a, std::size_t b) {
+        const double middle = medianOf(scoresOf(a, b));
+        double sum = 0;
+        for (std::size_t r = a; r < b; ++r) {
+            sum += std::abs(score[r] - middle);
+        }
+        return sum;
+    };
+    std::size_t seen = rows;
+    double least = spread(0, rows);
+    for (std::size_t r = 1; r < rows; ++r) {
+        if (const double d = spread(0, r) + spread(r, rows); d < least) {
+            least = d;
+            seen = r;
+        }
+    }
+    const double printedLevel = medianOf(scoresOf(0, seen));
+    if (printedLevel < kMinRingContrast) {
+        return std::nullopt;
+    }
+    if (seen < rows) {
+        const double bare = medianOf(scoresOf(seen, rows));
+        if (std::max(bare, score[seen]) > kMaxEdgeShare * printedLevel) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<int>(seen);
 }
 
 } // namespace bubblescope

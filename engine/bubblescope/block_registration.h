@@ -20,4 +20,13 @@ std::optional<std::vector<std::vector<cv::Point2f>>>
 placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
            cv::Point2f pitch, const PageMapping& page);
 
+// How many of a printed column's rows, from its first, carry rings on the sheet: the column (as for
+// placeBlock) moved as a whole onto its rings, each row scored by its middle bubble's ring, and the
+// rows split where the scores fall from the printed rows' level to the bare paper's below them. For a
+// sheet whose QR code is not read the answer blocks' lengths are not known; a column printed for the
+// longest block says how long the block on the sheet is. None when the rows seen are too faint or the
+// rows past them not clearly bare.
+std::optional<int> ringRowsSeen(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed,
+                                float radius, cv::Point2f pitch, const PageMapping& page);
+
 } // namespace bubblescope

@@ -5,6 +5,7 @@
 #include "bubblescope/registration_marks.h"
 
 #include <array>
+#include <numeric>
 
 namespace bubblescope {
 
@@ -132,14 +133,15 @@ struct Registering {
     bool onMarks = false; // the page was fitted on the form's own marks, not taken edge to edge
 };
 
-// The page is portrait, so only the two turns of the sheet that make it so are tried.
+// The page is portrait: only the two turns of the flat sheet that make it so are tried.
+std::array<identity::Turn, 2> portraitTurns(const cv::Mat& flat) {
+    return flat.rows >= flat.cols ? std::array{identity::Turn::none, identity::Turn::half}
+                                  : std::array{identity::Turn::quarter, identity::Turn::threeQuarters};
+}
+
 std::optional<Registering> registeringTurn(UprightViews& views, const identity::PrintedForm& form,
                                            int questionCount) {
-    const bool portrait = views.flat().rows >= views.flat().cols;
-    const std::array<identity::Turn, 2> turns =
-        portrait ? std::array{identity::Turn::none, identity::Turn::half}
-                 : std::array{identity::Turn::quarter, identity::Turn::threeQuarters};
-    for (const auto turn : turns) {
+    for (const auto turn : portraitTurns(views.flat())) {
         const cv::Mat& upright = views.upright(turn);
         const auto onMarks = marksPage(upright, form, std::nullopt, std::nullopt);
         const PageMapping page = onMarks.value_or(roughMapping(std::nullopt, upright.size()));
@@ -158,6 +160,82 @@ std::optional<identity::Turn> turnThatRegisters(UprightViews& views, const ident
     return found ? std::optional(found->turn) : std::nullopt;
 }
 
+namespace {
+
+// `full` (a plain form of full answer blocks) with its blocks cut to `rows` rows each, their questions
+// numbered on from block to block; one section holds them all, as on a plain form.
+identity::PrintedForm withBlockRows(const identity::PrintedForm& full, const std::vector<int>& rows) {
+    identity::PrintedForm out = full;
+    out.questions.clear();
+    out.blocks.clear();
+    for (std::size_t b = 0; b < full.blocks.size(); ++b) {
+        const identity::PrintedBlock& block = full.blocks[b];
+        out.blocks.push_back({static_cast<int>(out.questions.size()), rows[b]});
+        for (int r = 0; r < rows[b]; ++r) {
+            out.questions.push_back(full.questions[static_cast<std::size_t>(block.firstQuestion + r)]);
+        }
+    }
+    out.sections = {{"", 0, static_cast<int>(out.questions.size())}};
+    return out;
+}
+
+// Each block's length measured on the sheet: how many of its printed rows show rings.
+std::optional<std::vector<int>> blockRowsSeen(const RingImage& rings, const identity::PrintedForm& full,
+                                              const PageMapping& page) {
+    std::vector<int> rows;
+    for (const auto& block : full.blocks) {
+        std::vector<std::vector<cv::Point2f>> printed;
+        for (int r = 0; r < block.rows; ++r) {
+            printed.push_back(full.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
+        }
+        const auto seen = ringRowsSeen(rings, printed, full.answerDiameter / 2, full.answerPitch, page);
+        if (!seen) {
+            return std::nullopt;
+        }
+        rows.push_back(*seen);
+    }
+    return rows;
+}
+
+// A form's sections each start their own answer blocks, so the blocks of a form with several sections
+// lie elsewhere than those of the plain form of one section, and their lengths follow the sections.
+// Where the sheet's QR code is not read they are measured instead: for every count of blocks the exam
+// could be printed in, the page is fitted on the family's own marks, each block's length read off its
+// rings, and a layout whose blocks hold exactly the exam's questions is kept where its answers then
+// register.
+std::optional<std::pair<identity::PrintedForm, identity::Turn>>
+measuredFormThatRegisters(UprightViews& views, int questionCount, int choiceCount) {
+    constexpr int kRowsPerFullBlock = 30; // the longest block our forms print
+    for (int blocks = (questionCount + kRowsPerFullBlock - 1) / kRowsPerFullBlock;; ++blocks) {
+        // One section of full blocks prints them where any form of that many blocks does.
+        std::vector<identity::PrintedForm> full =
+            identity::plainFormsFor(blocks * kRowsPerFullBlock, choiceCount);
+        if (full.empty()) {
+            return std::nullopt; // more blocks than a page holds
+        }
+        for (const auto& form : full) {
+            for (const auto turn : portraitTurns(views.flat())) {
+                const cv::Mat& upright = views.upright(turn);
+                const auto page = marksPage(upright, form, std::nullopt, std::nullopt);
+                if (!page) {
+                    continue;
+                }
+                const RingImage& rings = views.rings(turn, form.pageWidthMm);
+                const auto rows = blockRowsSeen(rings, form, *page);
+                if (!rows || std::accumulate(rows->begin(), rows->end(), 0) != questionCount) {
+                    continue;
+                }
+                identity::PrintedForm measured = withBlockRows(form, *rows);
+                if (registerAnswers(rings, measured, *page, questionCount)) {
+                    return std::pair{std::move(measured), turn};
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 std::optional<std::pair<identity::PrintedForm, identity::Turn>>
 plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount) {
     // The families share their answer blocks' places, so one whose own marks are found there comes
@@ -171,6 +249,10 @@ plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount) 
         if (found && !fallback) {
             fallback = std::pair{std::move(form), found->turn};
         }
+    }
+    // A form of several sections, registered on its own marks, before the plain one on the bare page.
+    if (auto measured = measuredFormThatRegisters(views, questionCount, choiceCount)) {
+        return measured;
     }
     return fallback;
 }

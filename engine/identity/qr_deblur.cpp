@@ -130,6 +130,18 @@ cv::Mat gaussianKernel(double sigmaPx) {
     return k;
 }
 
+cv::Mat combinedKernel(const cv::Mat& first, const cv::Mat& second) {
+    // filter2D correlates: the second kernel is flipped to convolve (a no-op for the symmetric kernels
+    // used here, but the function says what it does).
+    cv::Mat padded, flipped, out;
+    cv::copyMakeBorder(first, padded, second.rows / 2, second.rows / 2, second.cols / 2, second.cols / 2,
+                       cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::flip(second, flipped, -1);
+    cv::filter2D(padded, out, CV_32F, flipped, {-1, -1}, 0, cv::BORDER_CONSTANT);
+    out /= cv::sum(out)[0];
+    return out;
+}
+
 cv::Mat wienerDeconvolve(const cv::Mat& image, const cv::Mat& kernel, double noiseToSignal) {
     const int pad = std::max(kernel.rows, kernel.cols);
     const int rows = cv::getOptimalDFTSize(image.rows + 2 * pad);
@@ -171,8 +183,10 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
         return std::nullopt;
     }
     double maxBlur = 0;
-    for (const double length : tuning.motionLengthsModules) {
-        maxBlur = std::max(maxBlur, length * module);
+    for (const auto* lengths : {&tuning.motionLengthsModules, &tuning.smearFocusLengthsModules}) {
+        for (const double length : *lengths) {
+            maxBlur = std::max(maxBlur, length * module);
+        }
     }
     // The code with its quiet zone and room for the blur's spill: zxing needs the light margin round
     // the finder patterns, and the region stays small enough for a handful of filters.
@@ -194,16 +208,34 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
     for (const double s : tuning.focusSigmaModules) {
         kernels.push_back(gaussianKernel(s * module));
     }
+    // Each restoration is judged by zxing itself.
+    const auto readRestored = [&](const cv::Mat& kernel, double nsr) -> std::optional<QrReading> {
+        const cv::Mat sharp = wienerDeconvolve(region, kernel, nsr);
+        cv::Mat grey;
+        sharp.convertTo(grey, CV_8U, -255.0, 255.0); // back to print on white
+        auto found = decodeQrOnce(grey, true, 1.0f, true);
+        if (found) {
+            for (auto& p : found->corners) {
+                p += cv::Point2f(area.tl());
+            }
+        }
+        return found;
+    };
     for (const cv::Mat& kernel : kernels) {
         for (const double nsr : tuning.noiseToSignal) {
-            const cv::Mat sharp = wienerDeconvolve(region, kernel, nsr);
-            cv::Mat grey;
-            sharp.convertTo(grey, CV_8U, -255.0, 255.0); // back to print on white
-            if (auto found = decodeQrOnce(grey, true, 1.0f, true)) {
-                for (auto& p : found->corners) {
-                    p += cv::Point2f(area.tl());
-                }
+            if (auto found = readRestored(kernel, nsr)) {
                 return found;
+            }
+        }
+    }
+    if (blur.anisotropy >= tuning.minAnisotropy && tuning.smearFocusSigmaModules > 0) {
+        const cv::Mat focus = gaussianKernel(tuning.smearFocusSigmaModules * module);
+        for (const double length : tuning.smearFocusLengthsModules) {
+            const cv::Mat kernel = combinedKernel(motionKernel(blur.angleRad, length * module), focus);
+            for (const double nsr : tuning.smearFocusNoiseToSignal) {
+                if (auto found = readRestored(kernel, nsr)) {
+                    return found;
+                }
             }
         }
     }

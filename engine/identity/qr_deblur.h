@@ -31,6 +31,13 @@ struct QrDeblurTuning {
     std::vector<double> noiseToSignal = {0.01, 0.03};
     // Widths (in modules) of the focus blur tried after the smears (or alone where no smear is seen).
     std::vector<double> focusSigmaModules = {0.35, 0.55};
+    // A photo's smear comes on top of its lens and resampling blur, which a bare smear's kernel leaves
+    // in: last, the smears of these lengths (in modules; the ones a bare smear's restoration most
+    // often misses) are tried again spread by a focus blur of this width (in modules), with these
+    // noise-to-signal ratios (under JPEG and sensor noise they read best at the lower ones).
+    std::vector<double> smearFocusLengthsModules = {2.0, 2.25, 1.75, 2.5};
+    double smearFocusSigmaModules = 0.35;
+    std::vector<double> smearFocusNoiseToSignal = {0.003, 0.01, 0.03};
 };
 
 struct MotionBlur {
@@ -53,6 +60,8 @@ MotionBlur estimateMotionBlur(const cv::Mat& region);
 // Point-spread functions, normalised to sum 1, CV_32F, odd square size.
 cv::Mat motionKernel(double angleRad, double lengthPx);
 cv::Mat gaussianKernel(double sigmaPx);
+// The blur of both in turn: `first` spread by `second` (full convolution, so nothing is cut off).
+cv::Mat combinedKernel(const cv::Mat& first, const cv::Mat& second);
 
 // The Wiener estimate of the sharp image under `kernel` (CV_32F in, CV_32F out, same size); edges are
 // mirrored first so that the filter's wrap-around does not ring into the region.

@@ -6,6 +6,7 @@
 #include "drawn_form.h"
 #include "form_layout.h"
 #include "identity/printed_layout.h"
+#include "identity/qr_deblur.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -177,6 +178,59 @@ TEST(PageRegistration, BlockWithMostRingsGoneIsRefused) {
     const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
     EXPECT_FALSE(bubblescope::registerAnswers(bubblescope::RingImage(sheet, static_cast<float>(kPxPerMm)),
                                               form, drawnPage(layout), 30));
+}
+
+TEST(PageRegistration, ABlocksLengthIsReadOffItsRings) {
+    // Blocks of 23 and 17 rows, looked for as columns of the longest block (30 rows) where a form of
+    // two blocks prints them. Rows marked twice score far above the rest, a blank last row lowest of
+    // all, most so under a phone's blur (here a 0.4 mm lens blur and a 2.7 mm smear) and noise.
+    forms::FormDefinition definition;
+    definition.templateId = "uzunluk";
+    definition.family = forms::FormFamily::kttTiming;
+    definition.choiceCount = 4;
+    definition.questionCount = 40;
+    definition.sections = {{"", 23}, {"", 17}};
+    const auto layout = *forms::computeFormLayout(definition).layout;
+    definition.questionCount = 60;
+    definition.sections.clear();
+    const auto probe = *bubblescope::identity::printedFormFromQr(forms::qrTextFor(definition));
+    drawnform::Filling filling;
+    filling.marked = [](int q, int c) {
+        return q != 22 && q != 39 && (c == q % 4 || (q % 5 == 1 && c == (q + 2) % 4));
+    };
+    const cv::Mat sharp = drawnform::drawnForm(layout, filling);
+    cv::Mat photo;
+    cv::GaussianBlur(sharp, photo, cv::Size(), 3.0);
+    cv::filter2D(photo, photo, -1, bubblescope::identity::motionKernel(1.8, 22.0), {-1, -1}, 0,
+                 cv::BORDER_REPLICATE);
+    cv::Mat noise(photo.size(), CV_8SC1);
+    cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, 6);
+    cv::add(photo, noise, photo, cv::noArray(), CV_8U);
+    const PageMapping truth = drawnPage(layout);
+    const std::vector<int> want = {23, 17};
+    for (const auto& [sheet, what] : {std::pair{sharp, "sharp"}, std::pair{photo, "photographed"}}) {
+        const bubblescope::RingImage rings(sheet, static_cast<float>(kPxPerMm));
+        ASSERT_EQ(probe.blocks.size(), want.size());
+        for (std::size_t b = 0; b < probe.blocks.size(); ++b) {
+            std::vector<std::vector<cv::Point2f>> column;
+            for (int r = 0; r < probe.blocks[b].rows; ++r) {
+                column.push_back(
+                    probe.questions[static_cast<std::size_t>(probe.blocks[b].firstQuestion + r)].centres);
+            }
+            EXPECT_EQ(
+                bubblescope::ringRowsSeen(rings, column, probe.answerDiameter / 2, probe.answerPitch, truth),
+                want[b])
+                << what << " block " << b;
+        }
+    }
+    // Bare paper where the columns are looked for: no length at all.
+    const cv::Mat blank(sharp.size(), CV_8UC1, cv::Scalar(240));
+    std::vector<std::vector<cv::Point2f>> column;
+    for (int r = 0; r < probe.blocks[0].rows; ++r) {
+        column.push_back(probe.questions[static_cast<std::size_t>(r)].centres);
+    }
+    EXPECT_FALSE(bubblescope::ringRowsSeen(bubblescope::RingImage(blank, static_cast<float>(kPxPerMm)),
+                                           column, probe.answerDiameter / 2, probe.answerPitch, truth));
 }
 
 } // namespace

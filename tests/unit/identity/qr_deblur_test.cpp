@@ -37,7 +37,7 @@ struct SmearedSheet {
     cv::Point2f codeCentre;
 };
 
-SmearedSheet smearedSheet(bool withCode, double angleDeg, double lengthPx) {
+SmearedSheet smearedSheet(bool withCode, double angleDeg, double lengthPx, double focusSigmaPx = 0) {
     cv::Mat sheet(1188, 840, CV_8UC1, cv::Scalar(225));
     cv::RNG rng(5);
     for (int i = 0; i < 400; ++i) {
@@ -54,6 +54,9 @@ SmearedSheet smearedSheet(bool withCode, double angleDeg, double lengthPx) {
         const cv::Rect at(840 - 72 - code.cols, 20, code.cols, code.rows);
         code.copyTo(sheet(at));
         out.codeCentre = cv::Point2f(at.x + at.width / 2.0f, at.y + at.height / 2.0f);
+    }
+    if (focusSigmaPx > 0) {
+        cv::GaussianBlur(sheet, sheet, cv::Size(), focusSigmaPx);
     }
     cv::filter2D(sheet, sheet, -1, motionKernel(angleDeg * kDegree, lengthPx), {-1, -1}, 0,
                  cv::BORDER_REPLICATE);
@@ -99,6 +102,43 @@ TEST(QrDeblur, ReadsACodeSmearedTwoModulesLong) {
         EXPECT_NEAR(back.x, upright.codeCentre.x, 4);
         EXPECT_NEAR(back.y, upright.codeCentre.y, 4);
     }
+}
+
+// A phone's smear comes on top of its lens blur: a smear alone, or a focus blur alone, undone leaves
+// the code unread; the smear spread by the focus blur reads.
+TEST(QrDeblur, ReadsACodeSmearedAndOutOfFocus) {
+    QrHardTuning bareSmears;
+    bareSmears.deblurring.smearFocusSigmaModules = 0;
+    for (const double angleDeg : {30.0, 75.0, 120.0, 160.0}) {
+        SCOPED_TRACE(testing::Message() << "smear " << angleDeg << " deg");
+        // A smear of 2.3 modules over a focus blur of a third of a module.
+        const SmearedSheet sheet = smearedSheet(true, angleDeg, 7.0, 1.1);
+        EXPECT_FALSE(readQrCodeHarder(sheet.image, bareSmears).has_value());
+        const auto found = readQrCodeHarder(sheet.image);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->text, kText);
+        EXPECT_NEAR(found->centre().x, sheet.codeCentre.x, 4);
+        EXPECT_NEAR(found->centre().y, sheet.codeCentre.y, 4);
+    }
+}
+
+// Blurring by both kernels in turn is one kernel: convolving an image with it equals convolving with
+// each; it keeps its light and its centre.
+TEST(QrDeblur, CombinedKernelIsBothBlursInTurn) {
+    const cv::Mat smear = motionKernel(35 * kDegree, 9.0), focus = gaussianKernel(1.4);
+    const cv::Mat both = combinedKernel(smear, focus);
+    EXPECT_NEAR(cv::sum(both)[0], 1.0, 1e-5);
+    EXPECT_EQ(both.rows, smear.rows + 2 * (focus.rows / 2));
+    cv::Mat code;
+    cv::resize(codeModules(), code, {}, 4, 4, cv::INTER_NEAREST);
+    cv::Mat image, once, twice;
+    code.convertTo(image, CV_32F);
+    cv::copyMakeBorder(image, image, 20, 20, 20, 20, cv::BORDER_CONSTANT, cv::Scalar(225));
+    cv::filter2D(image, once, -1, both, {-1, -1}, 0, cv::BORDER_CONSTANT);
+    cv::filter2D(image, twice, -1, smear, {-1, -1}, 0, cv::BORDER_CONSTANT);
+    cv::filter2D(twice, twice, -1, focus, {-1, -1}, 0, cv::BORDER_CONSTANT);
+    const cv::Rect inside(20, 20, code.cols, code.rows); // away from the zero border's spill
+    EXPECT_LT(cv::norm(once(inside), twice(inside), cv::NORM_INF), 0.05);
 }
 
 // Nothing is invented: the smeared sheet without its code, and a square of random dark and light

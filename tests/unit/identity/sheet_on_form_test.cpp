@@ -1,14 +1,17 @@
 // A whole flat sheet of our own form read: the QR code (or a code already read) names the form, the
 // answers and identity grids are read at their printed places under whichever turn the sheet lies,
 // and an identity grid whose rings are not seen is still read, with the search's grids registering it.
+#include "bubblescope/form_placement.h"
 #include "bubblescope/sheet_identity.h"
 #include "drawn_form.h"
 #include "form_layout.h"
 #include "identity/printed_layout.h"
+#include "identity/qr_deblur.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <tuple>
 
 namespace {
 
@@ -20,6 +23,18 @@ forms::FormLayout layoutOf(int questions) {
     definition.templateId = "okuma-" + std::to_string(questions);
     definition.questionCount = questions;
     definition.choiceCount = 5;
+    return *forms::computeFormLayout(definition).layout;
+}
+
+forms::FormLayout layoutOf(forms::FormFamily family, int choices, const std::vector<int>& sections) {
+    forms::FormDefinition definition;
+    definition.templateId = "bolumlu";
+    definition.family = family;
+    definition.choiceCount = choices;
+    for (const int n : sections) {
+        definition.sections.push_back({"", n});
+        definition.questionCount += n;
+    }
     return *forms::computeFormLayout(definition).layout;
 }
 
@@ -136,6 +151,68 @@ TEST(SheetOnForm, IdentityGridWithoutRingsIsStillRead) {
         const auto read = bubblescope::readSheet(turned(page, turn), cv::Mat(), 40, 5, options);
         EXPECT_EQ(read.turn, turn) << name;
         expectDrawnValues(read, 40, name);
+    }
+}
+
+TEST(SheetOnForm, AFormOfSeveralSectionsWhoseCodeIsNotReadIsFoundByItsBlocks) {
+    // Each section starts its own answer blocks, so they lie elsewhere, and run shorter, than on the
+    // plain form of one section; without the QR code the blocks' lengths are read off the sheet.
+    struct Case {
+        forms::FormFamily family;
+        int choices;
+        std::vector<int> sections;
+    };
+    const std::vector<Case> cases = {
+        {forms::FormFamily::kttTiming, 4, {40, 40}},
+        {forms::FormFamily::kttFiducial, 5, {40, 20, 40, 20}},
+        {forms::FormFamily::sekonicTiming, 5, {25, 25, 25, 25}},
+        {forms::FormFamily::kttFiducial, 5, {35, 45}}, // blocks of 18, 17, 23 and 22 rows
+        {forms::FormFamily::kttTiming, 5, {60}},       // the plain form itself
+    };
+    drawnform::Filling filling;
+    filling.qrText = "-";
+    // Some rows marked twice (they score far above the rest), and on the four-choice form every block's
+    // last row left blank (it scores lowest of all).
+    filling.marked = [](int q, int c) { return c == q % 5 || (q % 6 == 3 && c == (q + 2) % 4); };
+    for (const auto& c : cases) {
+        const auto layout = layoutOf(c.family, c.choices, c.sections);
+        const int questions = layout.definition.questionCount;
+        const auto printed = *bubblescope::identity::printedFormFromQr(layout.qrText);
+        const cv::Mat sharp = flatPage(layout, filling);
+        // A photo's lens blur and a smear of about 2 mm, as on a hurried phone photo.
+        cv::Mat blurred;
+        cv::GaussianBlur(sharp, blurred, cv::Size(), 2.0);
+        cv::filter2D(blurred, blurred, -1, bubblescope::identity::motionKernel(1.8, 14.0), {-1, -1}, 0,
+                     cv::BORDER_REPLICATE);
+        for (const auto& [page, turn, how] :
+             {std::tuple{sharp, Turn::none, "sharp"}, std::tuple{sharp, Turn::half, "sharp"},
+              std::tuple{blurred, Turn::quarter, "blurred"}}) {
+            const std::string name = std::string(forms::familyName(c.family)) + " " +
+                                     std::to_string(questions) + " " + how + " turn " +
+                                     std::to_string(static_cast<int>(turn));
+            bubblescope::UprightViews views(turned(page, turn));
+            const auto found = bubblescope::plainFormThatRegisters(views, questions, c.choices);
+            ASSERT_TRUE(found.has_value()) << name;
+            EXPECT_EQ(found->second, turn) << name;
+            const auto& form = found->first;
+            ASSERT_EQ(form.blocks.size(), printed.blocks.size()) << name;
+            for (std::size_t b = 0; b < form.blocks.size(); ++b) {
+                EXPECT_EQ(form.blocks[b].firstQuestion, printed.blocks[b].firstQuestion)
+                    << name << " block " << b;
+                EXPECT_EQ(form.blocks[b].rows, printed.blocks[b].rows) << name << " block " << b;
+            }
+            ASSERT_EQ(form.questions.size(), printed.questions.size()) << name;
+            for (std::size_t q = 0; q < form.questions.size(); ++q) {
+                ASSERT_EQ(form.questions[q].centres.size(), printed.questions[q].centres.size()) << name;
+                for (std::size_t k = 0; k < form.questions[q].centres.size(); ++k) {
+                    EXPECT_LT(cv::norm(form.questions[q].centres[k] - printed.questions[q].centres[k]), 1e-5)
+                        << name << " question " << q;
+                }
+            }
+            // An exam of one question fewer is not this form: no block layout holds it.
+            bubblescope::UprightViews again(turned(page, turn));
+            EXPECT_FALSE(bubblescope::plainFormThatRegisters(again, questions - 1, c.choices)) << name;
+        }
     }
 }
 
