@@ -49,6 +49,11 @@ struct PaperTuning {
     // Outlines whose flattened proportion is more than this factor off A4 count at this weight.
     double maxProportionRatio = 1.2;
     double oddProportionWeight = 0.5;
+    // A page placed from its timing track and QR code has its far side's tilt tried up to this much
+    // either way, in these steps, for the outline whose sides show the paper's edges best (a tilt v
+    // shows the far side about 1 / (1 + v) times its size under the untilted guess).
+    double maxFarTilt = 0.35;
+    double farTiltStep = 0.01;
 };
 
 struct FlatTuning {

@@ -169,7 +169,7 @@ bool rereadOnForm(const cv::Mat& grey, const CommandLine& command, const EngineO
     }
     const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
     const auto qr = form ? qrOnDecoded(sheet, flat) : std::nullopt;
-    const auto located = qr ? locateFormOnImage(grey, *form, *qr) : std::nullopt;
+    const auto located = qr ? locateFormOnImage(grey, *form, *qr, options.paper) : std::nullopt;
     if (!located) {
         return false;
     }
