@@ -54,6 +54,10 @@ struct PaperTuning {
     // shows the far side about 1 / (1 + v) times its size under the untilted guess).
     double maxFarTilt = 0.35;
     double farTiltStep = 0.01;
+    // A sheet of our form whose QR code lies further than this share of the flat sheet's width or
+    // height from its printed place was cut out of a wrong outline, even where its answers register:
+    // it is placed again from the form's own print.
+    double maxQrOffset = 0.02;
 };
 
 struct FlatTuning {

@@ -229,6 +229,41 @@ TEST(PaperFromForm, TheProgramReadsOurFormLyingOnALargerPage) {
     }
 }
 
+TEST(PaperFromForm, AnOutlineTakingInThePageUnderneathIsCorrectedEvenWhereTheAnswersRegister) {
+    // Our corner-square form lies over another page of nearly its own white, which runs out from under
+    // its right and bottom edges: the paper search takes both for the sheet. The squares still register
+    // the answers on that flat sheet, but its QR code lies far from its printed place there, so the
+    // form's print places the page and the reported corners are the form's own.
+    const auto form = bubblescope::identity::printedFormFromQr(kFiducial);
+    ASSERT_TRUE(form);
+    const int every = 2;
+    const cv::Mat sheet = renderForm(kFiducial, 120, *form, every);
+    const Quad corners{cv::Point2f(280, 180), {1120, 210}, {1100, 1400}, {250, 1370}};
+    cv::Mat photo(1750, 1800, CV_8UC1, cv::Scalar(70));
+    const cv::Point under[] = {{700, 150}, {1330, 140}, {1310, 1560}, {220, 1580}};
+    cv::fillConvexPoly(photo, under, 4, cv::Scalar(248));
+    drawn::placeOnto(photo, sheet, corners);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bubblescope_form_over_page_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "over_page.png").string();
+    ASSERT_TRUE(imageio::writePng(input, photo));
+    const int questions = static_cast<int>(form->questions.size());
+    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
+                                           "--questions", std::to_string(questions), "--choices", "5"});
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto& result = run.last;
+    ASSERT_TRUE(result.contains("paperCorners")) << run.stdoutText;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const cv::Point2f at(result["paperCorners"][i][0].get<float>() * 1800,
+                             result["paperCorners"][i][1].get<float>() * 1750);
+        EXPECT_LT(cv::norm(at - corners[i]), 10) << "corner " << i;
+    }
+    ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
+    EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
+}
+
 TEST(PaperFromForm, OurFormWhoseQrCodeCannotBeReadIsReadAsPrintedForTheExam) {
     // A smeared photo of our 30-question timing-track form whose QR code is gone: the form printed for
     // exactly this exam is tried, and its answers register on their rings. No QR text is reported.
