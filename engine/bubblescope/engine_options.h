@@ -58,6 +58,11 @@ struct PaperTuning {
     // height from its printed place was cut out of a wrong outline, even where its answers register:
     // it is placed again from the form's own print.
     double maxQrOffset = 0.02;
+    // A page placed from the form's print within this share of the outline's diagonal of it at every
+    // corner agrees with the outline, which is then read on once more before the print's own place:
+    // a page placed from its print lands within about half of that where the paper's edges show,
+    // while the outlines cut wrong are off by three hundredths and more.
+    double outlineAgreement = 0.015;
 };
 
 struct FlatTuning {

@@ -197,8 +197,17 @@ bool rereadOnForm(const cv::Mat& grey, const CommandLine& command, const EngineO
         return false;
     }
     // The page as its marks place it first, then with its far side tilted (a timing track fixes
-    // only its own side).
-    std::vector<Quad> tries{located->corners};
+    // only its own side). Where the print places the page about where the outline has it, the outline
+    // is the finer of the two (fitted on the paper's edges all round): the sheet is read on it once
+    // more first, given the QR text the first reading found.
+    std::vector<Quad> tries;
+    const double diagonal =
+        std::max(cv::norm(paper.pixels[2] - paper.pixels[0]), cv::norm(paper.pixels[3] - paper.pixels[1]));
+    if (!sheet.answersRegistered &&
+        cornerDistance(located->corners, paper.pixels) <= options.paper.outlineAgreement * diagonal) {
+        tries.push_back(paper.pixels);
+    }
+    tries.push_back(located->corners);
     tries.insert(tries.end(), located->farSideGuesses.begin(), located->farSideGuesses.end());
     for (const Quad& corners : tries) {
         const FlatSheet again = flattenSheet(grey, corners, flatTuning);
