@@ -49,6 +49,20 @@ struct PaperTuning {
     // Outlines whose flattened proportion is more than this factor off A4 count at this weight.
     double maxProportionRatio = 1.2;
     double oddProportionWeight = 0.5;
+    // A page placed from its timing track and QR code has its far side's tilt tried up to this much
+    // either way, in these steps, for the outline whose sides show the paper's edges best (a tilt v
+    // shows the far side about 1 / (1 + v) times its size under the untilted guess).
+    double maxFarTilt = 0.35;
+    double farTiltStep = 0.01;
+    // A sheet of our form whose QR code lies further than this share of the flat sheet's width or
+    // height from its printed place was cut out of a wrong outline, even where its answers register:
+    // it is placed again from the form's own print.
+    double maxQrOffset = 0.02;
+    // A page placed from the form's print within this share of the outline's diagonal of it at every
+    // corner agrees with the outline, which is then read on once more before the print's own place:
+    // a page placed from its print lands within about half of that where the paper's edges show,
+    // while the outlines cut wrong are off by three hundredths and more.
+    double outlineAgreement = 0.015;
 };
 
 struct FlatTuning {

@@ -154,28 +154,60 @@ std::optional<std::array<cv::Point2f, 4>> qrOnDecoded(const SheetRead& sheet, co
     return out;
 }
 
-// A sheet of our own form whose answers do not register was most likely cut out wrong (the paper's
-// outline was taken from the pages under it, or a shadow's edge): the form's QR code and marks place
-// the page in the decoded image instead, and the sheet is read once more there. The new reading is
-// kept only where its answers register.
+// How far the QR code on the upright flat sheet lies from where the form prints it, the largest share
+// of the sheet's width or height at any of its corners: a flat sheet cut out of an outline that took
+// in the pages under it, or lost a side to a shadow, shows the code away from its printed place even
+// where the form's marks still register the answers on it.
+double qrOffsetOnFlat(const SheetRead& sheet, const identity::PrintedForm& form) {
+    if (!sheet.qrOnFlat || sheet.flat.empty()) {
+        return 0;
+    }
+    const auto printed = identity::cornersOf(form.qr);
+    const auto w = static_cast<float>(sheet.flat.cols), h = static_cast<float>(sheet.flat.rows);
+    double worst = 0;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        const cv::Point2f at = (*sheet.qrOnFlat)[i];
+        worst = std::max({worst, std::abs(static_cast<double>(at.x / w - printed[i].x)),
+                          std::abs(static_cast<double>(at.y / h - printed[i].y))});
+    }
+    return worst;
+}
+
+// A sheet of our own form whose answers do not register, or whose QR code lies away from its printed
+// place on the flat sheet, was most likely cut out wrong (the paper's outline was taken from the pages
+// under it, or a shadow's edge): the form's QR code and marks place the page in the decoded image
+// instead, and the sheet is read once more there. The new reading is kept only where its answers
+// register.
 bool rereadOnForm(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                   const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
                   SheetRead& sheet) {
-    if (sheet.answersRegistered || paper.source == CornersSource::manual) {
-        return false;
-    }
-    if (!sheet.identity.qrCode) {
+    // A registered sheet is placed again only where its QR code shows the outline wrong; a page filling
+    // the frame (a scan) has no other outline to offer.
+    if (paper.source == CornersSource::manual || !sheet.identity.qrCode ||
+        (sheet.answersRegistered && coversFrame(paper.fractions))) {
         return false;
     }
     const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
+    if (sheet.answersRegistered && (!form || qrOffsetOnFlat(sheet, *form) <= options.paper.maxQrOffset)) {
+        return false;
+    }
     const auto qr = form ? qrOnDecoded(sheet, flat) : std::nullopt;
-    const auto located = qr ? locateFormOnImage(grey, *form, *qr) : std::nullopt;
+    const auto located = qr ? locateFormOnImage(grey, *form, *qr, options.paper) : std::nullopt;
     if (!located) {
         return false;
     }
     // The page as its marks place it first, then with its far side tilted (a timing track fixes
-    // only its own side).
-    std::vector<Quad> tries{located->corners};
+    // only its own side). Where the print places the page about where the outline has it, the outline
+    // is the finer of the two (fitted on the paper's edges all round): the sheet is read on it once
+    // more first, given the QR text the first reading found.
+    std::vector<Quad> tries;
+    const double diagonal =
+        std::max(cv::norm(paper.pixels[2] - paper.pixels[0]), cv::norm(paper.pixels[3] - paper.pixels[1]));
+    if (!sheet.answersRegistered &&
+        cornerDistance(located->corners, paper.pixels) <= options.paper.outlineAgreement * diagonal) {
+        tries.push_back(paper.pixels);
+    }
+    tries.push_back(located->corners);
     tries.insert(tries.end(), located->farSideGuesses.begin(), located->farSideGuesses.end());
     for (const Quad& corners : tries) {
         const FlatSheet again = flattenSheet(grey, corners, flatTuning);

@@ -60,35 +60,76 @@ std::optional<Outline> bestSupported(const cv::Mat& steps, const std::vector<Qua
 
 } // namespace
 
+PaperWorkCopy paperWorkCopy(const cv::Mat& grey, const PaperTuning& tuning) {
+    PaperWorkCopy work;
+    const int longSide = std::max(grey.cols, grey.rows);
+    // Whole-number reduction: OpenCV's area averaging has a fast path only for integer factors.
+    work.step = std::max(1, (longSide + tuning.workLongSide - 1) / tuning.workLongSide);
+    cv::Mat small;
+    if (work.step > 1) {
+        const double scale = 1.0 / work.step;
+        cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    } else {
+        small = grey;
+    }
+    cv::GaussianBlur(small, work.blurred, cv::Size(5, 5), 0);
+    // Closing removes dark lines thinner than its kernel (printed rules, bubble rings, the text lines of
+    // a paper underneath, wood grain) and keeps the steps between the sheet and what it lies on: the
+    // edges are searched and weighed there.
+    work.closingKernel =
+        2 * std::max(1, static_cast<int>(
+                            std::lround(tuning.closingFraction * std::max(small.cols, small.rows) / 2))) +
+        1;
+    cv::morphologyEx(
+        work.blurred, work.steps, cv::MORPH_CLOSE,
+        cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(work.closingKernel, work.closingKernel)));
+    return work;
+}
+
+Quad toWorkCopy(const Quad& pixels, const PaperWorkCopy& work) {
+    const auto scale = static_cast<float>(1.0 / work.step);
+    Quad out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = cv::Point2f((pixels[i].x + 0.5f) * scale - 0.5f, (pixels[i].y + 0.5f) * scale - 0.5f);
+    }
+    return out;
+}
+
+Quad fromWorkCopy(const Quad& onCopy, const PaperWorkCopy& work) {
+    const auto scale = static_cast<float>(1.0 / work.step);
+    Quad out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = cv::Point2f((onCopy[i].x + 0.5f) / scale - 0.5f, (onCopy[i].y + 0.5f) / scale - 0.5f);
+    }
+    return out;
+}
+
+Quad sidesOnEdges(const cv::Mat& grey, const PaperWorkCopy& work, const Quad& onCopy,
+                  const PaperTuning& tuning) {
+    // Onto the edge on the small copy first (candidate lines are good to a pixel or two there), then
+    // at full resolution within a couple of small-copy pixels.
+    Quad corners = orderCorners(refineSidesOnEdges(work.steps, onCopy, 5.0f, tuning.smallRefineStep));
+    const double copyArea = static_cast<double>(work.steps.cols) * work.steps.rows;
+    if (!isConvex(corners) || quadArea(corners) < tuning.minAreaFraction * copyArea) {
+        corners = onCopy;
+    }
+    corners = fromWorkCopy(corners, work);
+    const Quad fine = orderCorners(
+        refineSidesOnEdges(grey, corners, static_cast<float>(tuning.fineWindow / (1.0 / work.step)),
+                           tuning.fineRefineStep, work.closingKernel * work.step / 2));
+    return isConvex(fine) ? fine : corners;
+}
+
 PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     PaperResult result{fullFrameQuad(grey.cols, grey.rows), false};
     if (grey.empty()) {
         return result;
     }
     const int longSide = std::max(grey.cols, grey.rows);
-    // Whole-number reduction: OpenCV's area averaging has a fast path only for integer factors.
-    const int step = std::max(1, (longSide + tuning.workLongSide - 1) / tuning.workLongSide);
-    const double scale = 1.0 / step;
-    cv::Mat small;
-    if (step > 1) {
-        cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
-    } else {
-        small = grey;
-    }
-    cv::Mat blurred;
-    cv::GaussianBlur(small, blurred, cv::Size(5, 5), 0);
-
-    BrightRegionQuads bright = brightRegionQuads(blurred, tuning.minAreaFraction);
-    // Closing removes dark lines thinner than its kernel (printed rules, bubble rings, the text lines of
-    // a paper underneath, wood grain) and keeps the steps between the sheet and what it lies on: the
-    // edges are searched and weighed there.
-    cv::Mat steps;
-    const int kernel = 2 * std::max(1, static_cast<int>(std::lround(tuning.closingFraction *
-                                                                    std::max(small.cols, small.rows) / 2))) +
-                       1;
-    cv::morphologyEx(blurred, steps, cv::MORPH_CLOSE,
-                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(kernel, kernel)));
-    const double frameArea = static_cast<double>(small.cols) * small.rows;
+    const PaperWorkCopy work = paperWorkCopy(grey, tuning);
+    const cv::Mat& steps = work.steps;
+    BrightRegionQuads bright = brightRegionQuads(work.blurred, tuning.minAreaFraction);
+    const double frameArea = static_cast<double>(steps.cols) * steps.rows;
     // A page filling the frame (a flatbed scan) has no edges to show; an outline inside it must be
     // clearly a sheet, not a shaded box of the print.
     const bool fillsFrame =
@@ -123,30 +164,15 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     if (!chosen) {
         return result;
     }
-    // Onto the edge on the small copy first (candidate lines are good to a pixel or two there), then
-    // at full resolution within a couple of small-copy pixels.
-    Quad corners = orderCorners(refineSidesOnEdges(steps, *chosen, 5.0f, tuning.smallRefineStep));
-    if (!isConvex(corners) || quadArea(corners) < tuning.minAreaFraction * frameArea) {
-        corners = *chosen;
-    }
+    Quad corners = sidesOnEdges(grey, work, *chosen, tuning);
     const float snap = static_cast<float>(tuning.frameSnapFraction * longSide);
     const auto w = static_cast<float>(grey.cols), h = static_cast<float>(grey.rows);
-    for (auto& p : corners) {
-        // Back to full resolution: pixel centres scale about their centres.
-        p = cv::Point2f((p.x + 0.5f) / static_cast<float>(scale) - 0.5f,
-                        (p.y + 0.5f) / static_cast<float>(scale) - 0.5f);
-    }
-    const Quad fine =
-        orderCorners(refineSidesOnEdges(grey, corners, static_cast<float>(tuning.fineWindow / scale),
-                                        tuning.fineRefineStep, kernel * step / 2));
-    if (isConvex(fine)) {
-        corners = fine;
-    }
     // The mask's outermost pixels lie half a pixel inside the frame; page-filling scans snap to it. An
     // outline fitted on the sheet's visible edges keeps its corners: a photographed sheet often ends a
     // dozen pixels short of the frame.
     for (auto& p : corners) {
-        const float edge = byEdges ? 0.0f : snap + 1.0f / static_cast<float>(scale);
+        const float edge =
+            byEdges ? 0.0f : snap + 1.0f / static_cast<float>(1.0 / work.step); // a pixel of the copy
         p.x = p.x < edge ? 0.0f : (p.x > w - edge ? w : p.x);
         p.y = p.y < edge ? 0.0f : (p.y > h - edge ? h : p.y);
     }

@@ -13,6 +13,26 @@ struct PaperResult {
     bool found = false; // false: no paper-like region, `corners` is the frame
 };
 
+// The small copy the paper is searched on: `blurred` for its bright regions, `steps` (closed: thin
+// dark lines filled) for its edges. A pixel of the copy covers `step` x `step` pixels of the image.
+struct PaperWorkCopy {
+    cv::Mat blurred;
+    cv::Mat steps;
+    int step = 1;
+    int closingKernel = 1; // side of the closing's disc, in pixels of the copy
+};
+PaperWorkCopy paperWorkCopy(const cv::Mat& grey, const PaperTuning& tuning);
+
+// Points of the image on the small copy, and back (pixel centres scale about their centres).
+Quad toWorkCopy(const Quad& pixels, const PaperWorkCopy& work);
+Quad fromWorkCopy(const Quad& onCopy, const PaperWorkCopy& work);
+
+// The sides of `onCopy` (an outline on the small copy) moved onto the paper's edge, first on the copy
+// and then at full resolution within a couple of the copy's pixels; corners in pixels of `grey`.
+// Sides that show no clear edge stay where they are.
+Quad sidesOnEdges(const cv::Mat& grey, const PaperWorkCopy& work, const Quad& onCopy,
+                  const PaperTuning& tuning);
+
 // Looks for the brightest large quadrilateral region (the sheet) on any background, at any in-plane
 // angle, and fits its four sides with sub-pixel lines. A scan whose page fills the frame yields corners
 // at (or next to) the frame corners. `grey` is CV_8UC1.

@@ -1,11 +1,14 @@
 #include "bubblescope/paper_from_form.h"
 
+#include "bubblescope/paper_finder.h"
+#include "bubblescope/quad_evidence.h"
 #include "bubblescope/registration_marks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <opencv2/imgproc.hpp>
 #include <vector>
 
 namespace bubblescope {
@@ -65,11 +68,65 @@ bool spreadsOver(const PointPairs& pairs, float share) {
     return x1 - x0 >= share && y1 - y0 >= share;
 }
 
+// Spread of the places in page y alone, for a track along one side of the page.
+bool runsDownThePage(const PointPairs& pairs, float share) {
+    if (pairs.from.empty()) {
+        return false;
+    }
+    const auto [low, high] = std::minmax_element(pairs.from.begin(), pairs.from.end(),
+                                                 [](cv::Point2f a, cv::Point2f b) { return a.y < b.y; });
+    return high->y - low->y >= share;
+}
+
+// Least squares of a page mapping whose perspective runs down the page only (x' = (a x + b y + c) /
+// (h y + 1), y' likewise): a timing track shows how its dashes grow or shrink down a tilted page, while
+// the perspective across the page, which the track and the QR code beside it cannot tell, is left out
+// (the far side's tilt is guessed afterwards). None with too few pairs, or for a fit that mirrors
+// the page.
+std::optional<PageMapping> fitPerspectiveDown(const PointPairs& pairs, cv::Size image) {
+    constexpr int kUnknowns = 7;
+    const int n = static_cast<int>(pairs.from.size());
+    if (2 * n < kUnknowns) {
+        return std::nullopt;
+    }
+    // Pixels are scaled down first so that both sides of the system are of similar size.
+    const double pixelScale = 1.0 / std::max(1, image.width);
+    cv::Mat A = cv::Mat::zeros(2 * n, kUnknowns, CV_64F), b(2 * n, 1, CV_64F);
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const double x = pairs.from[k].x, y = pairs.from[k].y;
+        const double X = pairs.to[k].x * pixelScale, Y = pairs.to[k].y * pixelScale;
+        double* rx = A.ptr<double>(2 * i);
+        double* ry = A.ptr<double>(2 * i + 1);
+        rx[0] = x, rx[1] = y, rx[2] = 1, rx[6] = -y * X;
+        ry[3] = x, ry[4] = y, ry[5] = 1, ry[6] = -y * Y;
+        b.at<double>(2 * i) = X;
+        b.at<double>(2 * i + 1) = Y;
+    }
+    cv::Mat v;
+    if (!cv::solve(A, b, v, cv::DECOMP_SVD)) {
+        return std::nullopt;
+    }
+    const auto at = [&](int k) { return v.at<double>(k) / pixelScale; };
+    const PageMapping m(at(0), at(1), at(2), at(3), at(4), at(5), 0, v.at<double>(6), 1);
+    const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+    const bool finite = std::isfinite(m(0, 2)) && std::isfinite(m(1, 2)) && std::isfinite(m(2, 1));
+    if (!(det > 0) || !std::isfinite(det) || !finite) {
+        return std::nullopt;
+    }
+    return m;
+}
+
 std::optional<PageMapping> fitOn(const PointPairs& qr, const PointPairs& marks, cv::Size image) {
     PointPairs all = marks;
     all.append(qr, kQrWeight);
-    const bool projective = marks.from.size() >= 4 && spreadsOver(all, kProjectiveSpread);
-    return fitMapping(all, projective, image);
+    if (marks.from.size() >= 4 && spreadsOver(all, kProjectiveSpread)) {
+        return fitMapping(all, true, image);
+    }
+    if (marks.from.size() >= kMinDashes && runsDownThePage(marks, kProjectiveSpread)) {
+        return fitPerspectiveDown(all, image);
+    }
+    return fitMapping(all, false, image);
 }
 
 // The corner squares, nearest to the QR code first: each one found fixes the mapping further for the
@@ -264,10 +321,60 @@ bool plausiblePage(const Quad& corners, cv::Size image) {
     });
 }
 
+// `moved` (the corners as the image shows them) in the order of `page`, the page's own corners, which
+// lie near them: a page turned upside down in the photo keeps its top-left corner first.
+Quad inPageOrder(const Quad& moved, const Quad& page) {
+    std::size_t bestShift = 0;
+    double bestDistance = std::numeric_limits<double>::max();
+    for (std::size_t shift = 0; shift < moved.size(); ++shift) {
+        double distance = 0;
+        for (std::size_t i = 0; i < moved.size(); ++i) {
+            distance += cv::norm(moved[(i + shift) % moved.size()] - page[i]);
+        }
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            bestShift = shift;
+        }
+    }
+    Quad out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = moved[(i + bestShift) % moved.size()];
+    }
+    return out;
+}
+
+// The tilt of the far side, within the tuning's range, at which the page's outline shows the paper's
+// edges best on the small copy (the far side and the far halves of the sides along it move with the
+// tilt); none when no tilt shows more than the page untilted does.
+std::optional<double> tiltOnEdges(const PaperWorkCopy& work, double paperLevel, const PageMapping& page,
+                                  float trackX, cv::Point2f qr, const PaperTuning& tuning) {
+    const auto scoreAt = [&](double v) {
+        return quadEvidence(work.steps, toWorkCopy(cornersOn(tiltedAbout(page, trackX, qr, v)), work),
+                            paperLevel, tuning.minEdgeStep)
+            .score;
+    };
+    const double untilted = scoreAt(0);
+    std::optional<double> best;
+    double bestScore = untilted;
+    const int steps = static_cast<int>(std::lround(tuning.maxFarTilt / tuning.farTiltStep));
+    for (int k = -steps; k <= steps; ++k) {
+        const double v = k * tuning.farTiltStep;
+        if (k == 0) {
+            continue;
+        }
+        if (const double score = scoreAt(v); score > bestScore) {
+            bestScore = score;
+            best = v;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 std::optional<FormOnImage> locateFormOnImage(const cv::Mat& grey, const identity::PrintedForm& form,
-                                             const std::array<cv::Point2f, 4>& qr) {
+                                             const std::array<cv::Point2f, 4>& qr,
+                                             const PaperTuning& tuning) {
     if (grey.empty() || grey.type() != CV_8UC1) {
         return std::nullopt;
     }
@@ -306,18 +413,39 @@ std::optional<FormOnImage> locateFormOnImage(const cv::Mat& grey, const identity
     if (!plausiblePage(out.corners, grey.size())) {
         return std::nullopt;
     }
+    const PaperWorkCopy work = paperWorkCopy(grey, tuning);
     if (form.cornerMarks.size() != 4) {
         float trackX = 0;
         for (const auto& m : form.timingMarks) {
             trackX += centreOf(m).x;
         }
         trackX /= static_cast<float>(form.timingMarks.size());
-        for (const double v : kFarTilts) {
-            const Quad guess = cornersOn(tiltedAbout(*page, trackX, centreOf(form.qr), v));
+        const cv::Point2f qrCentre = centreOf(form.qr);
+        cv::Mat unused;
+        const double paperLevel =
+            cv::threshold(work.blurred, unused, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+        std::vector<double> tilts(std::begin(kFarTilts), std::end(kFarTilts));
+        // The tilt the paper's edges show comes first; the untilted page and the fixed tilts after it.
+        if (const auto shown = tiltOnEdges(work, paperLevel, *page, trackX, qrCentre, tuning)) {
+            out.page = tiltedAbout(*page, trackX, qrCentre, *shown);
+            out.corners = cornersOn(out.page);
+            tilts.insert(tilts.begin(), 0.0);
+        }
+        for (const double v : tilts) {
+            const Quad guess = cornersOn(tiltedAbout(*page, trackX, qrCentre, v));
             if (plausiblePage(guess, grey.size())) {
                 out.farSideGuesses.push_back(guess);
             }
         }
+    }
+    // Where the paper's own edges show near the page the print places, they place it to a pixel.
+    const auto onEdges = [&](const Quad& corners) {
+        const Quad moved = inPageOrder(sidesOnEdges(grey, work, toWorkCopy(corners, work), tuning), corners);
+        return plausiblePage(moved, grey.size()) ? moved : corners;
+    };
+    out.corners = onEdges(out.corners);
+    for (auto& guess : out.farSideGuesses) {
+        guess = onEdges(guess);
     }
     return out;
 }

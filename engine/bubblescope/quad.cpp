@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace bubblescope {
@@ -84,6 +85,18 @@ bool isConvex(const Quad& quad) {
         sign = s;
     }
     return true;
+}
+
+double cornerDistance(const Quad& a, const Quad& b) {
+    double best = std::numeric_limits<double>::max();
+    for (std::size_t shift = 0; shift < a.size(); ++shift) {
+        double worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            worst = std::max(worst, static_cast<double>(cv::norm(a[i] - b[(i + shift) % b.size()])));
+        }
+        best = std::min(best, worst);
+    }
+    return best;
 }
 
 } // namespace bubblescope

@@ -17,5 +17,8 @@ Quad toFractions(const Quad& quad, int width, int height);
 Quad fromFractions(const Quad& fractions, int width, int height);
 double quadArea(const Quad& quad);
 bool isConvex(const Quad& quad);
+// The largest distance between corresponding corners of two outlines of one sheet, whichever corner
+// each starts from (one in the image's order, one in the page's, say).
+double cornerDistance(const Quad& a, const Quad& b);
 
 } // namespace bubblescope

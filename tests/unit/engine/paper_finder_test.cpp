@@ -106,6 +106,26 @@ TEST(PaperFinder, NoPaperGivesTheFrameAndNone) {
     EXPECT_STREQ(cornersSourceWord(locatePaper(dark, std::nullopt, EngineOptions{}).source), "none");
 }
 
+TEST(Quad, CornerDistancePairsTheCornersWhicheverOneComesFirst) {
+    // An outline in the image's order against the page's own corners of a sheet lying upside down or
+    // turned a quarter: the same corners, listed from another one.
+    const Quad outline{cv::Point2f(100, 80), {700, 120}, {660, 900}, {60, 860}};
+    const struct {
+        Quad other;
+        double distance;
+    } cases[] = {
+        {outline, 0},
+        {{outline[2], outline[3], outline[0], outline[1]}, 0},
+        {{outline[1], outline[2], outline[3], outline[0]}, 0},
+        {{outline[3] + cv::Point2f(3, 4), outline[0], outline[1], outline[2]}, 5},
+        {{outline[0] + cv::Point2f(0, 12), outline[1] - cv::Point2f(5, 0), outline[2], outline[3]}, 12},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(cornerDistance(outline, c.other), c.distance, 1e-4);
+        EXPECT_NEAR(cornerDistance(c.other, outline), c.distance, 1e-4);
+    }
+}
+
 TEST(LocatePaper, GivenCornersWinAndAreOrdered) {
     const cv::Mat grey(200, 100, CV_8UC1, cv::Scalar(200));
     // Given out of order and partly outside 0..1: clamped, then ordered from the top-left.

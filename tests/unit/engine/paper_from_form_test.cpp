@@ -123,11 +123,14 @@ struct Placement {
     float tolerance; // pixels, at any corner; the page is about 1100 px high
 };
 
-// Tilted (perspective) and turned pages. Four corner squares fix the page to a pixel; a track along
-// one side and the QR code in the opposite corner to a couple of percent at the far corner.
+// Tilted (perspective) and turned pages. Four corner squares fix the page to a pixel. A track along
+// one side and the QR code fix that side, the dashes growing down a page tilted away from the camera;
+// the far side is tilted until the page's outline lies on the paper's edges, which place it to a
+// pixel or two.
 const Placement kPlacements[] = {
-    {kTimingLeft, {cv::Point2f(420, 140), {1090, 210}, {1180, 1290}, {330, 1230}}, 22},
-    {kTimingLeft, {cv::Point2f(1250, 300), {1200, 1120}, {330, 1060}, {410, 250}}, 22},
+    {kTimingLeft, {cv::Point2f(420, 140), {1090, 210}, {1180, 1290}, {330, 1230}}, 6},
+    {kTimingLeft, {cv::Point2f(1250, 300), {1200, 1120}, {330, 1060}, {410, 250}}, 6},
+    {kSekonic, {cv::Point2f(470, 120), {1060, 250}, {1200, 1300}, {260, 1330}}, 6},
     {kFiducial, {cv::Point2f(450, 120), {1120, 180}, {1150, 1320}, {380, 1250}}, 6},
     {kFiducial, {cv::Point2f(1150, 1280), {420, 1240}, {460, 150}, {1180, 110}}, 6},
 };
@@ -148,7 +151,7 @@ TEST(PaperFromForm, QrCodeAndMarksPlaceThePageOfEveryFamily) {
         for (std::size_t i = 0; i < qr.size(); ++i) {
             qr[i] = apply(h, printed[i]) + jitter[i];
         }
-        const auto located = bubblescope::locateFormOnImage(photo, *form, qr);
+        const auto located = bubblescope::locateFormOnImage(photo, *form, qr, bubblescope::PaperTuning{});
         ASSERT_TRUE(located);
         EXPECT_LT(worstCornerError(located->corners, placement.corners), placement.tolerance);
     }
@@ -168,7 +171,7 @@ TEST(PaperFromForm, APageWithoutTheFormsMarksIsNotPlaced) {
         qr[i] = apply(h, printed[i]);
     }
     const cv::Mat photo = formOnPage(blank, {1500, 1400}, corners);
-    EXPECT_FALSE(bubblescope::locateFormOnImage(photo, *form, qr));
+    EXPECT_FALSE(bubblescope::locateFormOnImage(photo, *form, qr, bubblescope::PaperTuning{}));
 }
 
 struct PageOnPage {
@@ -179,13 +182,16 @@ struct PageOnPage {
 };
 
 // Corner squares fix the page to a few pixels. A timing track with the QR code beside it fixes only
-// its own side: under a steep tilt the far side, much shorter than the track side here, is off by
-// more than a ring from the affine guess the code gives, and is found by tilting it until the answers
-// register.
+// its own side: under a steep tilt the far side, much shorter than the track side in the first two
+// pages, is off by more than a ring from the guess the code and track give, and its tilt is found on
+// the paper's edges. The last two pages lean away from the camera along the track, whose dashes grow
+// by half down the page.
 const PageOnPage kPagesOnPages[] = {
     {kFiducial, 5, {cv::Point2f(520, 220), {1310, 260}, {1370, 1560}, {470, 1510}}, 10},
-    {kSekonic, 5, {cv::Point2f(470, 200), {1330, 330}, {1320, 1400}, {420, 1560}}, 45},
-    {kSekonic, 5, {cv::Point2f(1340, 1560), {460, 1420}, {480, 320}, {1360, 180}}, 45},
+    {kSekonic, 5, {cv::Point2f(470, 200), {1330, 330}, {1320, 1400}, {420, 1560}}, 8},
+    {kSekonic, 5, {cv::Point2f(1340, 1560), {460, 1420}, {480, 320}, {1360, 180}}, 8},
+    {kSekonic, 5, {cv::Point2f(560, 260), {1230, 230}, {1450, 1600}, {380, 1530}}, 8},
+    {kSekonic, 5, {cv::Point2f(560, 160), {1270, 330}, {1420, 1610}, {300, 1640}}, 8},
 };
 
 TEST(PaperFromForm, TheProgramReadsOurFormLyingOnALargerPage) {
@@ -221,6 +227,41 @@ TEST(PaperFromForm, TheProgramReadsOurFormLyingOnALargerPage) {
         ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
         EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
     }
+}
+
+TEST(PaperFromForm, AnOutlineTakingInThePageUnderneathIsCorrectedEvenWhereTheAnswersRegister) {
+    // Our corner-square form lies over another page of nearly its own white, which runs out from under
+    // its right and bottom edges: the paper search takes both for the sheet. The squares still register
+    // the answers on that flat sheet, but its QR code lies far from its printed place there, so the
+    // form's print places the page and the reported corners are the form's own.
+    const auto form = bubblescope::identity::printedFormFromQr(kFiducial);
+    ASSERT_TRUE(form);
+    const int every = 2;
+    const cv::Mat sheet = renderForm(kFiducial, 120, *form, every);
+    const Quad corners{cv::Point2f(280, 180), {1120, 210}, {1100, 1400}, {250, 1370}};
+    cv::Mat photo(1750, 1800, CV_8UC1, cv::Scalar(70));
+    const cv::Point under[] = {{700, 150}, {1330, 140}, {1310, 1560}, {220, 1580}};
+    cv::fillConvexPoly(photo, under, 4, cv::Scalar(248));
+    drawn::placeOnto(photo, sheet, corners);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bubblescope_form_over_page_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "over_page.png").string();
+    ASSERT_TRUE(imageio::writePng(input, photo));
+    const int questions = static_cast<int>(form->questions.size());
+    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
+                                           "--questions", std::to_string(questions), "--choices", "5"});
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto& result = run.last;
+    ASSERT_TRUE(result.contains("paperCorners")) << run.stdoutText;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const cv::Point2f at(result["paperCorners"][i][0].get<float>() * 1800,
+                             result["paperCorners"][i][1].get<float>() * 1750);
+        EXPECT_LT(cv::norm(at - corners[i]), 10) << "corner " << i;
+    }
+    ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
+    EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
 }
 
 TEST(PaperFromForm, OurFormWhoseQrCodeCannotBeReadIsReadAsPrintedForTheExam) {
