@@ -1,5 +1,7 @@
 #include "bubblescope/bubble_candidates.h"
 
+#include "bubblescope/ink_components.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -150,9 +152,10 @@ std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
 
 namespace {
 
-// Whether component `label` of `labels` (CV_32S, its box) has a bubble's outline: compact and convex.
-bool bubbleShaped(const cv::Mat& labels, int label, const CandidateTuning& tuning) {
-    const std::vector<cv::Point> border = outerBorder(labels, label);
+// Whether component `i` has a bubble's outline: compact and convex. The outline is traced on the
+// component's own pixels only (a neighbour reaching into its box is left out).
+bool bubbleShaped(const InkComponents& components, int i, const CandidateTuning& tuning) {
+    const std::vector<cv::Point> border = outerBorder(components.mask(i, CV_32SC1, 1), 1);
     return !border.empty() && outlineShaped(border, tuning);
 }
 
@@ -163,23 +166,18 @@ void splitMergedMark(const cv::Mat& own, cv::Point offset, const SizeLimits& lim
                      const CandidateTuning& tuning, std::vector<Bubble>& out) {
     cv::Mat core;
     cv::erode(own, core, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(core, labels, stats, centroids, 8, CV_32S);
-    for (int label = 1; label < count; ++label) {
-        const int* st = stats.ptr<int>(label);
-        const auto w = static_cast<float>(st[cv::CC_STAT_WIDTH] + 2),
-                   h = static_cast<float>(st[cv::CC_STAT_HEIGHT] + 2);
-        if (!bubbleSized(w, h, limits, tuning) || st[cv::CC_STAT_AREA] < 0.5 * (w - 2) * (h - 2)) {
+    const InkComponents components(core);
+    for (int i = 0; i < components.size(); ++i) {
+        const InkComponent& comp = components[i];
+        const auto w = static_cast<float>(comp.box.width + 2), h = static_cast<float>(comp.box.height + 2);
+        if (!bubbleSized(w, h, limits, tuning) || comp.area < 0.5 * (w - 2) * (h - 2)) {
             continue; // only solid blobs: what survives of a ring is a thin arc
         }
-        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
-                           st[cv::CC_STAT_HEIGHT]);
-        if (!bubbleShaped(labels(box), label, tuning)) {
+        if (!bubbleShaped(components, i, tuning)) {
             continue;
         }
-        const auto* c = centroids.ptr<double>(label);
-        out.push_back({cv::Point2f(static_cast<float>(c[0]) + static_cast<float>(offset.x),
-                                   static_cast<float>(c[1]) + static_cast<float>(offset.y)),
+        out.push_back({cv::Point2f(static_cast<float>(comp.centroid.x) + static_cast<float>(offset.x),
+                                   static_cast<float>(comp.centroid.y) + static_cast<float>(offset.y)),
                        w, h});
     }
 }
@@ -268,28 +266,24 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
     const cv::Mat mask = inkMask(grey, tuning);
     // Labelling first is far cheaper than tracing every outline on the page (scan noise and text give
     // tens of thousands): only components of bubble size get their outline traced, inside their box.
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    const InkComponents components(mask);
     const SizeLimits limits{static_cast<float>(tuning.minDiameterFraction * grey.cols),
                             static_cast<float>(tuning.maxDiameterFraction * grey.cols)};
-    for (int label = 1; label < count && static_cast<int>(out.size()) < maxCandidates; ++label) {
-        const int* st = stats.ptr<int>(label);
-        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
-                           st[cv::CC_STAT_HEIGHT]);
+    for (int i = 0; i < components.size() && static_cast<int>(out.size()) < maxCandidates; ++i) {
+        const InkComponent& comp = components[i];
+        const cv::Rect box = comp.box;
         const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
         if (bubbleSized(w, h, limits, tuning)) {
-            // The outline is traced on the component's own pixels only (a neighbour inside the box is
-            // masked out).
-            if (bubbleShaped(labels(box), label, tuning)) {
+            if (bubbleShaped(components, i, tuning)) {
                 // The ink centroid is the ring's centre to a fraction of a pixel, for rings and fills alike.
-                const auto* c = centroids.ptr<double>(label);
-                out.push_back({cv::Point2f(static_cast<float>(c[0]), static_cast<float>(c[1])), w, h});
+                out.push_back({cv::Point2f(static_cast<float>(comp.centroid.x), static_cast<float>(comp.centroid.y)),
+                               w, h});
             }
         } else if (w >= limits.minD && h >= limits.minD && w <= 0.6f * static_cast<float>(grey.cols) &&
                    h <= 0.6f * static_cast<float>(grey.rows)) {
             // Too big for one bubble: several bubbles touching each other or a printed frame.
-            const cv::Mat own = labels(box) == label;
-            if (w <= 4 * limits.maxD && h <= 4 * limits.maxD && st[cv::CC_STAT_AREA] >= 0.2 * w * h) {
+            const cv::Mat own = components.mask(i);
+            if (w <= 4 * limits.maxD && h <= 4 * limits.maxD && comp.area >= 0.2 * w * h) {
                 splitMergedMark(own, box.tl(), limits, tuning, out);
             }
             addRingHoles(own, box.tl(), limits, tuning, out);
