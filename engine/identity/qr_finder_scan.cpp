@@ -55,71 +55,34 @@ void bandColumns(const cv::Mat& grey, int y0, int count, std::vector<std::uint16
 // The threshold of every pixel's block as zxing's hybrid binarizer takes it: a black point per block
 // (its mean, or where the block is flat its minimum halved or its neighbours' black point), averaged
 // over the 5 x 5 blocks around it. The last block of a row or column is moved back to end at the
-// image's edge, overlapping the one before it, and thresholds the pixels it covers.
+// image's edge, overlapping the one before it, and thresholds the pixels it covers. Block rows are
+// taken as the scan reaches them: a scan that finds a code near the top stops early.
 class BlockThresholds {
 public:
-    BlockThresholds(const cv::Mat& grey, const FinderScanTuning& t) : block_(t.block) {
+    BlockThresholds(const cv::Mat& grey, const FinderScanTuning& t)
+        : grey_(grey), block_(t.block), minRange_(t.minRange) {
         const int b = block_;
         cols_ = (grey.cols + b - 1) / b;
         rows_ = (grey.rows + b - 1) / b;
         lastX_ = std::min((cols_ - 1) * b, grey.cols - b);
         lastY_ = std::min((rows_ - 1) * b, grey.rows - b);
-        std::vector<int> black(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
-        const auto blackAt = [&](int bx, int by) -> int& {
-            return black[static_cast<std::size_t>(by) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(bx)];
-        };
-        std::vector<std::uint16_t> sum(static_cast<std::size_t>(grey.cols));
-        std::vector<std::uint8_t> lo(sum.size()), hi(sum.size());
-        for (int by = 0; by < rows_; ++by) {
-            bandColumns(grey, std::min(by * b, lastY_), b, sum, lo, hi);
-            for (int bx = 0; bx < cols_; ++bx) {
-                const int x0 = std::min(bx * b, lastX_);
-                int s = 0, mn = 255, mx = 0;
-                for (int x = x0; x < x0 + b; ++x) {
-                    s += sum[static_cast<std::size_t>(x)];
-                    mn = std::min<int>(mn, lo[static_cast<std::size_t>(x)]);
-                    mx = std::max<int>(mx, hi[static_cast<std::size_t>(x)]);
-                }
-                int point = s / (b * b);
-                if (mx - mn <= t.minRange) {
-                    point = mn / 2;
-                    if (by > 0 && bx > 0) {
-                        const int around =
-                            (blackAt(bx, by - 1) + 2 * blackAt(bx - 1, by) + blackAt(bx - 1, by - 1)) / 4;
-                        if (mn < around) {
-                            point = around;
-                        }
-                    }
-                }
-                blackAt(bx, by) = point;
-            }
-        }
-        threshold_.resize(black.size());
-        for (int by = 0; by < rows_; ++by) {
-            const int cy = std::clamp(by, 2, rows_ - 3);
-            for (int bx = 0; bx < cols_; ++bx) {
-                const int cx = std::clamp(bx, 2, cols_ - 3);
-                int s = 0;
-                for (int dy = -2; dy <= 2; ++dy) {
-                    for (int dx = -2; dx <= 2; ++dx) {
-                        s += blackAt(cx + dx, cy + dy);
-                    }
-                }
-                threshold_[static_cast<std::size_t>(by * cols_ + bx)] = static_cast<std::uint8_t>(s / 25);
-            }
-        }
-        width_ = grey.cols;
+        black_.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
+        threshold_.resize(black_.size());
+        ready_.assign(static_cast<std::size_t>(rows_), 0);
+        sum_.resize(static_cast<std::size_t>(grey.cols));
+        lo_.resize(sum_.size());
+        hi_.resize(sum_.size());
+        around_.resize(static_cast<std::size_t>(cols_));
     }
 
     int blockRow(int y) const { return y >= lastY_ ? rows_ - 1 : y / block_; }
     int blockColumn(int x) const { return x >= lastX_ ? cols_ - 1 : x / block_; }
-    std::uint8_t at(int x, int y) const {
-        return threshold_[static_cast<std::size_t>(blockRow(y) * cols_ + blockColumn(x))];
-    }
+    std::uint8_t at(int x, int y) { return row(blockRow(y))[blockColumn(x)]; }
+
     // Every pixel's threshold along a row of block row `by`.
-    void expandRow(int by, std::vector<std::uint8_t>& out) const {
-        out.resize(static_cast<std::size_t>(width_));
-        const std::uint8_t* t = threshold_.data() + static_cast<std::size_t>(by * cols_);
+    void expandRow(int by, std::vector<std::uint8_t>& out) {
+        out.resize(static_cast<std::size_t>(grey_.cols));
+        const std::uint8_t* t = row(by);
         for (int bx = 0; bx + 1 < cols_; ++bx) {
             std::fill(out.begin() + bx * block_, out.begin() + std::min((bx + 1) * block_, lastX_), t[bx]);
         }
@@ -127,8 +90,73 @@ public:
     }
 
 private:
-    int block_, cols_ = 0, rows_ = 0, lastX_ = 0, lastY_ = 0, width_ = 0;
+    int& blackAt(int bx, int by) {
+        return black_[static_cast<std::size_t>(by) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(bx)];
+    }
+
+    // The black points of the next block row.
+    void addBlackRow() {
+        const int b = block_, by = blackRows_++;
+        bandColumns(grey_, std::min(by * b, lastY_), b, sum_, lo_, hi_);
+        for (int bx = 0; bx < cols_; ++bx) {
+            const int x0 = std::min(bx * b, lastX_);
+            int s = 0, mn = 255, mx = 0;
+            for (int x = x0; x < x0 + b; ++x) {
+                s += sum_[static_cast<std::size_t>(x)];
+                mn = std::min<int>(mn, lo_[static_cast<std::size_t>(x)]);
+                mx = std::max<int>(mx, hi_[static_cast<std::size_t>(x)]);
+            }
+            int point = s / (b * b);
+            if (mx - mn <= minRange_) {
+                point = mn / 2;
+                if (by > 0 && bx > 0) {
+                    const int around = (blackAt(bx, by - 1) + 2 * blackAt(bx - 1, by) + blackAt(bx - 1, by - 1)) / 4;
+                    if (mn < around) {
+                        point = around;
+                    }
+                }
+            }
+            blackAt(bx, by) = point;
+        }
+    }
+
+    // The thresholds of block row `by`: the black points of the 5 x 5 blocks around each, summed
+    // down the five block rows and then along them.
+    const std::uint8_t* row(int by) {
+        std::uint8_t* out = threshold_.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(cols_);
+        if (ready_[static_cast<std::size_t>(by)]) {
+            return out;
+        }
+        const int cy = std::clamp(by, 2, rows_ - 3);
+        while (blackRows_ <= cy + 2) {
+            addBlackRow();
+        }
+        for (int bx = 0; bx < cols_; ++bx) {
+            int s = 0;
+            for (int dy = -2; dy <= 2; ++dy) {
+                s += blackAt(bx, cy + dy);
+            }
+            around_[static_cast<std::size_t>(bx)] = s;
+        }
+        for (int bx = 0; bx < cols_; ++bx) {
+            const int cx = std::clamp(bx, 2, cols_ - 3);
+            int s = 0;
+            for (int dx = -2; dx <= 2; ++dx) {
+                s += around_[static_cast<std::size_t>(cx + dx)];
+            }
+            out[bx] = static_cast<std::uint8_t>(s / 25);
+        }
+        ready_[static_cast<std::size_t>(by)] = 1;
+        return out;
+    }
+
+    const cv::Mat& grey_;
+    int block_, minRange_, cols_ = 0, rows_ = 0, lastX_ = 0, lastY_ = 0, blackRows_ = 0;
+    std::vector<int> black_, around_;
     std::vector<std::uint8_t> threshold_;
+    std::vector<char> ready_;
+    std::vector<std::uint16_t> sum_;
+    std::vector<std::uint8_t> lo_, hi_;
 };
 
 using Runs = std::array<int, 5>; // ink, paper, ink, paper, ink
@@ -168,7 +196,7 @@ bool finderLike(const Runs& r, const FinderScanTuning& t, bool acrossRow) {
 
 // The five runs along direction `step` through the ink pixel `p`, the centre run holding it; none where
 // a run other than the outer ones leaves the image or any is longer than `reach`.
-bool runsAlong(const cv::Mat& grey, const BlockThresholds& th, cv::Point p, cv::Point step, int reach,
+bool runsAlong(const cv::Mat& grey, BlockThresholds& th, cv::Point p, cv::Point step, int reach,
                Runs& r, int* centreFrom = nullptr) {
     const auto inside = [&](cv::Point q) { return q.x >= 0 && q.y >= 0 && q.x < grey.cols && q.y < grey.rows; };
     const auto ink = [&](cv::Point q) { return grey.ptr<uchar>(q.y)[q.x] <= th.at(q.x, q.y); };
@@ -239,7 +267,7 @@ bool mayHoldQrCode(const cv::Mat& grey, const FinderScanTuning& t) {
     if (grey.cols < 5 * t.block || grey.rows < 5 * t.block) {
         return true; // zxing takes a global threshold on an image this small
     }
-    const BlockThresholds th(grey, t);
+    BlockThresholds th(grey, t);
     std::vector<Pattern> found;
     std::vector<std::uint8_t> limit;
     std::vector<int> runs;
