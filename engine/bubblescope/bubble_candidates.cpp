@@ -84,15 +84,16 @@ bool outlineShaped(const std::vector<cv::Point>& outline, const CandidateTuning&
     return hullArea > 0 && area / hullArea >= tuning.minSolidity;
 }
 
-} // namespace
-
-std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
+// The outer border of the pixels of `labels` (of element type T) equal to `label`: Suzuki and Abe's
+// border following, as cv::findContours does it.
+template <typename T>
+std::vector<cv::Point> traceOuterBorder(const cv::Mat& labels, T label) {
     const auto inside = [&](cv::Point p) {
-        return p.x >= 0 && p.y >= 0 && p.x < labels.cols && p.y < labels.rows && labels.at<int>(p) == label;
+        return p.x >= 0 && p.y >= 0 && p.x < labels.cols && p.y < labels.rows && labels.at<T>(p) == label;
     };
     cv::Point start(-1, -1);
     for (int y = 0; y < labels.rows && start.x < 0; ++y) {
-        const int* row = labels.ptr<int>(y);
+        const T* row = labels.ptr<T>(y);
         for (int x = 0; x < labels.cols; ++x) {
             if (row[x] == label) {
                 start = {x, y};
@@ -103,18 +104,13 @@ std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
     if (start.x < 0) {
         return {};
     }
-    // The eight neighbours, turning counterclockwise on the screen from east (y grows downwards).
+    // The eight neighbours, turning counterclockwise on the screen from east (y grows downwards), and
+    // the direction of each step (dx + 1, dy + 1) back.
     static const cv::Point kStep[8] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    const auto direction = [](cv::Point d) {
-        for (int i = 0; i < 8; ++i) {
-            if (kStep[i] == d) {
-                return i;
-            }
-        }
-        return 0;
-    };
-    // Suzuki and Abe's border following, as cv::findContours does it: the first neighbour clockwise
-    // from the west (paper: the start is the component's first pixel in raster order) ...
+    static const int kDirection[3][3] = {{3, 4, 5}, {2, 0, 6}, {1, 0, 7}}; // [dx + 1][dy + 1]
+    const auto direction = [](cv::Point d) { return kDirection[d.x + 1][d.y + 1]; };
+    // The first neighbour clockwise from the west (the start is the component's first pixel in raster
+    // order) ...
     cv::Point first(-1, -1);
     for (int k = 0; k < 8; ++k) {
         const cv::Point q = start + kStep[(4 - k + 8) % 8];
@@ -134,7 +130,7 @@ std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
         const int from = direction(previous - current);
         cv::Point next = previous;
         for (int k = 1; k <= 8; ++k) {
-            const cv::Point q = current + kStep[(from + k) % 8];
+            const cv::Point q = current + kStep[(from + k) & 7];
             if (inside(q)) {
                 next = q;
                 break;
@@ -150,12 +146,18 @@ std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
     return border;
 }
 
+} // namespace
+
+std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
+    return traceOuterBorder<int>(labels, label);
+}
+
 namespace {
 
 // Whether component `i` has a bubble's outline: compact and convex. The outline is traced on the
 // component's own pixels only (a neighbour reaching into its box is left out).
 bool bubbleShaped(const InkComponents& components, int i, const CandidateTuning& tuning) {
-    const std::vector<cv::Point> border = outerBorder(components.mask(i, CV_32SC1, 1), 1);
+    const std::vector<cv::Point> border = traceOuterBorder<uchar>(components.mask(i, CV_8UC1, 1), 1);
     return !border.empty() && outlineShaped(border, tuning);
 }
 
