@@ -282,11 +282,26 @@ bool mayHoldQrCode(const cv::Mat& grey, const FinderScanTuning& t) {
         const uchar* px = grey.ptr<uchar>(y);
         bool inInk = false;
         int from = 0;
-        for (int x = 0; x < grey.cols; ++x) {
-            if ((px[x] <= limit[static_cast<std::size_t>(x)]) != inInk) {
-                runs.push_back(x - from);
-                from = x;
-                inInk = !inInk;
+        const std::uint8_t* lim = limit.data();
+        int x = 0;
+        while (x < grey.cols) {
+#if CV_SIMD128
+            // Sixteen pixels on the side of the threshold the row is on are passed over at once.
+            if (x + 16 <= grey.cols) {
+                const cv::v_uint8x16 ink = cv::v_load(px + x) <= cv::v_load(lim + x);
+                if (inInk ? cv::v_check_all(ink) : !cv::v_check_any(ink)) {
+                    x += 16;
+                    continue;
+                }
+            }
+#endif
+            const int end = std::min(grey.cols, x + 16);
+            for (; x < end; ++x) {
+                if ((px[x] <= lim[x]) != inInk) {
+                    runs.push_back(x - from);
+                    from = x;
+                    inInk = !inInk;
+                }
             }
         }
         runs.push_back(grey.cols - from);
