@@ -1,5 +1,7 @@
 #include "bubblescope/bubble_candidates.h"
 
+#include "bubblescope/ink_components.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -82,15 +84,16 @@ bool outlineShaped(const std::vector<cv::Point>& outline, const CandidateTuning&
     return hullArea > 0 && area / hullArea >= tuning.minSolidity;
 }
 
-} // namespace
-
-std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
+// The outer border of the pixels of `labels` (of element type T) equal to `label`: Suzuki and Abe's
+// border following, as cv::findContours does it.
+template <typename T>
+std::vector<cv::Point> traceOuterBorder(const cv::Mat& labels, T label) {
     const auto inside = [&](cv::Point p) {
-        return p.x >= 0 && p.y >= 0 && p.x < labels.cols && p.y < labels.rows && labels.at<int>(p) == label;
+        return p.x >= 0 && p.y >= 0 && p.x < labels.cols && p.y < labels.rows && labels.at<T>(p) == label;
     };
     cv::Point start(-1, -1);
     for (int y = 0; y < labels.rows && start.x < 0; ++y) {
-        const int* row = labels.ptr<int>(y);
+        const T* row = labels.ptr<T>(y);
         for (int x = 0; x < labels.cols; ++x) {
             if (row[x] == label) {
                 start = {x, y};
@@ -101,18 +104,13 @@ std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
     if (start.x < 0) {
         return {};
     }
-    // The eight neighbours, turning counterclockwise on the screen from east (y grows downwards).
+    // The eight neighbours, turning counterclockwise on the screen from east (y grows downwards), and
+    // the direction of each step (dx + 1, dy + 1) back.
     static const cv::Point kStep[8] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    const auto direction = [](cv::Point d) {
-        for (int i = 0; i < 8; ++i) {
-            if (kStep[i] == d) {
-                return i;
-            }
-        }
-        return 0;
-    };
-    // Suzuki and Abe's border following, as cv::findContours does it: the first neighbour clockwise
-    // from the west (paper: the start is the component's first pixel in raster order) ...
+    static const int kDirection[3][3] = {{3, 4, 5}, {2, 0, 6}, {1, 0, 7}}; // [dx + 1][dy + 1]
+    const auto direction = [](cv::Point d) { return kDirection[d.x + 1][d.y + 1]; };
+    // The first neighbour clockwise from the west (the start is the component's first pixel in raster
+    // order) ...
     cv::Point first(-1, -1);
     for (int k = 0; k < 8; ++k) {
         const cv::Point q = start + kStep[(4 - k + 8) % 8];
@@ -132,7 +130,7 @@ std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
         const int from = direction(previous - current);
         cv::Point next = previous;
         for (int k = 1; k <= 8; ++k) {
-            const cv::Point q = current + kStep[(from + k) % 8];
+            const cv::Point q = current + kStep[(from + k) & 7];
             if (inside(q)) {
                 next = q;
                 break;
@@ -148,11 +146,18 @@ std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
     return border;
 }
 
+} // namespace
+
+std::vector<cv::Point> outerBorder(const cv::Mat& labels, int label) {
+    return traceOuterBorder<int>(labels, label);
+}
+
 namespace {
 
-// Whether component `label` of `labels` (CV_32S, its box) has a bubble's outline: compact and convex.
-bool bubbleShaped(const cv::Mat& labels, int label, const CandidateTuning& tuning) {
-    const std::vector<cv::Point> border = outerBorder(labels, label);
+// Whether component `i` has a bubble's outline: compact and convex. The outline is traced on the
+// component's own pixels only (a neighbour reaching into its box is left out).
+bool bubbleShaped(const InkComponents& components, int i, const CandidateTuning& tuning) {
+    const std::vector<cv::Point> border = traceOuterBorder<uchar>(components.mask(i, CV_8UC1, 1), 1);
     return !border.empty() && outlineShaped(border, tuning);
 }
 
@@ -163,23 +168,18 @@ void splitMergedMark(const cv::Mat& own, cv::Point offset, const SizeLimits& lim
                      const CandidateTuning& tuning, std::vector<Bubble>& out) {
     cv::Mat core;
     cv::erode(own, core, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(core, labels, stats, centroids, 8, CV_32S);
-    for (int label = 1; label < count; ++label) {
-        const int* st = stats.ptr<int>(label);
-        const auto w = static_cast<float>(st[cv::CC_STAT_WIDTH] + 2),
-                   h = static_cast<float>(st[cv::CC_STAT_HEIGHT] + 2);
-        if (!bubbleSized(w, h, limits, tuning) || st[cv::CC_STAT_AREA] < 0.5 * (w - 2) * (h - 2)) {
+    const InkComponents components(core);
+    for (int i = 0; i < components.size(); ++i) {
+        const InkComponent& comp = components[i];
+        const auto w = static_cast<float>(comp.box.width + 2), h = static_cast<float>(comp.box.height + 2);
+        if (!bubbleSized(w, h, limits, tuning) || comp.area < 0.5 * (w - 2) * (h - 2)) {
             continue; // only solid blobs: what survives of a ring is a thin arc
         }
-        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
-                           st[cv::CC_STAT_HEIGHT]);
-        if (!bubbleShaped(labels(box), label, tuning)) {
+        if (!bubbleShaped(components, i, tuning)) {
             continue;
         }
-        const auto* c = centroids.ptr<double>(label);
-        out.push_back({cv::Point2f(static_cast<float>(c[0]) + static_cast<float>(offset.x),
-                                   static_cast<float>(c[1]) + static_cast<float>(offset.y)),
+        out.push_back({cv::Point2f(static_cast<float>(comp.centroid.x) + static_cast<float>(offset.x),
+                                   static_cast<float>(comp.centroid.y) + static_cast<float>(offset.y)),
                        w, h});
     }
 }
@@ -268,28 +268,24 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
     const cv::Mat mask = inkMask(grey, tuning);
     // Labelling first is far cheaper than tracing every outline on the page (scan noise and text give
     // tens of thousands): only components of bubble size get their outline traced, inside their box.
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    const InkComponents components(mask);
     const SizeLimits limits{static_cast<float>(tuning.minDiameterFraction * grey.cols),
                             static_cast<float>(tuning.maxDiameterFraction * grey.cols)};
-    for (int label = 1; label < count && static_cast<int>(out.size()) < maxCandidates; ++label) {
-        const int* st = stats.ptr<int>(label);
-        const cv::Rect box(st[cv::CC_STAT_LEFT], st[cv::CC_STAT_TOP], st[cv::CC_STAT_WIDTH],
-                           st[cv::CC_STAT_HEIGHT]);
+    for (int i = 0; i < components.size() && static_cast<int>(out.size()) < maxCandidates; ++i) {
+        const InkComponent& comp = components[i];
+        const cv::Rect box = comp.box;
         const auto w = static_cast<float>(box.width), h = static_cast<float>(box.height);
         if (bubbleSized(w, h, limits, tuning)) {
-            // The outline is traced on the component's own pixels only (a neighbour inside the box is
-            // masked out).
-            if (bubbleShaped(labels(box), label, tuning)) {
+            if (bubbleShaped(components, i, tuning)) {
                 // The ink centroid is the ring's centre to a fraction of a pixel, for rings and fills alike.
-                const auto* c = centroids.ptr<double>(label);
-                out.push_back({cv::Point2f(static_cast<float>(c[0]), static_cast<float>(c[1])), w, h});
+                out.push_back({cv::Point2f(static_cast<float>(comp.centroid.x), static_cast<float>(comp.centroid.y)),
+                               w, h});
             }
         } else if (w >= limits.minD && h >= limits.minD && w <= 0.6f * static_cast<float>(grey.cols) &&
                    h <= 0.6f * static_cast<float>(grey.rows)) {
             // Too big for one bubble: several bubbles touching each other or a printed frame.
-            const cv::Mat own = labels(box) == label;
-            if (w <= 4 * limits.maxD && h <= 4 * limits.maxD && st[cv::CC_STAT_AREA] >= 0.2 * w * h) {
+            const cv::Mat own = components.mask(i);
+            if (w <= 4 * limits.maxD && h <= 4 * limits.maxD && comp.area >= 0.2 * w * h) {
                 splitMergedMark(own, box.tl(), limits, tuning, out);
             }
             addRingHoles(own, box.tl(), limits, tuning, out);

@@ -1,6 +1,8 @@
 #define ZX_USE_UTF8 1
 #include "identity/qr_reading.h"
 
+#include "identity/qr_finder_scan.h"
+
 #include <ZXing/ReadBarcode.h>
 #include <algorithm>
 #include <cmath>
@@ -86,12 +88,18 @@ cv::Mat reducedBy(const cv::Mat& grey, cv::Rect box, int k) {
 }
 
 // A reading in a copy of `box` reduced by `k`, its corners taken back to the searched image (pixel
-// centres: reduced pixel i covers source pixels k*i .. k*i + k - 1).
-std::optional<QrReading> readIn(const cv::Mat& grey, cv::Rect box, int k) {
+// centres: reduced pixel i covers source pixels k*i .. k*i + k - 1). With `scan`, zxing searches the copy
+// only where it shows three finder patterns (a sheet without a code in that corner mostly shows none,
+// and zxing's binarizer costs the same for every pixel).
+std::optional<QrReading> readIn(const cv::Mat& grey, cv::Rect box, int k, const FinderScanTuning* scan = nullptr) {
     if (box.width < 21 * k || box.height < 21 * k) {
         return std::nullopt; // smaller than the smallest code's 21 modules at a pixel each
     }
-    auto found = decodeQrOnce(reducedBy(grey, box, k), true);
+    const cv::Mat searched = reducedBy(grey, box, k);
+    if (scan && !mayHoldQrCode(searched, *scan)) {
+        return std::nullopt;
+    }
+    auto found = decodeQrOnce(searched, true);
     if (found) {
         const float f = static_cast<float>(k), half = 0.5f * static_cast<float>(k - 1);
         for (auto& p : found->corners) {
@@ -197,8 +205,19 @@ std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning
             const double pxPerModule = std::min(grey.cols, grey.rows) / tuning.shortSideMm * tuning.moduleMm;
             const int k =
                 std::max(1, static_cast<int>(pxPerModule / std::max(0.5, tuning.cornerPixelsPerModule)));
+            // The finder scan is made on a flat sheet's own corners (searched at full size), where our
+            // code has at least finderScanMinModule px a module. A large image searched reduced is a
+            // photo's decoded frame, whose paper may fill only part of it: its code can be far smaller
+            // than the frame's size makes it, and is searched for by zxing alone.
+            std::optional<FinderScanTuning> scan;
+            if (tuning.finderScan && k == 1 && pxPerModule >= tuning.finderScanMinModule) {
+                scan = tuning.finderScan;
+                scan->minPatternPixels = std::max(
+                    scan->minPatternPixels, static_cast<int>(7 * tuning.finderScanMinShare * pxPerModule));
+            }
             for (int corner = 0; corner < 4; ++corner) {
-                if (auto found = readIn(grey, qrCornerBox(grey.size(), corner, tuning.cornerShare), k)) {
+                if (auto found = readIn(grey, qrCornerBox(grey.size(), corner, tuning.cornerShare), k,
+                                        scan ? &*scan : nullptr)) {
                     return found;
                 }
             }

@@ -1,6 +1,8 @@
 #pragma once
 // QR codes anywhere on a sheet, with zxing-cpp.
 
+#include "identity/qr_finder_scan.h"
+
 #include <array>
 #include <opencv2/core.hpp>
 #include <optional>
@@ -30,6 +32,16 @@ struct QrTuning {
     // mostly finds nothing (a sheet of another kind), and zxing's cost grows with every pixel.
     double wholePixelsPerModule = 3.0;
     double wholeMinScale = 0.7;
+    // The corner patches of a flat sheet (searched at its own size) are first scanned for three finder
+    // patterns, and zxing searches only those that show them (none: every patch is searched). The scan
+    // is made where our code has at least finderScanMinModule px a module: at fewer, a pattern is a few
+    // pixels across and the scan's threshold and zxing's may part on a pixel. A corner the scan passes
+    // over wrongly still has the whole image searched after it; the whole image is always searched.
+    std::optional<FinderScanTuning> finderScan = FinderScanTuning{};
+    double finderScanMinModule = 3.0;
+    // ... and counts finder patterns no smaller than this share of our code's (a code that much smaller
+    // is not ours, and is still found by the search of the whole image).
+    double finderScanMinShare = 0.6;
 };
 
 struct QrReading {
@@ -54,7 +66,8 @@ cv::Mat qrGrey(const cv::Mat& image);
 cv::Rect qrCornerBox(cv::Size size, int corner, double share);
 
 // `image` is CV_8UC1 (BGR and BGRA are converted). The four corner boxes are searched first, top right
-// first (a bilevel scan instead on its reduced copy), then the whole image with the harder scan.
+// first (a bilevel scan instead on its reduced copy; each box only where it shows finder patterns), then
+// the whole image with the harder scan.
 // Corners in pixels of `image`; none when no QR code is found.
 std::optional<QrReading> readQrCode(const cv::Mat& image, const QrTuning& tuning = {});
 
