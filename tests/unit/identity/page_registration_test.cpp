@@ -168,6 +168,52 @@ TEST(PageRegistration, BlocksAreLaidOnTheirRingsOrRefused) {
     }
 }
 
+TEST(PageRegistration, SmearedBlocksAreLaidOnTheirRingsAndNotAChoiceOrARowOff) {
+    // A phone's diagonal smear (about 2 mm) on top of its lens blur: the paper beside a bare ring takes
+    // in the smear of the fills next to it, so the columns between the often marked second and fourth
+    // choices show their rings at little more than half the block's contrast. They are still printed
+    // rings, and the block is laid on them; a whole choice or row off it is still refused.
+    const auto layout = layoutOf(forms::FormFamily::sekonicTiming, 40);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    drawnform::Filling filling;
+    filling.marked = [](int q, int c) {
+        static constexpr int kChoice[] = {1, 3, 0, 1, 3, 4, 1, 3, 2, 3, 1, 0};
+        return c == kChoice[q % 12];
+    };
+    cv::Mat photo;
+    cv::GaussianBlur(drawnform::drawnForm(layout, filling), photo, cv::Size(), 1.5);
+    cv::filter2D(photo, photo, -1, bubblescope::identity::motionKernel(CV_PI / 4, 15.5), {-1, -1}, 0,
+                 cv::BORDER_REPLICATE);
+    cv::Mat noise(photo.size(), CV_8SC1);
+    cv::RNG(5).fill(noise, cv::RNG::NORMAL, 0, 4);
+    cv::add(photo, noise, photo, cv::noArray(), CV_8U);
+    const PageMapping truth = drawnPage(layout);
+    const bubblescope::RingImage rings(photo, static_cast<float>(kPxPerMm));
+    const float rowPitch = form.answerPitch.y * 297 * static_cast<float>(kPxPerMm);
+    for (const auto& block : form.blocks) {
+        std::vector<std::vector<cv::Point2f>> printed;
+        for (int r = 0; r < block.rows; ++r) {
+            printed.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
+        }
+        const auto placed =
+            bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, truth);
+        ASSERT_TRUE(placed.has_value()) << block.firstQuestion;
+        for (std::size_t r = 0; r < printed.size(); ++r) {
+            for (std::size_t c = 0; c < printed[r].size(); ++c) {
+                // The smeared fills pull the rings' pattern a little: well inside the bubble still.
+                EXPECT_LT(cv::norm((*placed)[r][c] - mapPoint(truth, printed[r][c])), 0.2 * rowPitch)
+                    << block.firstQuestion << " row " << r << " choice " << c;
+            }
+        }
+        for (const cv::Point2f off : {cv::Point2f(form.answerPitch.x, 0), cv::Point2f(-form.answerPitch.x, 0),
+                                      cv::Point2f(0, form.answerPitch.y), cv::Point2f(0, -form.answerPitch.y)}) {
+            EXPECT_FALSE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch,
+                                                 offBy(truth, off, 0)))
+                << block.firstQuestion << " " << off;
+        }
+    }
+}
+
 TEST(PageRegistration, BlockWithMostRingsGoneIsRefused) {
     // A form drawn with most rings rubbed out (a sheet that is not this form at its printed places).
     const auto layout = layoutOf(forms::FormFamily::kttFiducial, 30);
