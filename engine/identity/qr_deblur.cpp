@@ -183,7 +183,8 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
         return std::nullopt;
     }
     double maxBlur = 0;
-    for (const auto* lengths : {&tuning.motionLengthsModules, &tuning.smearFocusLengthsModules}) {
+    for (const auto* lengths :
+         {&tuning.motionLengthsModules, &tuning.smearFocusLengthsModules, &tuning.longMotionLengthsModules}) {
         for (const double length : *lengths) {
             maxBlur = std::max(maxBlur, length * module);
         }
@@ -233,6 +234,16 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
         for (const double length : tuning.smearFocusLengthsModules) {
             const cv::Mat kernel = combinedKernel(motionKernel(blur.angleRad, length * module), focus);
             for (const double nsr : tuning.smearFocusNoiseToSignal) {
+                if (auto found = readRestored(kernel, nsr)) {
+                    return found;
+                }
+            }
+        }
+    }
+    if (blur.anisotropy >= tuning.minAnisotropy) {
+        for (const double length : tuning.longMotionLengthsModules) {
+            const cv::Mat kernel = motionKernel(blur.angleRad, length * module);
+            for (const double nsr : tuning.noiseToSignal) {
                 if (auto found = readRestored(kernel, nsr)) {
                     return found;
                 }

@@ -122,6 +122,24 @@ TEST(QrDeblur, ReadsACodeSmearedAndOutOfFocus) {
     }
 }
 
+// A small code shaken across its diagonal over more than three modules (10 px at 3 px a module): the
+// shorter smears undone leave it unread, the longest ones, tried last, read it.
+TEST(QrDeblur, ReadsACodeSmearedOverThreeModules) {
+    QrHardTuning shortSmears;
+    shortSmears.deblurring.longMotionLengthsModules.clear();
+    for (const double angleDeg : {45.0, 65.0}) {
+        SCOPED_TRACE(testing::Message() << "smear " << angleDeg << " deg");
+        cv::setRNGSeed(7); // the sheet's sensor noise
+        const SmearedSheet sheet = smearedSheet(true, angleDeg, 10.0);
+        EXPECT_FALSE(readQrCodeHarder(sheet.image, shortSmears).has_value());
+        const auto found = readQrCodeHarder(sheet.image);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->text, kText);
+        EXPECT_NEAR(found->centre().x, sheet.codeCentre.x, 4);
+        EXPECT_NEAR(found->centre().y, sheet.codeCentre.y, 4);
+    }
+}
+
 // Blurring by both kernels in turn is one kernel: convolving an image with it equals convolving with
 // each; it keeps its light and its centre.
 TEST(QrDeblur, CombinedKernelIsBothBlursInTurn) {
