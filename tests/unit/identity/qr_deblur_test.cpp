@@ -61,7 +61,7 @@ SmearedSheet smearedSheet(bool withCode, double angleDeg, double lengthPx, doubl
     cv::filter2D(sheet, sheet, -1, motionKernel(angleDeg * kDegree, lengthPx), {-1, -1}, 0,
                  cv::BORDER_REPLICATE);
     cv::Mat noise(sheet.size(), CV_8SC1);
-    cv::randn(noise, 0, 3);
+    cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, 3); // the same noise whichever test runs first
     cv::add(sheet, noise, sheet, cv::noArray(), CV_8U);
     out.image = jpegRoundTrip(sheet, 70);
     return out;
@@ -129,7 +129,6 @@ TEST(QrDeblur, ReadsACodeSmearedOverThreeModules) {
     shortSmears.deblurring.longMotionLengthsModules.clear();
     for (const double angleDeg : {45.0, 65.0}) {
         SCOPED_TRACE(testing::Message() << "smear " << angleDeg << " deg");
-        cv::setRNGSeed(7); // the sheet's sensor noise
         const SmearedSheet sheet = smearedSheet(true, angleDeg, 10.0);
         EXPECT_FALSE(readQrCodeHarder(sheet.image, shortSmears).has_value());
         const auto found = readQrCodeHarder(sheet.image);
