@@ -110,7 +110,9 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
     if (static_cast<double>(seen) < kMinSeenShare * static_cast<double>(contrast.size())) {
         return false;
     }
-    for (int c = 0; c < cols && rows > 1; ++c) {
+    // A single row's bubbles are each a column of their own: every one shows its ring, or the row
+    // laid a choice off (its end bubble on the bare paper past it) would pass with the rest.
+    for (int c = 0; c < cols; ++c) {
         std::vector<double> column;
         for (int r = 0; r < rows; ++r) {
             column.push_back(contrast[static_cast<std::size_t>(r * cols + c)]);

@@ -1,6 +1,7 @@
 // Our forms registered without the layout-free search: the page on its printed marks (corner
 // squares, timing track), then each answer block on its printed rings, checked honestly.
 #include "bubblescope/block_registration.h"
+#include "bubblescope/form_placement.h"
 #include "bubblescope/printed_answers.h"
 #include "bubblescope/registration_marks.h"
 #include "drawn_form.h"
@@ -210,6 +211,34 @@ TEST(PageRegistration, SmearedBlocksAreLaidOnTheirRingsAndNotAChoiceOrARowOff) {
             EXPECT_FALSE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch,
                                                  offBy(truth, off, 0)))
                 << block.firstQuestion << " " << off;
+        }
+    }
+}
+
+TEST(PageRegistration, TheBookletRowIsLaidOnItsRingsAndNotAChoiceOff) {
+    // The booklet is one row of five: started a whole choice off, four of its bubbles still lie on
+    // rings, and only its end bubble on the bare paper past the row says it is off.
+    for (const auto family :
+         {forms::FormFamily::kttFiducial, forms::FormFamily::kttTiming, forms::FormFamily::sekonicTiming}) {
+        const auto layout = layoutOf(family, 40);
+        const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+        const bubblescope::RingImage rings(drawnform::drawnForm(layout), static_cast<float>(kPxPerMm));
+        const PageMapping truth = drawnPage(layout);
+        const auto booklet = std::find_if(form.grids.begin(), form.grids.end(), [](const auto& g) {
+            return g.kind == bubblescope::identity::IdentityKind::booklet;
+        });
+        ASSERT_NE(booklet, form.grids.end()) << forms::familyName(family);
+        ASSERT_EQ(booklet->rows, 1);
+        const auto placed = bubblescope::placeGrid(rings, *booklet, truth);
+        ASSERT_TRUE(placed.has_value()) << forms::familyName(family);
+        for (std::size_t c = 0; c < placed->size(); ++c) {
+            EXPECT_LT(cv::norm((*placed)[c] - mapPoint(truth, booklet->centres[c])), 1.0)
+                << forms::familyName(family) << " choice " << c;
+        }
+        const float pitch = booklet->centres[1].x - booklet->centres[0].x;
+        for (const float dc : {-1.0f, 1.0f}) {
+            EXPECT_FALSE(bubblescope::placeGrid(rings, *booklet, offBy(truth, {dc * pitch, 0}, 0)))
+                << forms::familyName(family) << " " << dc;
         }
     }
 }
