@@ -27,6 +27,11 @@ constexpr double kMinSeenShare = 0.8;
 // contrast; a column laid on the bare gap past the block shows no ring at all.
 constexpr double kMinColumnShare = 0.6;
 constexpr double kMinDimmedColumnShare = 0.4;
+// The block's first and last rows each at least this share of the block's median: a row laid on
+// the paper past the block shows no ring (under a quarter of the median on our sets), while an end
+// row dimmed beside the block's frame or printed faint keeps over a third. The edge check alone lets
+// through a block laid a row up whose dimmed last row is all that lies past it.
+constexpr double kMinEndRowShare = 0.3;
 constexpr double kMinLeadOverHalfPitch = 1.5;
 // A row or column of places just past the block's edge whose rings are this strong (a share of the
 // block's median) means the block was laid a row or a choice off.
@@ -124,6 +129,13 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
         const bool dimmed = level >= kMinDimmedColumnShare * median &&
                             static_cast<double>(withRing) >= kMinSeenShare * static_cast<double>(rows);
         if (!clear && !dimmed) {
+            return false;
+        }
+    }
+    for (const int r : {0, rows - 1}) {
+        if (rows > 1 && medianOf(std::vector<double>(contrast.begin() + r * cols,
+                                                     contrast.begin() + (r + 1) * cols)) <
+                            kMinEndRowShare * median) {
             return false;
         }
     }

@@ -215,6 +215,40 @@ TEST(PageRegistration, SmearedBlocksAreLaidOnTheirRingsAndNotAChoiceOrARowOff) {
     }
 }
 
+TEST(PageRegistration, ABlockWithAFaintLastRowIsNotLaidARowUp) {
+    // Each block's last row printed faint (as beside a frame a smear spreads, or on a 1-bit scan's
+    // thresholded rings): its rings show at under half the block's contrast. Laid a row up, that row is
+    // all that lies past the block's end, too faint for the edge check; the row laid on the bare paper
+    // above the block shows it is off.
+    const auto layout = layoutOf(forms::FormFamily::kttFiducial, 100);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    cv::Mat sheet = drawnform::drawnForm(layout);
+    constexpr double kPaper = 240; // the drawn page's grey
+    const PageMapping truth = drawnPage(layout);
+    const float radius = form.answerDiameter / 2 * 210 * static_cast<float>(kPxPerMm);
+    for (const auto& block : form.blocks) {
+        const auto& last = form.questions[static_cast<std::size_t>(block.firstQuestion + block.rows - 1)];
+        const cv::Point2f left = mapPoint(truth, last.centres.front());
+        const cv::Point2f right = mapPoint(truth, last.centres.back());
+        const cv::Rect row(cv::Point(cvRound(left.x - 1.5f * radius), cvRound(left.y - 1.5f * radius)),
+                           cv::Point(cvRound(right.x + 1.5f * radius), cvRound(left.y + 1.5f * radius)));
+        cv::Mat faint = sheet(row);
+        faint.convertTo(faint, -1, 0.45, (1 - 0.45) * kPaper);
+    }
+    const bubblescope::RingImage rings(sheet, static_cast<float>(kPxPerMm));
+    for (const auto& block : form.blocks) {
+        std::vector<std::vector<cv::Point2f>> printed;
+        for (int r = 0; r < block.rows; ++r) {
+            printed.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
+        }
+        EXPECT_TRUE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, truth))
+            << block.firstQuestion;
+        EXPECT_FALSE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch,
+                                             offBy(truth, {0, -form.answerPitch.y}, 0)))
+            << block.firstQuestion;
+    }
+}
+
 TEST(PageRegistration, TheBookletRowIsLaidOnItsRingsAndNotAChoiceOff) {
     // The booklet is one row of five: started a whole choice off, four of its bubbles still lie on
     // rings, and only its end bubble on the bare paper past the row says it is off.
