@@ -20,8 +20,18 @@ constexpr int kRowsPerPart = 6;
 constexpr double kMinRingContrast = 4.0;
 constexpr double kRingSeenShare = 0.35;
 constexpr double kMinSeenShare = 0.8;
-// ... and every column's median bubble at least this share of the block's.
+// ... and every column's median bubble at least this share of the block's, or, for a column a smear
+// dims, at least the lower share with kMinSeenShare of its bubbles showing a ring. On a smeared photo
+// the paper sampled beside a ring takes in the smear of the block's frame (its last column) or of
+// the fills beside it (a column between two often marked ones), which halves a printed column's
+// contrast; a column laid on the bare gap past the block shows no ring at all.
 constexpr double kMinColumnShare = 0.6;
+constexpr double kMinDimmedColumnShare = 0.4;
+// The block's first and last rows each at least this share of the block's median: a row laid on
+// the paper past the block shows no ring (under a quarter of the median on our sets), while an end
+// row dimmed beside the block's frame or printed faint keeps over a third. The edge check alone lets
+// through a block laid a row up whose dimmed last row is all that lies past it.
+constexpr double kMinEndRowShare = 0.3;
 constexpr double kMinLeadOverHalfPitch = 1.5;
 // A row or column of places just past the block's edge whose rings are this strong (a share of the
 // block's median) means the block was laid a row or a choice off.
@@ -105,12 +115,27 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
     if (static_cast<double>(seen) < kMinSeenShare * static_cast<double>(contrast.size())) {
         return false;
     }
-    for (int c = 0; c < cols && rows > 1; ++c) {
+    // A single row's bubbles are each a column of their own: every one shows its ring, or the row
+    // laid a choice off (its end bubble on the bare paper past it) would pass with the rest.
+    for (int c = 0; c < cols; ++c) {
         std::vector<double> column;
         for (int r = 0; r < rows; ++r) {
             column.push_back(contrast[static_cast<std::size_t>(r * cols + c)]);
         }
-        if (medianOf(std::move(column)) < kMinColumnShare * median) {
+        const auto withRing = std::count_if(column.begin(), column.end(),
+                                            [&](double v) { return v >= kRingSeenShare * median; });
+        const double level = medianOf(std::move(column));
+        const bool clear = level >= kMinColumnShare * median;
+        const bool dimmed = level >= kMinDimmedColumnShare * median &&
+                            static_cast<double>(withRing) >= kMinSeenShare * static_cast<double>(rows);
+        if (!clear && !dimmed) {
+            return false;
+        }
+    }
+    for (const int r : {0, rows - 1}) {
+        if (rows > 1 && medianOf(std::vector<double>(contrast.begin() + r * cols,
+                                                     contrast.begin() + (r + 1) * cols)) <
+                            kMinEndRowShare * median) {
             return false;
         }
     }

@@ -182,24 +182,33 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
     if (!code) {
         return std::nullopt;
     }
-    double maxBlur = 0;
-    for (const auto* lengths : {&tuning.motionLengthsModules, &tuning.smearFocusLengthsModules}) {
-        for (const double length : *lengths) {
-            maxBlur = std::max(maxBlur, length * module);
-        }
-    }
     // The code with its quiet zone and room for the blur's spill: zxing needs the light margin round
     // the finder patterns, and the region stays small enough for a handful of filters.
-    const int margin = static_cast<int>(std::lround(4 * module + maxBlur));
-    const cv::Rect area =
-        (cv::Rect(code->x - margin, code->y - margin, code->width + 2 * margin, code->height + 2 * margin)) &
-        cv::Rect(0, 0, evenPatch.cols, evenPatch.rows);
-    const cv::Mat region = darknessOf(evenPatch(area));
+    struct Region {
+        cv::Rect area;
+        cv::Mat darkness;
+    };
+    const auto regionFor = [&](std::initializer_list<const std::vector<double>*> smears) {
+        double maxBlur = 0;
+        for (const auto* lengths : smears) {
+            for (const double length : *lengths) {
+                maxBlur = std::max(maxBlur, length * module);
+            }
+        }
+        const int margin = static_cast<int>(std::lround(4 * module + maxBlur));
+        Region out;
+        out.area = (cv::Rect(code->x - margin, code->y - margin, code->width + 2 * margin,
+                             code->height + 2 * margin)) &
+                   cv::Rect(0, 0, evenPatch.cols, evenPatch.rows);
+        out.darkness = darknessOf(evenPatch(out.area));
+        return out;
+    };
+    const Region region = regionFor({&tuning.motionLengthsModules, &tuning.smearFocusLengthsModules});
 
     std::vector<cv::Mat> kernels;
     // The smear's length is not measured but tried: a few lengths round the ones that defeat the
     // sharpened look, the likeliest first (zxing itself is the judge of a restored code).
-    const MotionBlur blur = estimateMotionBlur(region(*code - area.tl()));
+    const MotionBlur blur = estimateMotionBlur(region.darkness(*code - region.area.tl()));
     if (blur.anisotropy >= tuning.minAnisotropy) {
         for (const double length : tuning.motionLengthsModules) {
             kernels.push_back(motionKernel(blur.angleRad, length * module));
@@ -209,17 +218,21 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
         kernels.push_back(gaussianKernel(s * module));
     }
     // Each restoration is judged by zxing itself.
-    const auto readRestored = [&](const cv::Mat& kernel, double nsr) -> std::optional<QrReading> {
-        const cv::Mat sharp = wienerDeconvolve(region, kernel, nsr);
+    const auto readRestoredIn = [&](const Region& in, const cv::Mat& kernel,
+                                    double nsr) -> std::optional<QrReading> {
+        const cv::Mat sharp = wienerDeconvolve(in.darkness, kernel, nsr);
         cv::Mat grey;
         sharp.convertTo(grey, CV_8U, -255.0, 255.0); // back to print on white
         auto found = decodeQrOnce(grey, true, 1.0f, true);
         if (found) {
             for (auto& p : found->corners) {
-                p += cv::Point2f(area.tl());
+                p += cv::Point2f(in.area.tl());
             }
         }
         return found;
+    };
+    const auto readRestored = [&](const cv::Mat& kernel, double nsr) {
+        return readRestoredIn(region, kernel, nsr);
     };
     for (const cv::Mat& kernel : kernels) {
         for (const double nsr : tuning.noiseToSignal) {
@@ -234,6 +247,18 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
             const cv::Mat kernel = combinedKernel(motionKernel(blur.angleRad, length * module), focus);
             for (const double nsr : tuning.smearFocusNoiseToSignal) {
                 if (auto found = readRestored(kernel, nsr)) {
+                    return found;
+                }
+            }
+        }
+    }
+    // The longest smears spill farther: their region has the room for it.
+    if (blur.anisotropy >= tuning.minAnisotropy && !tuning.longMotionLengthsModules.empty()) {
+        const Region wide = regionFor({&tuning.longMotionLengthsModules});
+        for (const double length : tuning.longMotionLengthsModules) {
+            const cv::Mat kernel = motionKernel(blur.angleRad, length * module);
+            for (const double nsr : tuning.noiseToSignal) {
+                if (auto found = readRestoredIn(wide, kernel, nsr)) {
                     return found;
                 }
             }

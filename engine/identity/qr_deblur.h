@@ -38,6 +38,9 @@ struct QrDeblurTuning {
     std::vector<double> smearFocusLengthsModules = {2.0, 2.25, 1.75, 2.5};
     double smearFocusSigmaModules = 0.35;
     std::vector<double> smearFocusNoiseToSignal = {0.003, 0.01, 0.03};
+    // Last of all, the longest smears (in modules) a hand's shake leaves on a small code, a code
+    // smeared over three modules and more, with the bare smear's noise-to-signal ratios.
+    std::vector<double> longMotionLengthsModules = {3.25, 3.0, 3.5};
 };
 
 struct MotionBlur {

@@ -1,6 +1,7 @@
 // Our forms registered without the layout-free search: the page on its printed marks (corner
 // squares, timing track), then each answer block on its printed rings, checked honestly.
 #include "bubblescope/block_registration.h"
+#include "bubblescope/form_placement.h"
 #include "bubblescope/printed_answers.h"
 #include "bubblescope/registration_marks.h"
 #include "drawn_form.h"
@@ -165,6 +166,114 @@ TEST(PageRegistration, BlocksAreLaidOnTheirRingsOrRefused) {
             bubblescope::registerAnswers(rings, form, offBy(truth, {0, 0.5f * form.answerPitch.y}, 0), 100)) {
         EXPECT_LT(cv::norm(half->questions[40][2] - mapPoint(truth, form.questions[40].centres[2])),
                   0.1 * pitch.y);
+    }
+}
+
+TEST(PageRegistration, SmearedBlocksAreLaidOnTheirRingsAndNotAChoiceOrARowOff) {
+    // A phone's diagonal smear (about 2 mm) on top of its lens blur: the paper beside a bare ring takes
+    // in the smear of the fills next to it, so the columns between the often marked second and fourth
+    // choices show their rings at little more than half the block's contrast. They are still printed
+    // rings, and the block is laid on them; a whole choice or row off it is still refused.
+    const auto layout = layoutOf(forms::FormFamily::sekonicTiming, 40);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    drawnform::Filling filling;
+    filling.marked = [](int q, int c) {
+        static constexpr int kChoice[] = {1, 3, 0, 1, 3, 4, 1, 3, 2, 3, 1, 0};
+        return c == kChoice[q % 12];
+    };
+    cv::Mat photo;
+    cv::GaussianBlur(drawnform::drawnForm(layout, filling), photo, cv::Size(), 1.5);
+    cv::filter2D(photo, photo, -1, bubblescope::identity::motionKernel(CV_PI / 4, 15.5), {-1, -1}, 0,
+                 cv::BORDER_REPLICATE);
+    cv::Mat noise(photo.size(), CV_8SC1);
+    cv::RNG(5).fill(noise, cv::RNG::NORMAL, 0, 4);
+    cv::add(photo, noise, photo, cv::noArray(), CV_8U);
+    const PageMapping truth = drawnPage(layout);
+    const bubblescope::RingImage rings(photo, static_cast<float>(kPxPerMm));
+    const float rowPitch = form.answerPitch.y * 297 * static_cast<float>(kPxPerMm);
+    for (const auto& block : form.blocks) {
+        std::vector<std::vector<cv::Point2f>> printed;
+        for (int r = 0; r < block.rows; ++r) {
+            printed.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
+        }
+        const auto placed =
+            bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, truth);
+        ASSERT_TRUE(placed.has_value()) << block.firstQuestion;
+        for (std::size_t r = 0; r < printed.size(); ++r) {
+            for (std::size_t c = 0; c < printed[r].size(); ++c) {
+                // The smeared fills pull the rings' pattern a little: well inside the bubble still.
+                EXPECT_LT(cv::norm((*placed)[r][c] - mapPoint(truth, printed[r][c])), 0.2 * rowPitch)
+                    << block.firstQuestion << " row " << r << " choice " << c;
+            }
+        }
+        for (const cv::Point2f off : {cv::Point2f(form.answerPitch.x, 0), cv::Point2f(-form.answerPitch.x, 0),
+                                      cv::Point2f(0, form.answerPitch.y), cv::Point2f(0, -form.answerPitch.y)}) {
+            EXPECT_FALSE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch,
+                                                 offBy(truth, off, 0)))
+                << block.firstQuestion << " " << off;
+        }
+    }
+}
+
+TEST(PageRegistration, ABlockWithAFaintLastRowIsNotLaidARowUp) {
+    // Each block's last row printed faint (as beside a frame a smear spreads, or on a 1-bit scan's
+    // thresholded rings): its rings show at under half the block's contrast. Laid a row up, that row is
+    // all that lies past the block's end, too faint for the edge check; the row laid on the bare paper
+    // above the block shows it is off.
+    const auto layout = layoutOf(forms::FormFamily::kttFiducial, 100);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    cv::Mat sheet = drawnform::drawnForm(layout);
+    constexpr double kPaper = 240; // the drawn page's grey
+    const PageMapping truth = drawnPage(layout);
+    const float radius = form.answerDiameter / 2 * 210 * static_cast<float>(kPxPerMm);
+    for (const auto& block : form.blocks) {
+        const auto& last = form.questions[static_cast<std::size_t>(block.firstQuestion + block.rows - 1)];
+        const cv::Point2f left = mapPoint(truth, last.centres.front());
+        const cv::Point2f right = mapPoint(truth, last.centres.back());
+        const cv::Rect row(cv::Point(cvRound(left.x - 1.5f * radius), cvRound(left.y - 1.5f * radius)),
+                           cv::Point(cvRound(right.x + 1.5f * radius), cvRound(left.y + 1.5f * radius)));
+        cv::Mat faint = sheet(row);
+        faint.convertTo(faint, -1, 0.45, (1 - 0.45) * kPaper);
+    }
+    const bubblescope::RingImage rings(sheet, static_cast<float>(kPxPerMm));
+    for (const auto& block : form.blocks) {
+        std::vector<std::vector<cv::Point2f>> printed;
+        for (int r = 0; r < block.rows; ++r) {
+            printed.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
+        }
+        EXPECT_TRUE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, truth))
+            << block.firstQuestion;
+        EXPECT_FALSE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch,
+                                             offBy(truth, {0, -form.answerPitch.y}, 0)))
+            << block.firstQuestion;
+    }
+}
+
+TEST(PageRegistration, TheBookletRowIsLaidOnItsRingsAndNotAChoiceOff) {
+    // The booklet is one row of five: started a whole choice off, four of its bubbles still lie on
+    // rings, and only its end bubble on the bare paper past the row says it is off.
+    for (const auto family :
+         {forms::FormFamily::kttFiducial, forms::FormFamily::kttTiming, forms::FormFamily::sekonicTiming}) {
+        const auto layout = layoutOf(family, 40);
+        const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+        const bubblescope::RingImage rings(drawnform::drawnForm(layout), static_cast<float>(kPxPerMm));
+        const PageMapping truth = drawnPage(layout);
+        const auto booklet = std::find_if(form.grids.begin(), form.grids.end(), [](const auto& g) {
+            return g.kind == bubblescope::identity::IdentityKind::booklet;
+        });
+        ASSERT_NE(booklet, form.grids.end()) << forms::familyName(family);
+        ASSERT_EQ(booklet->rows, 1);
+        const auto placed = bubblescope::placeGrid(rings, *booklet, truth);
+        ASSERT_TRUE(placed.has_value()) << forms::familyName(family);
+        for (std::size_t c = 0; c < placed->size(); ++c) {
+            EXPECT_LT(cv::norm((*placed)[c] - mapPoint(truth, booklet->centres[c])), 1.0)
+                << forms::familyName(family) << " choice " << c;
+        }
+        const float pitch = booklet->centres[1].x - booklet->centres[0].x;
+        for (const float dc : {-1.0f, 1.0f}) {
+            EXPECT_FALSE(bubblescope::placeGrid(rings, *booklet, offBy(truth, {dc * pitch, 0}, 0)))
+                << forms::familyName(family) << " " << dc;
+        }
     }
 }
 

@@ -61,7 +61,7 @@ SmearedSheet smearedSheet(bool withCode, double angleDeg, double lengthPx, doubl
     cv::filter2D(sheet, sheet, -1, motionKernel(angleDeg * kDegree, lengthPx), {-1, -1}, 0,
                  cv::BORDER_REPLICATE);
     cv::Mat noise(sheet.size(), CV_8SC1);
-    cv::randn(noise, 0, 3);
+    cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, 3); // the same noise whichever test runs first
     cv::add(sheet, noise, sheet, cv::noArray(), CV_8U);
     out.image = jpegRoundTrip(sheet, 70);
     return out;
@@ -114,6 +114,23 @@ TEST(QrDeblur, ReadsACodeSmearedAndOutOfFocus) {
         // A smear of 2.3 modules over a focus blur of a third of a module.
         const SmearedSheet sheet = smearedSheet(true, angleDeg, 7.0, 1.1);
         EXPECT_FALSE(readQrCodeHarder(sheet.image, bareSmears).has_value());
+        const auto found = readQrCodeHarder(sheet.image);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->text, kText);
+        EXPECT_NEAR(found->centre().x, sheet.codeCentre.x, 4);
+        EXPECT_NEAR(found->centre().y, sheet.codeCentre.y, 4);
+    }
+}
+
+// A small code shaken across its diagonal over more than three modules (10 px at 3 px a module): the
+// shorter smears undone leave it unread, the longest ones, tried last, read it.
+TEST(QrDeblur, ReadsACodeSmearedOverThreeModules) {
+    QrHardTuning shortSmears;
+    shortSmears.deblurring.longMotionLengthsModules.clear();
+    for (const double angleDeg : {45.0, 65.0}) {
+        SCOPED_TRACE(testing::Message() << "smear " << angleDeg << " deg");
+        const SmearedSheet sheet = smearedSheet(true, angleDeg, 10.0);
+        EXPECT_FALSE(readQrCodeHarder(sheet.image, shortSmears).has_value());
         const auto found = readQrCodeHarder(sheet.image);
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(found->text, kText);
