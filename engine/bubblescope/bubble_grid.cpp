@@ -648,7 +648,9 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
         }
     }
     builds = std::move(kept);
-    dropPiecesOnLattice(builds, t);
+    if (t.dropPiecesOnBlockPlaces) {
+        dropPiecesOnLattice(builds, t);
+    }
 
     std::vector<BubbleGrid> grids;
     for (const auto& g : builds) {

@@ -116,6 +116,11 @@ struct GridTuning {
     // block of a few rows spaced this many times wider or closer is something else printed with the
     // same number of bubbles (a marking example: a correct and a wrong way to fill a row).
     double maxBlockRowPitchRatio = 1.6;
+    // A narrow grid lying on a block's own places (rows the block filled in, their candidates stacked
+    // again) is the block read twice and is dropped. The first search keeps such pieces: beside a
+    // block they are a sign of lost bubbles, and the layout takes them as a warning. The second search
+    // for faint rings, whose reading must come out sound to be kept, drops them.
+    bool dropPiecesOnBlockPlaces = false;
     // A flat sheet wider than this many times its height lies across (a portrait form turned a quarter).
     double maxUprightAspect = 1.1;
 };

@@ -97,23 +97,25 @@ struct GridReading {
     bool doubtful = false;
     // Doubtful for its grids alone (rows missing, blocks broken), not for the way the sheet lies.
     bool gridsDoubtful = false;
+    bool everyQuestionPlaced = false;
 };
 
 GridReading readGrids(const cv::Mat& flatGrey, int questionCount, int choiceCount,
-                      const CandidateTuning& candidateTuning, const EngineOptions& options) {
+                      const CandidateTuning& candidateTuning, const GridTuning& gridTuning) {
     GridReading g;
-    const auto candidates = findBubbleCandidates(flatGrey, candidateTuning, options.grid.maxCandidates);
-    g.grids = groupIntoGrids(candidates, options.grid);
-    g.layout = layOutAnswers(g.grids, questionCount, choiceCount, options.grid);
+    const auto candidates = findBubbleCandidates(flatGrey, candidateTuning, gridTuning.maxCandidates);
+    g.grids = groupIntoGrids(candidates, gridTuning);
+    g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning);
     // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
     // quarter in the photo: its grids read sideways, so rows and numbering cannot be trusted.
-    const bool lyingAcross = flatGrey.cols > options.grid.maxUprightAspect * flatGrey.rows;
+    const bool lyingAcross = flatGrey.cols > gridTuning.maxUprightAspect * flatGrey.rows;
     // When most of the questions were not found, what was found is a piece of a block (or something
     // else of the right width) and its numbering cannot be trusted: none of it is taken unflagged. A
     // few questions short is a form that prints fewer rows than the exam asks for.
     const auto found = std::count_if(g.layout.questions.begin(), g.layout.questions.end(),
                                      [](const QuestionSlot& slot) { return slot.grid >= 0; });
     const bool rowsMissing = 2 * found < static_cast<long>(g.layout.questions.size());
+    g.everyQuestionPlaced = found == static_cast<long>(g.layout.questions.size());
     // The grids themselves say which way is up; a sheet read the other way round (turned wrong from a
     // poorly found paper) reads every row under another question.
     std::vector<identity::GridShape> shapes;
@@ -132,15 +134,20 @@ GridReading readGrids(const cv::Mat& flatGrey, int questionCount, int choiceCoun
 AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCount,
                           const EngineOptions& options) {
     const cv::Mat& flatGrey = levels.grey();
-    GridReading g = readGrids(flatGrey, questionCount, choiceCount, options.candidates, options);
+    GridReading g = readGrids(flatGrey, questionCount, choiceCount, options.candidates, options.grid);
     if (g.gridsDoubtful) {
         // Grids broken into pieces are often faint rings that thresholded into arcs: search once more
-        // for fainter ink, and keep that reading only where its grids are sound.
+        // for fainter ink. Where faint rings were lost, a block fills in their rows, and what was seen
+        // of them is no grid of its own. That reading replaces the first only where its grids are sound
+        // and hold every question: a sheet of which only a part was found (half its blocks) reads
+        // sound grids too, numbered from the wrong question.
         CandidateTuning faint = options.candidates;
         faint.thresholdOffset = options.candidates.faintThresholdOffset;
         faint.thresholdWindowFraction = options.candidates.faintThresholdWindowFraction;
-        GridReading retry = readGrids(flatGrey, questionCount, choiceCount, faint, options);
-        if (!retry.doubtful) {
+        GridTuning faintGrids = options.grid;
+        faintGrids.dropPiecesOnBlockPlaces = true;
+        GridReading retry = readGrids(flatGrey, questionCount, choiceCount, faint, faintGrids);
+        if (!retry.doubtful && retry.everyQuestionPlaced) {
             g = std::move(retry);
         }
     }

@@ -337,8 +337,9 @@ TEST(BubbleCandidates, InkMaskIsTheMeanAdaptiveThreshold) {
 
 // A block whose rows 4 to 6 lost their A and B rings (faint print) fills those rows in from the rows
 // around them; the C and D rings seen there stack into a narrow piece of their own. Lying on the
-// block's places, that piece is the block read twice and is dropped. A piece between the block's
-// places (another lattice over it) stays, for the layout to notice.
+// block's places, that piece is the block read twice and is dropped where asked (the search for faint
+// rings); by default it stays, as a sign of lost bubbles. A piece between the block's places (another
+// lattice over it) always stays, for the layout to notice.
 TEST(BubbleGrid, APieceOnTheBlocksOwnPlacesIsDropped) {
     struct Case {
         bool abLost;       // rows 4 to 6 lost their A and B rings
@@ -360,9 +361,13 @@ TEST(BubbleGrid, APieceOnTheBlocksOwnPlacesIsDropped) {
                 }
             }
         }
-        const auto grids = groupIntoGrids(bubbles, GridTuning{});
+        GridTuning dropping;
+        dropping.dropPiecesOnBlockPlaces = true;
+        const auto grids = groupIntoGrids(bubbles, dropping);
         SCOPED_TRACE(describe(grids));
         ASSERT_NE(gridWith(grids, 10, 4), nullptr);
         EXPECT_EQ(gridWith(grids, 3, 2) != nullptr, c.pieceKept);
+        const auto kept = groupIntoGrids(bubbles, GridTuning{});
+        EXPECT_NE(gridWith(kept, 3, 2), nullptr) << describe(kept);
     }
 }

@@ -174,7 +174,8 @@ TEST(ReadAnswers, ASheetUpsideDownFlagsEveryAnswer) {
 
 // Rings printed so light (a photocopy) that the first search sees no grid at all: the second search,
 // for fainter ink, finds both blocks and reads every mark, unflagged. Without that search the sheet
-// reads nothing.
+// reads nothing. Asked for twice the questions, the same blocks may be half a sheet found (numbered
+// from the wrong question): the second reading is not taken and every answer stays flagged.
 TEST(ReadAnswers, FaintRingsAreFoundBySearchingAgain) {
     for (const int ringLevel : {222, 224}) {
         SCOPED_TRACE(ringLevel);
@@ -204,5 +205,7 @@ TEST(ReadAnswers, FaintRingsAreFoundBySearchingAgain) {
         once.candidates.faintThresholdOffset = once.candidates.thresholdOffset;
         once.candidates.faintThresholdWindowFraction = once.candidates.thresholdWindowFraction;
         EXPECT_TRUE(readAnswers(grey, 20, 4, once).layout.blocks.empty());
+
+        EXPECT_EQ(readAnswers(grey, 40, 4, EngineOptions{}).suspects.size(), 40u);
     }
 }
