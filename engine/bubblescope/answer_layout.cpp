@@ -72,7 +72,8 @@ std::vector<int> readingOrder(const std::vector<BubbleGrid>& grids, std::vector<
 
 } // namespace
 
-AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount) {
+AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount,
+                           const GridTuning& tuning) {
     AnswerLayout layout;
     std::vector<int> tall, single;
     for (std::size_t i = 0; i < grids.size(); ++i) {
@@ -93,6 +94,24 @@ AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCou
         std::erase_if(blocks, [&](int g) {
             return std::max(grids[g].diameter, typical) > 1.35f * std::min(grids[g].diameter, typical);
         });
+    }
+    if (blocks.size() > 1) {
+        std::vector<float> pitches;
+        for (int g : blocks) {
+            if (grids[g].rowPitch > 0) {
+                pitches.insert(pitches.end(), static_cast<std::size_t>(grids[g].rows), grids[g].rowPitch);
+            }
+        }
+        if (!pitches.empty()) {
+            std::nth_element(pitches.begin(),
+                             pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2), pitches.end());
+            const float typical = pitches[pitches.size() / 2];
+            const auto ratio = static_cast<float>(tuning.maxBlockRowPitchRatio);
+            std::erase_if(blocks, [&](int g) {
+                const float pitch = grids[g].rowPitch;
+                return pitch > 0 && std::max(pitch, typical) > ratio * std::min(pitch, typical);
+            });
+        }
     }
     int remaining = std::max(0, questionCount);
     for (int g : readingOrder(grids, blocks)) {

@@ -21,10 +21,12 @@ struct AnswerLayout {
 
 // Answer blocks are the grids whose rows hold exactly `choiceCount` bubbles. Single rows (a booklet
 // row A-E) only count when the sheet has no taller block, and blocks whose bubbles are much larger or
-// smaller than the others are left out. Questions run down each block, blocks left to right within a
+// smaller than the others are left out, as are blocks whose rows are spaced far wider or closer than
+// the others' (`tuning.maxBlockRowPitchRatio`). Questions run down each block, blocks left to right within a
 // band of blocks side by side, bands top to bottom; a form printing more rows than the exam has gives
 // its first `questionCount`, and missing ones get slot grid -1.
-AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount);
+AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount,
+                           const GridTuning& tuning = {});
 
 // True when the answer blocks are surrounded by pieces of grids of the same bubbles with fewer than
 // `choiceCount` columns (rows whose bubbles were lost: heavy marks merged with their neighbours), or

@@ -338,6 +338,50 @@ void extendWithLoose(GridBuild& g, const std::vector<Bubble>& b, Claimable claim
     }
 }
 
+// Whether every bubble of `piece` sits on one of `grid`'s lattice places.
+bool liesOnLattice(const GridBuild& piece, const GridBuild& grid, const GridTuning& t) {
+    const float reach = static_cast<float>(t.columnTolerance) * std::max(grid.colPitch, grid.d);
+    for (const auto& row : piece.rows) {
+        for (const cv::Point2f& p : row) {
+            const bool onPlace = std::any_of(grid.rows.begin(), grid.rows.end(), [&](const auto& gridRow) {
+                return std::any_of(gridRow.begin(), gridRow.end(),
+                                   [&](const cv::Point2f& q) { return cv::norm(p - q) <= reach; });
+            });
+            if (!onPlace) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A block's rows filled in between two found rows (their bubbles partly lost to faint print or marks)
+// do not claim the candidates seen there, and those can stack into a narrower grid of their own right
+// on the block's places. Such a piece is the block itself, read twice: it is dropped, where it would
+// otherwise stand for a second lattice over the block or for rows the block lost.
+void dropPiecesOnLattice(std::vector<GridBuild>& builds, const GridTuning& t) {
+    std::vector<char> drop(builds.size(), 0);
+    for (std::size_t p = 0; p < builds.size(); ++p) {
+        const GridBuild& piece = builds[p];
+        for (std::size_t g = 0; g < builds.size() && !drop[p]; ++g) {
+            const GridBuild& grid = builds[g];
+            if (g == p || drop[g] || grid.rows.size() < 2 || grid.cols() <= piece.cols() ||
+                grid.rows.size() < piece.rows.size() ||
+                std::max(piece.d, grid.d) > t.sizeRatioTolerance * std::min(piece.d, grid.d)) {
+                continue;
+            }
+            drop[p] = liesOnLattice(piece, grid, t) ? 1 : 0;
+        }
+    }
+    std::vector<GridBuild> kept;
+    for (std::size_t i = 0; i < builds.size(); ++i) {
+        if (!drop[i]) {
+            kept.push_back(std::move(builds[i]));
+        }
+    }
+    builds = std::move(kept);
+}
+
 } // namespace
 
 cv::Rect2f BubbleGrid::bounds() const {
@@ -604,6 +648,9 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
         }
     }
     builds = std::move(kept);
+    if (t.dropPiecesOnBlockPlaces) {
+        dropPiecesOnLattice(builds, t);
+    }
 
     std::vector<BubbleGrid> grids;
     for (const auto& g : builds) {

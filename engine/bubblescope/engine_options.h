@@ -93,6 +93,11 @@ struct CandidateTuning {
     double solidKernelFraction = 0.45;
     float minSolidMarkShare = 0.55f;
     float maxSolidMarkShare = 1.5f; // a heavy fill overflows its ring
+    // A second search, only where the first found no sound answer grids: faint rings (a photocopy, a
+    // light print) threshold into broken arcs, whose outlines are no bubble's. A smaller window follows
+    // the light print's local contrast, and a lower offset keeps the rings' lighter pixels.
+    double faintThresholdOffset = 4;
+    double faintThresholdWindowFraction = 0.015;
 };
 
 struct GridTuning {
@@ -107,6 +112,15 @@ struct GridTuning {
     int maxMissingRows = 8;          // rows lost to marks are filled in (each checked against the sheet)
     int maxExtensionRows = 3;        // rows with a lost bubble may be rebuilt above and below a grid
     int maxCandidates = 20000;       // bounded work on pathological images (noise, halftones)
+    // An answer block's rows follow each other at the pitch of the sheet's other answer blocks; a
+    // block of a few rows spaced this many times wider or closer is something else printed with the
+    // same number of bubbles (a marking example: a correct and a wrong way to fill a row).
+    double maxBlockRowPitchRatio = 1.6;
+    // A narrow grid lying on a block's own places (rows the block filled in, their candidates stacked
+    // again) is the block read twice and is dropped. The first search keeps such pieces: beside a
+    // block they are a sign of lost bubbles, and the layout takes them as a warning. The second search
+    // for faint rings, whose reading must come out sound to be kept, drops them.
+    bool dropPiecesOnBlockPlaces = false;
     // A flat sheet wider than this many times its height lies across (a portrait form turned a quarter).
     double maxUprightAspect = 1.1;
 };

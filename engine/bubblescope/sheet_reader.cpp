@@ -88,17 +88,76 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
     return readAnswers(levels, questionCount, choiceCount, options);
 }
 
+namespace {
+
+// The sheet's grids, its answer layout and whether that layout can be trusted.
+struct GridReading {
+    std::vector<BubbleGrid> grids;
+    AnswerLayout layout;
+    bool doubtful = false;
+    // Doubtful for its grids alone (rows missing, blocks broken), not for the way the sheet lies.
+    bool gridsDoubtful = false;
+    bool everyQuestionPlaced = false;
+};
+
+GridReading readGrids(const cv::Mat& flatGrey, int questionCount, int choiceCount,
+                      const CandidateTuning& candidateTuning, const GridTuning& gridTuning) {
+    GridReading g;
+    const auto candidates = findBubbleCandidates(flatGrey, candidateTuning, gridTuning.maxCandidates);
+    g.grids = groupIntoGrids(candidates, gridTuning);
+    g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning);
+    // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
+    // quarter in the photo: its grids read sideways, so rows and numbering cannot be trusted.
+    const bool lyingAcross = flatGrey.cols > gridTuning.maxUprightAspect * flatGrey.rows;
+    // When most of the questions were not found, what was found is a piece of a block (or something
+    // else of the right width) and its numbering cannot be trusted: none of it is taken unflagged. A
+    // few questions short is a form that prints fewer rows than the exam asks for.
+    const auto found = std::count_if(g.layout.questions.begin(), g.layout.questions.end(),
+                                     [](const QuestionSlot& slot) { return slot.grid >= 0; });
+    const bool rowsMissing = 2 * found < static_cast<long>(g.layout.questions.size());
+    g.everyQuestionPlaced = found == static_cast<long>(g.layout.questions.size());
+    // The grids themselves say which way is up; a sheet read the other way round (turned wrong from a
+    // poorly found paper) reads every row under another question.
+    std::vector<identity::GridShape> shapes;
+    for (const auto& grid : g.grids) {
+        shapes.push_back({grid.rows, grid.cols, grid.bounds()});
+    }
+    const auto turn = identity::turnFromGrids(shapes, flatGrey.size(), choiceCount);
+    const bool notUpright = turn.has_value() && *turn != identity::Turn::none;
+    g.gridsDoubtful = rowsMissing || answerGridsLookBroken(g.grids, g.layout, choiceCount);
+    g.doubtful = lyingAcross || notUpright || g.gridsDoubtful;
+    return g;
+}
+
+} // namespace
+
 AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCount,
                           const EngineOptions& options) {
     const cv::Mat& flatGrey = levels.grey();
+    GridReading g = readGrids(flatGrey, questionCount, choiceCount, options.candidates, options.grid);
+    if (g.gridsDoubtful) {
+        // Grids broken into pieces are often faint rings that thresholded into arcs: search once more
+        // for fainter ink. Where faint rings were lost, a block fills in their rows, and what was seen
+        // of them is no grid of its own. That reading replaces the first only where its grids are sound
+        // and hold every question: a sheet of which only a part was found (half its blocks) reads
+        // sound grids too, numbered from the wrong question.
+        CandidateTuning faint = options.candidates;
+        faint.thresholdOffset = options.candidates.faintThresholdOffset;
+        faint.thresholdWindowFraction = options.candidates.faintThresholdWindowFraction;
+        GridTuning faintGrids = options.grid;
+        faintGrids.dropPiecesOnBlockPlaces = true;
+        GridReading retry = readGrids(flatGrey, questionCount, choiceCount, faint, faintGrids);
+        if (!retry.doubtful && retry.everyQuestionPlaced) {
+            g = std::move(retry);
+        }
+    }
     AnswerReading r;
-    const auto candidates = findBubbleCandidates(flatGrey, options.candidates, options.grid.maxCandidates);
-    r.grids = groupIntoGrids(candidates, options.grid);
-    r.layout = layOutAnswers(r.grids, questionCount, choiceCount);
+    r.grids = std::move(g.grids);
+    r.layout = std::move(g.layout);
 
     float diameter = 0;
-    for (int g : r.layout.blocks) {
-        diameter = std::max(diameter, r.grids[g].diameter);
+    for (int b : r.layout.blocks) {
+        diameter = std::max(diameter, r.grids[b].diameter);
     }
     const PaperLevel& paper = paperLevelFor(levels, diameter);
 
@@ -116,26 +175,7 @@ AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCoun
                 bubblePeakDarkness(flatGrey, paper, grid.at(slot.row, c), grid.diameter, options.marks));
         }
     }
-    // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
-    // quarter in the photo: its grids read sideways, so rows and numbering cannot be trusted.
-    const bool lyingAcross = flatGrey.cols > options.grid.maxUprightAspect * flatGrey.rows;
-    // When most of the questions were not found, what was found is a piece of a block (or something
-    // else of the right width) and its numbering cannot be trusted: none of it is taken unflagged. A
-    // few questions short is a form that prints fewer rows than the exam asks for.
-    const auto found = std::count_if(r.layout.questions.begin(), r.layout.questions.end(),
-                                     [](const QuestionSlot& slot) { return slot.grid >= 0; });
-    const bool rowsMissing = 2 * found < static_cast<long>(r.layout.questions.size());
-    // The grids themselves say which way is up; a sheet read the other way round (turned wrong from a
-    // poorly found paper) reads every row under another question.
-    std::vector<identity::GridShape> shapes;
-    for (const auto& g : r.grids) {
-        shapes.push_back({g.rows, g.cols, g.bounds()});
-    }
-    const auto turn = identity::turnFromGrids(shapes, flatGrey.size(), choiceCount);
-    const bool notUpright = turn.has_value() && *turn != identity::Turn::none;
-    const bool doubtfulLayout =
-        lyingAcross || rowsMissing || notUpright || answerGridsLookBroken(r.grids, r.layout, choiceCount);
-    decideAnswers(r, darkness, peaks, choiceCount, doubtfulLayout, options.marks);
+    decideAnswers(r, darkness, peaks, choiceCount, g.doubtful, options.marks);
     r.sections = sectionsFor(r, questionCount, choiceCount);
     return r;
 }

@@ -7,13 +7,13 @@ using namespace bubblescope;
 namespace {
 
 // A lattice grid with its first centre at (x, y).
-BubbleGrid grid(float x, float y, int rows, int cols, float diameter = 20) {
+BubbleGrid grid(float x, float y, int rows, int cols, float diameter = 20, float rowPitchShare = 1.7f) {
     BubbleGrid g;
     g.rows = rows;
     g.cols = cols;
     g.diameter = diameter;
     g.colPitch = 1.5f * diameter;
-    g.rowPitch = rows > 1 ? 1.7f * diameter : 0;
+    g.rowPitch = rows > 1 ? rowPitchShare * diameter : 0;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             g.centres.emplace_back(x + static_cast<float>(c) * g.colPitch,
@@ -78,6 +78,21 @@ TEST(AnswerLayout, BlocksOfAnotherBubbleSizeAreLeftOut) {
     const std::vector<BubbleGrid> grids{grid(100, 100, 10, 5, 20), grid(400, 100, 10, 5, 21),
                                         grid(700, 100, 3, 5, 45)};
     EXPECT_EQ(layOutAnswers(grids, 20, 5).blocks, (std::vector<int>{0, 1}));
+}
+
+// A marking example printed beside the answers (a correct and a wrong way to fill a row of four) has the
+// answers' bubbles but rows far apart: it is no answer block, and the answers' numbering starts at the
+// block itself. Blocks whose rows are spaced a little differently are answers all the same.
+TEST(AnswerLayout, BlocksOfAnotherRowSpacingAreLeftOut) {
+    struct Case {
+        float rowPitchShare;
+        std::vector<int> blocks;
+    };
+    for (const Case& c : {Case{3.4f, {1, 2}}, Case{0.9f, {1, 2}}, Case{1.9f, {0, 1, 2}}}) {
+        const std::vector<BubbleGrid> grids{grid(20, 300, 2, 4, 20, c.rowPitchShare), grid(200, 100, 20, 4),
+                                            grid(400, 100, 20, 4)};
+        EXPECT_EQ(layOutAnswers(grids, 40, 4).blocks, c.blocks) << "row pitch share " << c.rowPitchShare;
+    }
 }
 
 // Pieces of four-column blocks with lost columns next to a complete one make the numbering untrustworthy;

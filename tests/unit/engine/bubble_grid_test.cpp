@@ -334,3 +334,40 @@ TEST(BubbleCandidates, InkMaskIsTheMeanAdaptiveThreshold) {
         EXPECT_GT(cv::countNonZero(mask), 0) << offset;
     }
 }
+
+// A block whose rows 4 to 6 lost their A and B rings (faint print) fills those rows in from the rows
+// around them; the C and D rings seen there stack into a narrow piece of their own. Lying on the
+// block's places, that piece is the block read twice and is dropped where asked (the search for faint
+// rings); by default it stays, as a sign of lost bubbles. A piece between the block's places (another
+// lattice over it) always stays, for the layout to notice.
+TEST(BubbleGrid, APieceOnTheBlocksOwnPlacesIsDropped) {
+    struct Case {
+        bool abLost;       // rows 4 to 6 lost their A and B rings
+        cv::Point2f piece; // where the C and D rings of rows 4 to 6 lie, from their places
+        bool pieceKept;
+    };
+    for (const Case& c : {Case{true, {0, 0}, false}, Case{true, {1.5f, -1}, false}, Case{false, {20, 17}, true}}) {
+        std::vector<Bubble> bubbles;
+        for (int r = 0; r < 10; ++r) {
+            for (int col = 0; col < 4; ++col) {
+                const cv::Point2f place(100 + 40.0f * static_cast<float>(col), 100 + 34.0f * static_cast<float>(r));
+                const bool rowWithPiece = r >= 3 && r <= 5;
+                const bool inPiece = rowWithPiece && col >= 2;
+                if (!(rowWithPiece && c.abLost && col < 2)) {
+                    bubbles.push_back({inPiece && c.abLost ? place + c.piece : place, 20, 20});
+                }
+                if (inPiece && !c.abLost) {
+                    bubbles.push_back({place + c.piece, 20, 20});
+                }
+            }
+        }
+        GridTuning dropping;
+        dropping.dropPiecesOnBlockPlaces = true;
+        const auto grids = groupIntoGrids(bubbles, dropping);
+        SCOPED_TRACE(describe(grids));
+        ASSERT_NE(gridWith(grids, 10, 4), nullptr);
+        EXPECT_EQ(gridWith(grids, 3, 2) != nullptr, c.pieceKept);
+        const auto kept = groupIntoGrids(bubbles, GridTuning{});
+        EXPECT_NE(gridWith(kept, 3, 2), nullptr) << describe(kept);
+    }
+}

@@ -171,3 +171,41 @@ TEST(ReadAnswers, ASheetUpsideDownFlagsEveryAnswer) {
     ASSERT_EQ(r.detectedChoices.size(), 10u);
     EXPECT_EQ(r.suspects.size(), 10u);
 }
+
+// Rings printed so light (a photocopy) that the first search sees no grid at all: the second search,
+// for fainter ink, finds both blocks and reads every mark, unflagged. Without that search the sheet
+// reads nothing. Asked for twice the questions, the same blocks may be half a sheet found (numbered
+// from the wrong question): the second reading is not taken and every answer stays flagged.
+TEST(ReadAnswers, FaintRingsAreFoundBySearchingAgain) {
+    for (const int ringLevel : {222, 224}) {
+        SCOPED_TRACE(ringLevel);
+        cv::Mat grey(880, 620, CV_8UC1, cv::Scalar(235));
+        std::vector<std::optional<int>> want;
+        for (int block = 0; block < 2; ++block) {
+            for (int row = 0; row < 10; ++row) {
+                const int marked = (row + 3 * block) % 4;
+                want.emplace_back(marked);
+                for (int c = 0; c < 4; ++c) {
+                    const cv::Point centre(110 + 270 * block + 34 * c, 120 + 38 * row);
+                    cv::circle(grey, centre, 10, cv::Scalar(ringLevel), 1, cv::LINE_AA);
+                    if (c == marked) {
+                        cv::circle(grey, centre, 9, cv::Scalar(50), cv::FILLED, cv::LINE_AA);
+                    }
+                }
+            }
+        }
+        cv::GaussianBlur(grey, grey, cv::Size(0, 0), 0.8);
+
+        const AnswerReading r = readAnswers(grey, 20, 4, EngineOptions{});
+        EXPECT_EQ(r.layout.blocks.size(), 2u);
+        EXPECT_EQ(r.detectedChoices, want);
+        EXPECT_TRUE(r.suspects.empty());
+
+        EngineOptions once;
+        once.candidates.faintThresholdOffset = once.candidates.thresholdOffset;
+        once.candidates.faintThresholdWindowFraction = once.candidates.thresholdWindowFraction;
+        EXPECT_TRUE(readAnswers(grey, 20, 4, once).layout.blocks.empty());
+
+        EXPECT_EQ(readAnswers(grey, 40, 4, EngineOptions{}).suspects.size(), 40u);
+    }
+}
