@@ -104,6 +104,17 @@ TEST(QrDeblur, ReadsACodeSmearedTwoModulesLong) {
     }
 }
 
+// The smeared sheet's code is not read with `without` (the engine's tuning short of one step) and
+// is read, at its place, with the engine's own tuning.
+void expectReadOnlyByDefault(const SmearedSheet& sheet, const QrHardTuning& without) {
+    EXPECT_FALSE(readQrCodeHarder(sheet.image, without).has_value());
+    const auto found = readQrCodeHarder(sheet.image);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->text, kText);
+    EXPECT_NEAR(found->centre().x, sheet.codeCentre.x, 4);
+    EXPECT_NEAR(found->centre().y, sheet.codeCentre.y, 4);
+}
+
 // A phone's smear comes on top of its lens blur: a smear alone, or a focus blur alone, undone leaves
 // the code unread; the smear spread by the focus blur reads.
 TEST(QrDeblur, ReadsACodeSmearedAndOutOfFocus) {
@@ -113,12 +124,7 @@ TEST(QrDeblur, ReadsACodeSmearedAndOutOfFocus) {
         SCOPED_TRACE(testing::Message() << "smear " << angleDeg << " deg");
         // A smear of 2.3 modules over a focus blur of a third of a module.
         const SmearedSheet sheet = smearedSheet(true, angleDeg, 7.0, 1.1);
-        EXPECT_FALSE(readQrCodeHarder(sheet.image, bareSmears).has_value());
-        const auto found = readQrCodeHarder(sheet.image);
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->text, kText);
-        EXPECT_NEAR(found->centre().x, sheet.codeCentre.x, 4);
-        EXPECT_NEAR(found->centre().y, sheet.codeCentre.y, 4);
+        expectReadOnlyByDefault(sheet, bareSmears);
     }
 }
 
@@ -130,12 +136,7 @@ TEST(QrDeblur, ReadsACodeSmearedOverThreeModules) {
     for (const double angleDeg : {45.0, 65.0}) {
         SCOPED_TRACE(testing::Message() << "smear " << angleDeg << " deg");
         const SmearedSheet sheet = smearedSheet(true, angleDeg, 10.0);
-        EXPECT_FALSE(readQrCodeHarder(sheet.image, shortSmears).has_value());
-        const auto found = readQrCodeHarder(sheet.image);
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->text, kText);
-        EXPECT_NEAR(found->centre().x, sheet.codeCentre.x, 4);
-        EXPECT_NEAR(found->centre().y, sheet.codeCentre.y, 4);
+        expectReadOnlyByDefault(sheet, shortSmears);
     }
 }
 
