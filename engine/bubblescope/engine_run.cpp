@@ -201,7 +201,8 @@ bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const Engine
     const auto form =
         sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
     if (sheet.identity.qrCode) {
-        if (sheet.answersRegistered && (!form || qrOffsetOnFlat(sheet, *form) <= options.paper.maxQrOffset)) {
+        // A code that names none of our forms leaves nothing to register the answers on.
+        if (!form || (sheet.answersRegistered && qrOffsetOnFlat(sheet, *form) <= options.paper.maxQrOffset)) {
             return false;
         }
     } else if (sheet.answersRegistered || coversFrame(paper.fractions) ||
