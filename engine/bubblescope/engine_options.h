@@ -63,6 +63,13 @@ struct PaperTuning {
     // a page placed from its print lands within about half of that where the paper's edges show,
     // while the outlines cut wrong are off by three hundredths and more.
     double outlineAgreement = 0.015;
+    // A sheet whose reading did not register is read again on up to this many of the paper search's
+    // other outlines (the sheet lies among other pages), each scoring at least this share of its
+    // perimeter and differing from the ones before at some corner by this share of the small copy's
+    // long side.
+    int otherOutlines = 3;
+    double otherOutlineShare = 0.3;
+    double distinctOutline = 0.05;
 };
 
 struct FlatTuning {

@@ -2,6 +2,7 @@
 
 #include "bubblescope/output_files.h"
 #include "bubblescope/overlay.h"
+#include "bubblescope/paper_finder.h"
 #include "bubblescope/paper_from_form.h"
 #include "bubblescope/sheet_identity.h"
 #include "bubblescope/sheet_reader.h"
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <malloc.h>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace bubblescope {
@@ -173,53 +176,126 @@ double qrOffsetOnFlat(const SheetRead& sheet, const identity::PrintedForm& form)
     return worst;
 }
 
+// A reading on which most questions came out suspect found no answer sheet on that outline (the
+// paper search took a page lying under or beside it).
+bool foundLittle(const SheetRead& sheet, int questionCount) {
+    return 4 * static_cast<long>(sheet.answers.suspects.size()) >= questionCount;
+}
+
 // A sheet of our own form whose answers do not register, or whose QR code lies away from its printed
 // place on the flat sheet, was most likely cut out wrong (the paper's outline was taken from the pages
-// under it, or a shadow's edge): the form's QR code and marks place the page in the decoded image
-// instead, and the sheet is read once more there. The new reading is kept only where its answers
-// register.
-bool rereadOnForm(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
-                  const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
-                  SheetRead& sheet) {
+// under it, or a shadow's edge). It is read once more on the page the form's QR code and marks place
+// in the decoded image, and on the paper search's other outlines; a sheet with no code read whose
+// first reading found little is read on those outlines too. A new reading is kept where its answers
+// register (on an outline, only where the QR code it shows lies at its printed place); where none
+// does, a sheet with no code read keeps an outline that shows the code or reads clearly (below).
+// All of this runs only after a first reading that failed.
+bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
+                   const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
+                   SheetRead& sheet) {
     // A registered sheet is placed again only where its QR code shows the outline wrong; a page filling
     // the frame (a scan) has no other outline to offer.
-    if (paper.source == CornersSource::manual || !sheet.identity.qrCode ||
-        (sheet.answersRegistered && coversFrame(paper.fractions))) {
+    if (paper.source == CornersSource::manual || (sheet.answersRegistered && coversFrame(paper.fractions))) {
         return false;
     }
-    const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
-    if (sheet.answersRegistered && (!form || qrOffsetOnFlat(sheet, *form) <= options.paper.maxQrOffset)) {
+    const auto form =
+        sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
+    if (sheet.identity.qrCode) {
+        // A code that names none of our forms leaves nothing to register the answers on.
+        if (!form || (sheet.answersRegistered && qrOffsetOnFlat(sheet, *form) <= options.paper.maxQrOffset)) {
+            return false;
+        }
+    } else if (sheet.answersRegistered || coversFrame(paper.fractions) ||
+               !foundLittle(sheet, command.questions)) {
         return false;
     }
     const auto qr = form ? qrOnDecoded(sheet, flat) : std::nullopt;
     const auto located = qr ? locateFormOnImage(grey, *form, *qr, options.paper) : std::nullopt;
-    if (!located) {
-        return false;
-    }
-    // The page as its marks place it first, then with its far side tilted (a timing track fixes
-    // only its own side). Where the print places the page about where the outline has it, the outline
-    // is the finer of the two (fitted on the paper's edges all round): the sheet is read on it once
-    // more first, given the QR text the first reading found.
-    std::vector<Quad> tries;
+    std::vector<Quad> outlines =
+        coversFrame(paper.fractions) ? std::vector<Quad>{} : otherOutlines(grey, paper.pixels, options.paper);
+    // The page as its marks place it first, then with its far side tilted (a timing track fixes only
+    // its own side). Where the print places the page about where an outline has it, the outline is the
+    // finer of the two (fitted on the paper's edges all round) and is read on first; the other outlines
+    // come last.
+    struct Try {
+        Quad corners;
+        bool outline;
+    };
+    std::vector<Try> tries;
     const double diagonal =
         std::max(cv::norm(paper.pixels[2] - paper.pixels[0]), cv::norm(paper.pixels[3] - paper.pixels[1]));
-    if (!sheet.answersRegistered &&
-        cornerDistance(located->corners, paper.pixels) <= options.paper.outlineAgreement * diagonal) {
-        tries.push_back(paper.pixels);
-    }
-    tries.push_back(located->corners);
-    tries.insert(tries.end(), located->farSideGuesses.begin(), located->farSideGuesses.end());
-    for (const Quad& corners : tries) {
-        const FlatSheet again = flattenSheet(grey, corners, flatTuning);
-        SheetRead reread = readSheet(again.image, cv::Mat(), command.questions, command.choices, options,
-                                     sheet.identity.qrCode);
-        if (!reread.answersRegistered) {
-            continue;
+    if (located) {
+        const auto agrees = [&](const Quad& q) {
+            return cornerDistance(located->corners, q) <= options.paper.outlineAgreement * diagonal;
+        };
+        if (!sheet.answersRegistered && agrees(paper.pixels)) {
+            tries.push_back({paper.pixels, false});
         }
-        sheet = std::move(reread);
+        for (auto it = outlines.begin(); it != outlines.end();) {
+            if (agrees(*it)) {
+                // Reported in the page's order, as the print places it.
+                tries.push_back({inOrderOf(*it, located->corners), true});
+                it = outlines.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        tries.push_back({located->corners, false});
+        for (const Quad& guess : located->farSideGuesses) {
+            tries.push_back({guess, false});
+        }
+    }
+    for (const Quad& q : outlines) {
+        tries.push_back({q, true});
+    }
+    // Without a code read before, an outline on whose flat sheet the QR code shows at its printed
+    // place is the sheet even where its answers do not register: it is kept, and the page placed
+    // once more from that code. Failing that, one on which most questions read clearly (a form not of
+    // ours, or ours not guessed) is kept over the first outline, on which little was found.
+    struct Found {
+        SheetRead sheet;
+        FlatSheet flat;
+        Quad corners;
+    };
+    std::optional<Found> coded, readable;
+    const bool lost = !sheet.identity.qrCode;
+    const auto keep = [&](SheetRead&& read, const Quad& corners) {
+        sheet = std::move(read);
         paper.pixels = corners;
         paper.fractions = toFractions(corners, grey.cols, grey.rows);
         paper.source = CornersSource::automatic;
+    };
+    for (const Try& t : tries) {
+        FlatSheet again = flattenSheet(grey, t.corners, flatTuning);
+        // Without a code read, the decoded image is given again: the sheet may show its code, or be
+        // one of our forms printed for this exam, on the flat sheet of the right outline.
+        SheetRead reread = readSheet(again.image, lost ? grey : cv::Mat(), command.questions, command.choices,
+                                     options, sheet.identity.qrCode);
+        // An outline is kept only where the code it shows (if any) lies at its printed place.
+        const auto named = t.outline && reread.qrOnFlat && reread.identity.qrCode
+                               ? identity::printedFormFromQr(*reread.identity.qrCode)
+                               : std::nullopt;
+        const bool qrInPlace = named && qrOffsetOnFlat(reread, *named) <= options.paper.maxQrOffset;
+        if (named && !qrInPlace) {
+            continue;
+        }
+        if (reread.answersRegistered) {
+            keep(std::move(reread), t.corners);
+            return true;
+        }
+        if (lost && qrInPlace && !coded) {
+            coded.emplace(Found{std::move(reread), std::move(again), t.corners});
+        } else if (lost && t.outline && !readable && !foundLittle(reread, command.questions)) {
+            readable.emplace(Found{std::move(reread), std::move(again), t.corners});
+        }
+    }
+    if (coded) {
+        keep(std::move(coded->sheet), coded->corners);
+        readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet);
+        return true;
+    }
+    if (readable) {
+        keep(std::move(readable->sheet), readable->corners);
         return true;
     }
     return false;
@@ -271,7 +347,7 @@ RunOutcome read(imageio::DecodedImage& image, const CommandLine& command, const 
     const FlatSheet flat = flattenSheet(grey, paper.pixels, flatTuning);
     SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
                                 command.questions, command.choices, options);
-    rereadOnForm(grey, command, options, flatTuning, flat, paper, sheet);
+    readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
     const AnswerReading& reading = sheet.answers;
     const Written flatFile =
         writeImage(command.outDir, "bubblescope_flat", shownCopy(sheet.flat, options.flatImageLongSide),

@@ -17,8 +17,10 @@ namespace {
 
 struct Outline {
     Quad quad;
+    double score; // edge evidence, weighed down for an odd proportion
     double share; // edge score per pixel of perimeter: 1 when every side shows its edge all along
-    bool a4Like;  // of our forms' proportion once the perspective is taken out
+    double minSupport;
+    bool a4Like; // of our forms' proportion once the perspective is taken out
 };
 
 double perimeter(const Quad& q) {
@@ -29,30 +31,37 @@ double perimeter(const Quad& q) {
     return sum;
 }
 
+// The edge evidence of one candidate outline; sampling stops early at a side that cannot reach
+// `stopBelow` support (its score is then meaningless).
+Outline weigh(const cv::Mat& steps, const Quad& quad, double paperLevel, const PaperTuning& tuning,
+              double stopBelow) {
+    const QuadEvidence e = quadEvidence(steps, quad, paperLevel, tuning.minEdgeStep, stopBelow);
+    const double share = e.score / std::max(1.0, perimeter(quad));
+    if (e.minSupport < stopBelow) {
+        return {quad, e.score, share, e.minSupport, false};
+    }
+    // Our forms are A4 (1 : 1.414); an outline of a quite different proportion, once the perspective
+    // is taken out, is more likely a sheet merged with its neighbour or part of one.
+    const cv::Size flat = flatSizeFor(quad, FlatTuning{});
+    const double proportion = static_cast<double>(std::max(flat.width, flat.height)) /
+                              std::max(1, std::min(flat.width, flat.height));
+    const bool a4Like =
+        std::abs(std::log(proportion / std::sqrt(2.0))) <= std::log(tuning.maxProportionRatio);
+    return {quad, e.score * (a4Like ? 1.0 : tuning.oddProportionWeight), share, e.minSupport, a4Like};
+}
+
 // The candidate with the most edge evidence whose every side shows the paper's edge (or bright paper
 // running out of the frame).
 std::optional<Outline> bestSupported(const cv::Mat& steps, const std::vector<Quad>& candidates,
                                      double paperLevel, const PaperTuning& tuning) {
     std::optional<Outline> best;
-    double bestScore = 0;
     for (const Quad& quad : candidates) {
-        const QuadEvidence e =
-            quadEvidence(steps, quad, paperLevel, tuning.minEdgeStep, tuning.minSideSupport);
-        const double share = e.score / std::max(1.0, perimeter(quad));
-        if (e.minSupport < tuning.minSideSupport || share < tuning.minScoreShare) {
+        const Outline o = weigh(steps, quad, paperLevel, tuning, tuning.minSideSupport);
+        if (o.minSupport < tuning.minSideSupport || o.share < tuning.minScoreShare) {
             continue; // most of the few thousand line candidates end here
         }
-        // Our forms are A4 (1 : 1.414); an outline of a quite different proportion, once the perspective
-        // is taken out, is more likely a sheet merged with its neighbour or part of one.
-        const cv::Size flat = flatSizeFor(quad, FlatTuning{});
-        const double proportion = static_cast<double>(std::max(flat.width, flat.height)) /
-                                  std::max(1, std::min(flat.width, flat.height));
-        const bool a4Like =
-            std::abs(std::log(proportion / std::sqrt(2.0))) <= std::log(tuning.maxProportionRatio);
-        const double score = e.score * (a4Like ? 1.0 : tuning.oddProportionWeight);
-        if (score > bestScore) {
-            bestScore = score;
-            best = Outline{quad, share, a4Like};
+        if (o.score > (best ? best->score : 0.0)) {
+            best = o;
         }
     }
     return best;
@@ -179,6 +188,44 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     result.corners = corners;
     result.found = true;
     return result;
+}
+
+std::vector<Quad> otherOutlines(const cv::Mat& grey, const Quad& taken, const PaperTuning& tuning) {
+    if (grey.empty() || tuning.otherOutlines <= 0) {
+        return {};
+    }
+    const PaperWorkCopy work = paperWorkCopy(grey, tuning);
+    const BrightRegionQuads bright = brightRegionQuads(work.blurred, tuning.minAreaFraction);
+    std::vector<Quad> candidates = bright.quads;
+    const std::vector<Quad> lined = edgeLineQuads(work.steps, tuning.minAreaFraction, tuning.maxEdgeLines);
+    candidates.insert(candidates.end(), lined.begin(), lined.end());
+    // Every candidate is weighed in full here: the paper's true outline may be the one whose side
+    // along a paper of the same white shows too little of its edge to be chosen first.
+    std::vector<Outline> weighed;
+    weighed.reserve(candidates.size());
+    for (const Quad& quad : candidates) {
+        const Outline o = weigh(work.steps, quad, bright.otsuLevel, tuning, 0);
+        if (o.share >= tuning.otherOutlineShare) {
+            weighed.push_back(o);
+        }
+    }
+    std::stable_sort(weighed.begin(), weighed.end(),
+                     [](const Outline& a, const Outline& b) { return a.score > b.score; });
+    const double apart = tuning.distinctOutline * std::max(work.steps.cols, work.steps.rows);
+    std::vector<Quad> kept{toWorkCopy(taken, work)};
+    std::vector<Quad> out;
+    for (const Outline& o : weighed) {
+        if (static_cast<int>(out.size()) >= tuning.otherOutlines) {
+            break;
+        }
+        if (std::any_of(kept.begin(), kept.end(),
+                        [&](const Quad& k) { return cornerDistance(k, o.quad) < apart; })) {
+            continue;
+        }
+        kept.push_back(o.quad);
+        out.push_back(sidesOnEdges(grey, work, o.quad, tuning));
+    }
+    return out;
 }
 
 } // namespace bubblescope

@@ -5,6 +5,7 @@
 #include "bubblescope/quad.h"
 
 #include <opencv2/core.hpp>
+#include <vector>
 
 namespace bubblescope {
 
@@ -37,5 +38,12 @@ Quad sidesOnEdges(const cv::Mat& grey, const PaperWorkCopy& work, const Quad& on
 // angle, and fits its four sides with sub-pixel lines. A scan whose page fills the frame yields corners
 // at (or next to) the frame corners. `grey` is CV_8UC1.
 PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning);
+
+// The paper search's other outlines, most edge evidence first, for a sheet whose reading on the one
+// chosen (`taken`, pixels of `grey`) failed: the sheet may lie on, under or beside other pages, each
+// an outline of its own. Every candidate counts here, also one with a side that shows too little of
+// its edge to be chosen first (a sheet's side along a paper of the same white); each one differs
+// from `taken` and from the others at some corner. Corners in pixels of `grey`, sides on its edges.
+std::vector<Quad> otherOutlines(const cv::Mat& grey, const Quad& taken, const PaperTuning& tuning);
 
 } // namespace bubblescope

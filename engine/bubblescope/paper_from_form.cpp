@@ -321,28 +321,6 @@ bool plausiblePage(const Quad& corners, cv::Size image) {
     });
 }
 
-// `moved` (the corners as the image shows them) in the order of `page`, the page's own corners, which
-// lie near them: a page turned upside down in the photo keeps its top-left corner first.
-Quad inPageOrder(const Quad& moved, const Quad& page) {
-    std::size_t bestShift = 0;
-    double bestDistance = std::numeric_limits<double>::max();
-    for (std::size_t shift = 0; shift < moved.size(); ++shift) {
-        double distance = 0;
-        for (std::size_t i = 0; i < moved.size(); ++i) {
-            distance += cv::norm(moved[(i + shift) % moved.size()] - page[i]);
-        }
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            bestShift = shift;
-        }
-    }
-    Quad out;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = moved[(i + bestShift) % moved.size()];
-    }
-    return out;
-}
-
 // The tilt of the far side, within the tuning's range, at which the page's outline shows the paper's
 // edges best on the small copy (the far side and the far halves of the sides along it move with the
 // tilt); none when no tilt shows more than the page untilted does.
@@ -440,7 +418,7 @@ std::optional<FormOnImage> locateFormOnImage(const cv::Mat& grey, const identity
     }
     // Where the paper's own edges show near the page the print places, they place it to a pixel.
     const auto onEdges = [&](const Quad& corners) {
-        const Quad moved = inPageOrder(sidesOnEdges(grey, work, toWorkCopy(corners, work), tuning), corners);
+        const Quad moved = inOrderOf(sidesOnEdges(grey, work, toWorkCopy(corners, work), tuning), corners);
         return plausiblePage(moved, grey.size()) ? moved : corners;
     };
     out.corners = onEdges(out.corners);

@@ -99,4 +99,24 @@ double cornerDistance(const Quad& a, const Quad& b) {
     return best;
 }
 
+Quad inOrderOf(const Quad& quad, const Quad& reference) {
+    std::size_t bestShift = 0;
+    double bestDistance = std::numeric_limits<double>::max();
+    for (std::size_t shift = 0; shift < quad.size(); ++shift) {
+        double distance = 0;
+        for (std::size_t i = 0; i < quad.size(); ++i) {
+            distance += cv::norm(quad[(i + shift) % quad.size()] - reference[i]);
+        }
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            bestShift = shift;
+        }
+    }
+    Quad out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = quad[(i + bestShift) % quad.size()];
+    }
+    return out;
+}
+
 } // namespace bubblescope

@@ -20,5 +20,9 @@ bool isConvex(const Quad& quad);
 // The largest distance between corresponding corners of two outlines of one sheet, whichever corner
 // each starts from (one in the image's order, one in the page's, say).
 double cornerDistance(const Quad& a, const Quad& b);
+// `quad` started from the corner that puts its corners nearest those of `reference`, an outline of
+// the same sheet: the image's order turned into the page's (a page upside down in the photo keeps
+// its top-left corner first).
+Quad inOrderOf(const Quad& quad, const Quad& reference);
 
 } // namespace bubblescope

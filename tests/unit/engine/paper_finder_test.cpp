@@ -123,6 +123,11 @@ TEST(Quad, CornerDistancePairsTheCornersWhicheverOneComesFirst) {
     for (const auto& c : cases) {
         EXPECT_NEAR(cornerDistance(outline, c.other), c.distance, 1e-4);
         EXPECT_NEAR(cornerDistance(c.other, outline), c.distance, 1e-4);
+        // Listed from the corner that pairs them so, the outline matches the other corner by corner.
+        const Quad ordered = inOrderOf(outline, c.other);
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            EXPECT_LE(cv::norm(ordered[i] - c.other[i]), c.distance + 1e-4) << i;
+        }
     }
 }
 
@@ -236,3 +241,34 @@ INSTANTIATE_TEST_SUITE_P(Scenes, PaperInAScene,
                                            Scene{"touchingTheFrame", false, false, true},
                                            Scene{"touchingTheFrameOnALinedPage", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaperFinder, OtherOutlinesOfferTheSheetBesideTheLargerPageChosenFirst) {
+    // A larger lined page and the answer sheet lie apart on the desk: the larger page's outline shows
+    // more edge and is chosen; the sheet is the first of the other outlines, none of which is the
+    // chosen one again or repeats another.
+    const cv::Size canvas(1200, 1600);
+    cv::Mat photo(canvas, CV_8UC1, cv::Scalar(80));
+    const Quad page{cv::Point2f(60, 40), cv::Point2f(1130, 70), cv::Point2f(1110, 820), cv::Point2f(40, 790)};
+    drawn::placeOnto(photo, linedPaper({594, 420}, 215), page);
+    const Quad sheet{cv::Point2f(380, 930), cv::Point2f(820, 900), cv::Point2f(850, 1520),
+                     cv::Point2f(400, 1560)};
+    drawn::placeOnto(photo, smallSheet().grey, sheet);
+    cv::GaussianBlur(photo, photo, cv::Size(3, 3), 0);
+    const PaperTuning tuning;
+    const PaperResult found = findPaper(photo, tuning);
+    ASSERT_TRUE(found.found);
+    ASSERT_LT(cornerDistance(found.corners, page), 6.0) << "the fixture needs the larger page chosen first";
+
+    const std::vector<Quad> others = otherOutlines(photo, found.corners, tuning);
+    ASSERT_FALSE(others.empty());
+    EXPECT_LT(cornerDistance(others.front(), sheet), 4.0) << others.front()[0] << others.front()[2];
+    // Apart by the tuning's share of the small copy's long side (640 px for this 1600 px frame).
+    const double apart = tuning.distinctOutline * 1600;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        EXPECT_GT(cornerDistance(others[i], found.corners), apart) << i;
+        for (std::size_t j = i + 1; j < others.size(); ++j) {
+            EXPECT_GT(cornerDistance(others[i], others[j]), apart) << i << " " << j;
+        }
+    }
+    EXPECT_LE(static_cast<int>(others.size()), tuning.otherOutlines);
+}

@@ -1,6 +1,7 @@
 // Our forms found in a photo from their QR code and registration marks, where the paper's outline
 // misleads: the page lies on a larger white page, which a paper search takes for the sheet.
 
+#include "bubblescope/paper_finder.h"
 #include "bubblescope/paper_from_form.h"
 #include "drawn_sheet.h"
 #include "form_layout.h"
@@ -299,6 +300,57 @@ TEST(PaperFromForm, OurFormWhoseQrCodeCannotBeReadIsReadAsPrintedForTheExam) {
     EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
     EXPECT_LT(result["suspects"].size(), 3u);
     std::filesystem::remove_all(dir);
+}
+
+TEST(PaperFromForm, OurFormBesideALargerPageIsReadOnTheNextOutline) {
+    // Our timing-track form, its QR code gone, lies on the desk below a larger lined page, which the
+    // paper search takes for the sheet: no answer is found on that page, and the form is read on the
+    // search's next outline instead, its corners and answers reported from there.
+    const auto form = bubblescope::identity::printedFormFromQr(kTimingLeft);
+    ASSERT_TRUE(form);
+    const int every = 2;
+    cv::Mat sheet = renderForm(kTimingLeft, 120, *form, every);
+    const cv::Rect2f qr = form->qr;
+    cv::rectangle(sheet,
+                  cv::Rect(cvRound((qr.x - 0.01f) * sheet.cols), cvRound((qr.y - 0.01f) * sheet.rows),
+                           cvRound((qr.width + 0.02f) * sheet.cols),
+                           cvRound((qr.height + 0.02f) * sheet.rows)),
+                  cv::Scalar(245), cv::FILLED);
+    cv::Mat photo(2450, 1600, CV_8UC1, cv::Scalar(70));
+    const Quad page{cv::Point2f(40, 30), {1560, 60}, {1540, 1020}, {20, 990}};
+    cv::Mat lined(960, 1520, CV_8UC1, cv::Scalar(236));
+    for (int y = 90; y < lined.rows - 90; y += 60) {
+        cv::line(lined, {120, y}, {lined.cols - 160, y}, cv::Scalar(90), 5);
+    }
+    drawn::placeOnto(photo, lined, page);
+    const Quad corners{cv::Point2f(330, 1110), {1240, 1140}, {1220, 2380}, {290, 2350}};
+    drawn::placeOnto(photo, sheet, corners);
+    cv::GaussianBlur(photo, photo, cv::Size(3, 3), 0);
+    const Quad chosen = bubblescope::findPaper(photo, bubblescope::PaperTuning{}).corners;
+    ASSERT_LT(bubblescope::cornerDistance(chosen, page), 30)
+        << "the fixture needs the larger page chosen first: " << chosen[0] << chosen[1] << chosen[2]
+        << chosen[3];
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bubblescope_form_beside_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "beside.png").string();
+    ASSERT_TRUE(imageio::writePng(input, photo));
+    const int questions = static_cast<int>(form->questions.size());
+    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
+                                           "--questions", std::to_string(questions), "--choices", "4"});
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto& result = run.last;
+    ASSERT_TRUE(result.contains("paperCorners")) << run.stdoutText;
+    Quad reported;
+    for (std::size_t i = 0; i < reported.size(); ++i) {
+        reported[i] = cv::Point2f(result["paperCorners"][i][0].get<float>() * 1600,
+                                  result["paperCorners"][i][1].get<float>() * 2450);
+    }
+    EXPECT_LT(bubblescope::cornerDistance(reported, corners), 8) << reported[0] << reported[2];
+    ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
+    EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
+    EXPECT_LT(result["suspects"].size(), 3u);
 }
 
 } // namespace
