@@ -91,7 +91,7 @@ std::optional<identity::PageToSheet> marksRegistration(const cv::Mat& flat, cons
             near.add(p, mapPoint(*page, p));
         }
     }
-    const auto affine = fitMapping(near, false, flat.size());
+    const auto affine = fitMapping(near, MappingModel::affine, flat.size());
     if (!affine) {
         return std::nullopt;
     }

@@ -26,8 +26,10 @@ void PointPairs::append(const PointPairs& other, int times) {
     }
 }
 
-std::optional<PageMapping> fitMapping(const PointPairs& pairs, bool projective, cv::Size sheet) {
-    const int unknowns = projective ? 8 : 6;
+std::optional<PageMapping> fitMapping(const PointPairs& pairs, MappingModel model, cv::Size sheet) {
+    const bool projective = model == MappingModel::projective;
+    const bool down = model == MappingModel::perspectiveDown;
+    const int unknowns = projective ? 8 : down ? 7 : 6;
     const int n = static_cast<int>(pairs.from.size());
     if (2 * n < unknowns) {
         return std::nullopt;
@@ -46,6 +48,9 @@ std::optional<PageMapping> fitMapping(const PointPairs& pairs, bool projective, 
         if (projective) {
             rx[6] = -x * X, rx[7] = -y * X;
             ry[6] = -x * Y, ry[7] = -y * Y;
+        } else if (down) {
+            rx[6] = -y * X;
+            ry[6] = -y * Y;
         }
         b.at<double>(2 * i) = X;
         b.at<double>(2 * i + 1) = Y;
@@ -55,9 +60,10 @@ std::optional<PageMapping> fitMapping(const PointPairs& pairs, bool projective, 
         return std::nullopt;
     }
     const auto v = [&](int k) { return h.at<double>(k); };
+    const double acrossTerm = projective ? v(6) : 0;
+    const double downTerm = projective ? v(7) : down ? v(6) : 0;
     const PageMapping m(v(0) / pixelScale, v(1) / pixelScale, v(2) / pixelScale, v(3) / pixelScale,
-                        v(4) / pixelScale, v(5) / pixelScale, projective ? v(6) : 0, projective ? v(7) : 0,
-                        1);
+                        v(4) / pixelScale, v(5) / pixelScale, acrossTerm, downTerm, 1);
     // A fit that mirrors the page is not a registration.
     const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
     if (!(det > 0) || !std::isfinite(det) || !std::isfinite(m(0, 2)) || !std::isfinite(m(1, 2)) ||

@@ -31,8 +31,13 @@ struct PointPairs {
     void append(const PointPairs& other, int times = 1);
 };
 
-// Least squares: affine (six unknowns) or projective (eight, the last entry fixed at 1). None with too
-// few pairs, or for a fit that mirrors the page.
-std::optional<PageMapping> fitMapping(const PointPairs& pairs, bool projective, cv::Size sheet);
+// What a fitted page mapping may do: an affine (six unknowns); a perspective down the page only (seven:
+// x' = (a x + b y + c) / (h y + 1), y' likewise), as a timing track shows how its dashes grow or shrink
+// down a tilted page while the perspective across it stays unknown; or a full projective (eight, the
+// last entry fixed at 1).
+enum class MappingModel { affine, perspectiveDown, projective };
+
+// Least squares of `model`. None with too few pairs, or for a fit that mirrors the page.
+std::optional<PageMapping> fitMapping(const PointPairs& pairs, MappingModel model, cv::Size sheet);
 
 } // namespace bubblescope

@@ -78,55 +78,18 @@ bool runsDownThePage(const PointPairs& pairs, float share) {
     return high->y - low->y >= share;
 }
 
-// Least squares of a page mapping whose perspective runs down the page only (x' = (a x + b y + c) /
-// (h y + 1), y' likewise): a timing track shows how its dashes grow or shrink down a tilted page, while
-// the perspective across the page, which the track and the QR code beside it cannot tell, is left out
-// (the far side's tilt is guessed afterwards). None with too few pairs, or for a fit that mirrors
-// the page.
-std::optional<PageMapping> fitPerspectiveDown(const PointPairs& pairs, cv::Size image) {
-    constexpr int kUnknowns = 7;
-    const int n = static_cast<int>(pairs.from.size());
-    if (2 * n < kUnknowns) {
-        return std::nullopt;
-    }
-    // Pixels are scaled down first so that both sides of the system are of similar size.
-    const double pixelScale = 1.0 / std::max(1, image.width);
-    cv::Mat A = cv::Mat::zeros(2 * n, kUnknowns, CV_64F), b(2 * n, 1, CV_64F);
-    for (int i = 0; i < n; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const double x = pairs.from[k].x, y = pairs.from[k].y;
-        const double X = pairs.to[k].x * pixelScale, Y = pairs.to[k].y * pixelScale;
-        double* rx = A.ptr<double>(2 * i);
-        double* ry = A.ptr<double>(2 * i + 1);
-        rx[0] = x, rx[1] = y, rx[2] = 1, rx[6] = -y * X;
-        ry[3] = x, ry[4] = y, ry[5] = 1, ry[6] = -y * Y;
-        b.at<double>(2 * i) = X;
-        b.at<double>(2 * i + 1) = Y;
-    }
-    cv::Mat v;
-    if (!cv::solve(A, b, v, cv::DECOMP_SVD)) {
-        return std::nullopt;
-    }
-    const auto at = [&](int k) { return v.at<double>(k) / pixelScale; };
-    const PageMapping m(at(0), at(1), at(2), at(3), at(4), at(5), 0, v.at<double>(6), 1);
-    const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
-    const bool finite = std::isfinite(m(0, 2)) && std::isfinite(m(1, 2)) && std::isfinite(m(2, 1));
-    if (!(det > 0) || !std::isfinite(det) || !finite) {
-        return std::nullopt;
-    }
-    return m;
-}
-
 std::optional<PageMapping> fitOn(const PointPairs& qr, const PointPairs& marks, cv::Size image) {
     PointPairs all = marks;
     all.append(qr, kQrWeight);
     if (marks.from.size() >= 4 && spreadsOver(all, kProjectiveSpread)) {
-        return fitMapping(all, true, image);
+        return fitMapping(all, MappingModel::projective, image);
     }
     if (marks.from.size() >= kMinDashes && runsDownThePage(marks, kProjectiveSpread)) {
-        return fitPerspectiveDown(all, image);
+        // The track and the QR code beside it show the perspective down the page, not across it (the
+        // far side's tilt is guessed afterwards).
+        return fitMapping(all, MappingModel::perspectiveDown, image);
     }
-    return fitMapping(all, false, image);
+    return fitMapping(all, MappingModel::affine, image);
 }
 
 // The corner squares, nearest to the QR code first: each one found fixes the mapping further for the
@@ -362,7 +325,7 @@ std::optional<FormOnImage> locateFormOnImage(const cv::Mat& grey, const identity
         qrPairs.add(printed[i], qr[i]);
     }
     // The code's four corners lie too close together to tell the perspective: an affine first guess.
-    const auto rough = fitMapping(qrPairs, false, grey.size());
+    const auto rough = fitMapping(qrPairs, MappingModel::affine, grey.size());
     if (qrPairs.from.size() != 4 || !rough) {
         return std::nullopt;
     }

@@ -189,7 +189,7 @@ std::optional<PageMapping> pageFromMarks(const cv::Mat& grey, const identity::Pr
     for (int round = 0; round < 3; ++round) {
         PointPairs all = marks;
         all.append(anchors);
-        h = fitMapping(all, true, grey.size());
+        h = fitMapping(all, MappingModel::projective, grey.size());
         if (!h) {
             return std::nullopt;
         }
