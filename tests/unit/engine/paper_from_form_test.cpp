@@ -265,19 +265,24 @@ TEST(PaperFromForm, AnOutlineTakingInThePageUnderneathIsCorrectedEvenWhereTheAns
     EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
 }
 
+// `sheet` with its QR code painted over with paper: a code a photo's smear or a fold has made unreadable.
+cv::Mat withoutQrCode(cv::Mat sheet, const bubblescope::identity::PrintedForm& form) {
+    const cv::Rect2f qr = form.qr;
+    cv::rectangle(sheet,
+                  cv::Rect(cvRound((qr.x - 0.01f) * sheet.cols), cvRound((qr.y - 0.01f) * sheet.rows),
+                           cvRound((qr.width + 0.02f) * sheet.cols),
+                           cvRound((qr.height + 0.02f) * sheet.rows)),
+                  cv::Scalar(245), cv::FILLED);
+    return sheet;
+}
+
 TEST(PaperFromForm, OurFormWhoseQrCodeCannotBeReadIsReadAsPrintedForTheExam) {
     // A smeared photo of our 30-question timing-track form whose QR code is gone: the form printed for
     // exactly this exam is tried, and its answers register on their rings. No QR text is reported.
     const auto form = bubblescope::identity::printedFormFromQr(kTimingLeft);
     ASSERT_TRUE(form);
     const int every = 2;
-    cv::Mat sheet = renderForm(kTimingLeft, 120, *form, every);
-    const cv::Rect2f qr = form->qr;
-    cv::rectangle(sheet,
-                  cv::Rect(cvRound((qr.x - 0.01f) * sheet.cols), cvRound((qr.y - 0.01f) * sheet.rows),
-                           cvRound((qr.width + 0.02f) * sheet.cols),
-                           cvRound((qr.height + 0.02f) * sheet.rows)),
-                  cv::Scalar(245), cv::FILLED);
+    const cv::Mat sheet = withoutQrCode(renderForm(kTimingLeft, 120, *form, every), *form);
     const Quad corners{cv::Point2f(260, 190), {1210, 240}, {1170, 1560}, {200, 1500}};
     cv::Mat photo(1750, 1450, CV_8UC1, cv::Scalar(70));
     drawn::placeOnto(photo, sheet, corners);
@@ -309,13 +314,7 @@ TEST(PaperFromForm, OurFormBesideALargerPageIsReadOnTheNextOutline) {
     const auto form = bubblescope::identity::printedFormFromQr(kTimingLeft);
     ASSERT_TRUE(form);
     const int every = 2;
-    cv::Mat sheet = renderForm(kTimingLeft, 120, *form, every);
-    const cv::Rect2f qr = form->qr;
-    cv::rectangle(sheet,
-                  cv::Rect(cvRound((qr.x - 0.01f) * sheet.cols), cvRound((qr.y - 0.01f) * sheet.rows),
-                           cvRound((qr.width + 0.02f) * sheet.cols),
-                           cvRound((qr.height + 0.02f) * sheet.rows)),
-                  cv::Scalar(245), cv::FILLED);
+    const cv::Mat sheet = withoutQrCode(renderForm(kTimingLeft, 120, *form, every), *form);
     cv::Mat photo(2450, 1600, CV_8UC1, cv::Scalar(70));
     const Quad page{cv::Point2f(40, 30), {1560, 60}, {1540, 1020}, {20, 990}};
     cv::Mat lined(960, 1520, CV_8UC1, cv::Scalar(236));
