@@ -7,6 +7,7 @@
 #include "form_layout.h"
 #include "identity/printed_layout.h"
 #include "identity/qr_deblur.h"
+#include "qr_test_code.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -46,21 +47,9 @@ cv::Mat flatPage(const forms::FormLayout& layout, const drawnform::Filling& fill
 }
 
 cv::Mat turned(const cv::Mat& page, Turn turn) {
-    cv::Mat out;
-    switch (turn) {
-    case Turn::none:
-        return page;
-    case Turn::quarter:
-        cv::rotate(page, out, cv::ROTATE_90_CLOCKWISE);
-        break;
-    case Turn::half:
-        cv::rotate(page, out, cv::ROTATE_180);
-        break;
-    case Turn::threeQuarters:
-        cv::rotate(page, out, cv::ROTATE_90_COUNTERCLOCKWISE);
-        break;
-    }
-    return out;
+    const auto lying = std::find_if(std::begin(kSheetTurns), std::end(kSheetTurns),
+                                    [&](const SheetTurn& t) { return t.turn == turn; });
+    return lyingAs(page, *lying);
 }
 
 // The drawn form's answers (choice q % 5) and identity, all read and nothing flagged.
