@@ -14,6 +14,7 @@ if [ ! -x "$engine" ]; then
 fi
 exec "$build/bin/velumo-benchengine" \
   --engine "$engine" \
+  --decoder "$build/bin/bench/bubblescope_decode_only" \
   --sheetsynth "$build/bin/velumo-sheetsynth" \
   --corpus "$build/bench-corpus" \
   --real "$real" \

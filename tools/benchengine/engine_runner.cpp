@@ -1,7 +1,5 @@
 #include "engine_runner.h"
 
-#include "imageio/image_io.h"
-
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,12 +52,25 @@ EngineRun runEngine(const QString& engine, const ExpectedSheet& sheet, int cpu, 
     return run;
 }
 
-double decodeMs(const std::string& imagePath) {
+double decodeProcessMs(const QString& decoder, const std::string& imagePath, int cpu) {
+    QProcess process;
+    process.setProgram(decoder);
+    process.setArguments({QString::fromStdString(imagePath)});
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    if (cpu >= 0)
+        process.setChildProcessModifier([cpu] { pinThisThread(cpu); });
     QElapsedTimer timer;
     timer.start();
-    const auto decoded = imageio::decodeFile(imagePath);
+    process.start();
+    if (!process.waitForStarted(10000))
+        return -1;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    return decoded ? ms : -1;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? ms : -1;
 }
 
 } // namespace bench

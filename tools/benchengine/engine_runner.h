@@ -19,7 +19,12 @@ EngineRun runEngine(const QString& engine, const ExpectedSheet& sheet, int cpu, 
 // Pins the calling thread to `cpu`; false when the system refuses.
 bool pinThisThread(int cpu);
 
-// Decoding the image only, in this process: the yardstick for the read time.
-double decodeMs(const std::string& imagePath);
+// Decoding the image only, as a fresh process of `decoder` (a bare full-size decode) pinned to `cpu`
+// like the engine: the yardstick for the read time. One image decoded once pays what the engine's own
+// process pays, its start and the first touch of its pixel buffers (on a virtual machine the page
+// faults of a 300-dpi page's buffer alone cost about 30 ms); a decode repeated in a long-lived process
+// reuses its warm heap and takes about half as long, which is no image's real cost. -1 when the
+// decoder fails or cannot be started.
+double decodeProcessMs(const QString& decoder, const std::string& imagePath, int cpu);
 
 } // namespace bench

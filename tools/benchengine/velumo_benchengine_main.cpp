@@ -101,8 +101,8 @@ void writeDetails(QFile* details, const std::string& set, const bench::ExpectedS
     details->write(text.data(), qint64(text.size()));
 }
 
-bench::SetSummary runSet(const NamedSet& set, const QString& engine, int jobs, int timingSample,
-                         QFile* details) {
+bench::SetSummary runSet(const NamedSet& set, const QString& engine, const QString& decoder, int jobs,
+                         int timingSample, QFile* details) {
     bench::SetSummary summary;
     summary.name = set.name;
     const int n = int(set.sheets.size());
@@ -132,9 +132,10 @@ bench::SetSummary runSet(const NamedSet& set, const QString& engine, int jobs, i
             bench::pinThisThread(cpu);
             for (int k = 0; k < sample; ++k) {
                 const auto& sheet = set.sheets[size_t(k) * n / sample];
-                bench::decodeMs(sheet.imagePath); // warm the file cache first: both sides read from memory
+                // The first decode warms the file cache: both sides read the file from memory.
+                bench::decodeProcessMs(decoder, sheet.imagePath, cpu);
                 const auto run = bench::runEngine(engine, sheet, cpu);
-                const double decode = bench::decodeMs(sheet.imagePath);
+                const double decode = bench::decodeProcessMs(decoder, sheet.imagePath, cpu);
                 if (run.reading.ok && decode >= 0) {
                     summary.readMs.push_back(run.wallMs);
                     summary.decodeMs.push_back(decode);
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
     cli.addHelpOption();
     cli.addOptions({
         {"engine", "The engine program to measure.", "PATH"},
+        {"decoder", "The bare decoder timed beside it (default: bin/bench/bubblescope_decode_only of the "
+                    "engine's build).", "PATH"},
         {"sheetsynth", "velumo-sheetsynth, to generate the corpus.", "PATH"},
         {"corpus", "Folder for the generated corpus (kept and reused per seed).", "DIR"},
         {"scans", "Generated scans.", "N", "500"},
@@ -177,6 +180,15 @@ int main(int argc, char** argv) {
     if (jobs <= 0)
         jobs = QThread::idealThreadCount();
     const int timingSample = std::max(0, cli.value("timing-sample").toInt());
+    // The engine lives in bin/engine/bubblescope/ of its build, the bare decoder in bin/bench/.
+    const QString decoder =
+        cli.isSet("decoder") ? cli.value("decoder")
+                             : QFileInfo(engine).absoluteDir().filePath("../../bench/bubblescope_decode_only");
+    if (timingSample > 0 && !QFileInfo(decoder).isExecutable()) {
+        std::fprintf(stderr, "velumo-benchengine: decoder not found or not executable: %s\n",
+                     qPrintable(decoder));
+        return 3;
+    }
     std::string error;
 
     std::vector<NamedSet> sets;
@@ -243,7 +255,8 @@ int main(int argc, char** argv) {
     std::vector<bench::SetSummary> results;
     for (const auto& set : sets) {
         say("running " + set.name + " (" + std::to_string(set.sheets.size()) + " sheets)");
-        results.push_back(runSet(set, engine, jobs, timingSample, details.isOpen() ? &details : nullptr));
+        results.push_back(
+            runSet(set, engine, decoder, jobs, timingSample, details.isOpen() ? &details : nullptr));
         std::printf("%s", bench::formatSet(results.back()).c_str());
         std::fflush(stdout);
     }

@@ -31,9 +31,12 @@ TEST(BenchEngineProgram, ScoresAStandInEngineOverGeneratedSheets) {
             env, &code);
         ASSERT_EQ(code, 0);
     }
-    const QStringList args = {
-        "--engine", TRUTH_ECHO_ENGINE, "--generated", dir.filePath("set"), "--timing-sample",
-        "2",        "--jobs",          "2",           "--details",         dir.filePath("details.jsonl")};
+    const QStringList args = {"--engine",        TRUTH_ECHO_ENGINE,
+                              "--decoder",       DECODE_ONLY,
+                              "--generated",     dir.filePath("set"),
+                              "--timing-sample", "2",
+                              "--jobs",          "2",
+                              "--details",       dir.filePath("details.jsonl")};
     const QString honest = run(VELUMO_BENCHENGINE, args, env, &code);
     ASSERT_EQ(code, 0) << honest.toStdString();
     EXPECT_TRUE(honest.contains("| sheets | 4 (engine failed on 0) |")) << honest.toStdString();
@@ -58,6 +61,12 @@ TEST(BenchEngineProgram, ScoresAStandInEngineOverGeneratedSheets) {
     EXPECT_TRUE(blind.contains("| QR decoded | 0.00 % |"));
 
     run(VELUMO_BENCHENGINE, {"--engine", dir.filePath("no-such-engine"), "--generated", dir.filePath("set")},
+        env, &code);
+    EXPECT_EQ(code, 3);
+    // Timing needs the bare decoder beside the engine; without one nothing is timed against nothing.
+    run(VELUMO_BENCHENGINE,
+        {"--engine", TRUTH_ECHO_ENGINE, "--decoder", dir.filePath("no-such-decoder"), "--generated",
+         dir.filePath("set"), "--timing-sample", "1"},
         env, &code);
     EXPECT_EQ(code, 3);
 }
