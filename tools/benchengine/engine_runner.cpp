@@ -14,35 +14,59 @@ bool pinThisThread(int cpu) {
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
-EngineRun runEngine(const QString& engine, const ExpectedSheet& sheet, int cpu, int timeoutMs) {
-    EngineRun run;
-    // Each run writes its images into its own folder, removed afterwards: a corpus of a thousand
-    // sheets would otherwise leave gigabytes of previews behind.
-    QTemporaryDir out(QDir::tempPath() + "/velumo-bench-XXXXXX");
-    QProcess process;
-    process.setProgram(engine);
-    process.setArguments({"--input", QString::fromStdString(sheet.imagePath), "--out-dir", out.path(),
-                          "--questions", QString::number(sheet.questions), "--choices",
-                          QString::number(sheet.choices)});
+namespace {
+
+// One timed run of `program`, pinned to `cpu` when it is >= 0: the wall time from start to exit, or
+// the reason there is none ("did not start", "timed out").
+struct TimedRun {
+    double wallMs = -1;
+    std::string failure;
+};
+
+TimedRun runTimed(QProcess& process, const QString& program, const QStringList& arguments, int cpu,
+                  int timeoutMs) {
+    process.setProgram(program);
+    process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     if (cpu >= 0)
         process.setChildProcessModifier([cpu] { pinThisThread(cpu); });
     QElapsedTimer timer;
     timer.start();
     process.start();
-    if (!process.waitForStarted(10000)) {
-        run.reading.message = "engine did not start: " + process.errorString().toStdString();
-        return run;
-    }
+    if (!process.waitForStarted(10000))
+        return {-1, "did not start: " + process.errorString().toStdString()};
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
-        run.reading.message = "engine timed out";
+        return {-1, "timed out"};
+    }
+    return {double(timer.nsecsElapsed()) / 1e6, {}};
+}
+
+bool exitedCleanly(const QProcess& process) {
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+EngineRun runEngine(const QString& engine, const ExpectedSheet& sheet, int cpu, int timeoutMs) {
+    EngineRun run;
+    // Each run writes its images into its own folder, removed afterwards: a corpus of a thousand
+    // sheets would otherwise leave gigabytes of previews behind.
+    QTemporaryDir out(QDir::tempPath() + "/velumo-bench-XXXXXX");
+    QProcess process;
+    const TimedRun timed = runTimed(process, engine,
+                                    {"--input", QString::fromStdString(sheet.imagePath), "--out-dir", out.path(),
+                                     "--questions", QString::number(sheet.questions), "--choices",
+                                     QString::number(sheet.choices)},
+                                    cpu, timeoutMs);
+    if (!timed.failure.empty()) {
+        run.reading.message = "engine " + timed.failure;
         return run;
     }
-    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    run.wallMs = timed.wallMs;
     const QByteArray stdoutBytes = process.readAllStandardOutput();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!exitedCleanly(process)) {
         const QByteArray err = process.readAllStandardError().trimmed();
         run.reading.message = "exit code " + std::to_string(process.exitCode()) + ": " +
                               err.mid(err.lastIndexOf('\n') + 1).toStdString();
@@ -54,23 +78,8 @@ EngineRun runEngine(const QString& engine, const ExpectedSheet& sheet, int cpu, 
 
 double decodeProcessMs(const QString& decoder, const std::string& imagePath, int cpu) {
     QProcess process;
-    process.setProgram(decoder);
-    process.setArguments({QString::fromStdString(imagePath)});
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    if (cpu >= 0)
-        process.setChildProcessModifier([cpu] { pinThisThread(cpu); });
-    QElapsedTimer timer;
-    timer.start();
-    process.start();
-    if (!process.waitForStarted(10000))
-        return -1;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return -1;
-    }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? ms : -1;
+    const TimedRun timed = runTimed(process, decoder, {QString::fromStdString(imagePath)}, cpu, 60000);
+    return timed.failure.empty() && exitedCleanly(process) ? timed.wallMs : -1;
 }
 
 } // namespace bench
