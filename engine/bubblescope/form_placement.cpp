@@ -184,11 +184,8 @@ std::optional<std::vector<int>> blockRowsSeen(const RingImage& rings, const iden
                                               const PageMapping& page) {
     std::vector<int> rows;
     for (const auto& block : full.blocks) {
-        std::vector<std::vector<cv::Point2f>> printed;
-        for (int r = 0; r < block.rows; ++r) {
-            printed.push_back(full.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
-        }
-        const auto seen = ringRowsSeen(rings, printed, full.answerDiameter / 2, full.answerPitch, page);
+        const auto seen = ringRowsSeen(rings, identity::blockCentres(full, block), full.answerDiameter / 2,
+                                       full.answerPitch, page);
         if (!seen) {
             return std::nullopt;
         }

@@ -24,11 +24,8 @@ std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const Print
         if (block.firstQuestion >= questionCount || block.rows < 1) {
             continue;
         }
-        std::vector<std::vector<cv::Point2f>> printed;
-        for (int r = 0; r < block.rows; ++r) {
-            printed.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
-        }
-        const auto placed = placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, out.page);
+        const auto placed = placeBlock(rings, identity::blockCentres(form, block), form.answerDiameter / 2,
+                                       form.answerPitch, out.page);
         if (!placed) {
             return std::nullopt;
         }

@@ -170,6 +170,14 @@ std::array<cv::Point2f, 4> cornersOf(const cv::Rect2f& r) {
     return {r.tl(), cv::Point2f(r.x + r.width, r.y), r.br(), cv::Point2f(r.x, r.y + r.height)};
 }
 
+std::vector<std::vector<cv::Point2f>> blockCentres(const PrintedForm& form, const PrintedBlock& block) {
+    std::vector<std::vector<cv::Point2f>> centres;
+    for (int r = 0; r < block.rows; ++r) {
+        centres.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
+    }
+    return centres;
+}
+
 namespace {
 
 struct Pairs {

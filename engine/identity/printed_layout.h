@@ -59,6 +59,9 @@ struct PrintedForm {
 // A printed rectangle's corners: top left, top right, bottom right, bottom left.
 std::array<cv::Point2f, 4> cornersOf(const cv::Rect2f& r);
 
+// The bubble centres of one of the form's answer blocks, row by row, fractions of the page.
+std::vector<std::vector<cv::Point2f>> blockCentres(const PrintedForm& form, const PrintedBlock& block);
+
 // The identity grids of the form this QR text belongs to; none when the text is not one of our
 // forms', or names a layout version this reader does not know (the search then reads the sheet).
 std::optional<PrintedForm> printedFormFromQr(const std::string& qrText);

@@ -53,16 +53,6 @@ Photographed photographed(const cv::Mat& sheet, const PageMapping& drawn) {
     return out;
 }
 
-// A printed answer block's bubble centres row by row, page fractions, as placeBlock takes them.
-std::vector<std::vector<cv::Point2f>> blockCentres(const bubblescope::identity::PrintedForm& form,
-                                                   const bubblescope::identity::PrintedBlock& block) {
-    std::vector<std::vector<cv::Point2f>> printed;
-    for (int r = 0; r < block.rows; ++r) {
-        printed.push_back(form.questions[static_cast<std::size_t>(block.firstQuestion + r)].centres);
-    }
-    return printed;
-}
-
 // The mapping off by `by` page fractions and stretched down the page by `stretch`: what the identity
 // grids' registration at the top of a bent photo leaves for the answers below.
 PageMapping offBy(const PageMapping& page, cv::Point2f by, float stretch) {
@@ -159,7 +149,7 @@ TEST(PageRegistration, BlocksAreLaidOnTheirRingsOrRefused) {
     // ... each block on its own too, a block between two others included (its neighbour's question
     // numbers lie beside it).
     for (const auto& block : form.blocks) {
-        const auto printed = blockCentres(form, block);
+        const auto printed = bubblescope::identity::blockCentres(form, block);
         EXPECT_TRUE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, truth))
             << block.firstQuestion;
         for (const float dc : {-1.0f, 1.0f}) {
@@ -199,7 +189,7 @@ TEST(PageRegistration, SmearedBlocksAreLaidOnTheirRingsAndNotAChoiceOrARowOff) {
     const bubblescope::RingImage rings(photo, static_cast<float>(kPxPerMm));
     const float rowPitch = form.answerPitch.y * 297 * static_cast<float>(kPxPerMm);
     for (const auto& block : form.blocks) {
-        const auto printed = blockCentres(form, block);
+        const auto printed = bubblescope::identity::blockCentres(form, block);
         const auto placed =
             bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, truth);
         ASSERT_TRUE(placed.has_value()) << block.firstQuestion;
@@ -241,7 +231,7 @@ TEST(PageRegistration, ABlockWithAFaintLastRowIsNotLaidARowUp) {
     }
     const bubblescope::RingImage rings(sheet, static_cast<float>(kPxPerMm));
     for (const auto& block : form.blocks) {
-        const auto printed = blockCentres(form, block);
+        const auto printed = bubblescope::identity::blockCentres(form, block);
         EXPECT_TRUE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, truth))
             << block.firstQuestion;
         EXPECT_FALSE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch,
