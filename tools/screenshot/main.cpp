@@ -1,5 +1,8 @@
+#include "app/bootstrap/velumo_store.h"
 #include "app_entry.h"
+#include "screenshot_openers.h"
 #include "screenshot_options.h"
+#include "screenshot_store_fill.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -7,11 +10,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTextStream>
-#include <QThread>
 #include <cstdio>
 
-// velumo-screenshot FILE [--size WxH] [--theme light|dark] [--section N]
-// Builds the program's own root view offscreen, renders one frame to a PNG and exits.
+// velumo-screenshot FILE [--size WxH] [--theme light|dark] [--section N] [--folder DIR] [--open NAME] ...
+// Builds the program's own root view offscreen, optionally reads a folder into its store and opens a
+// screen over the shell, renders one frame to a PNG and exits.
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -45,11 +48,43 @@ int main(int argc, char* argv[]) {
     view.show();
 
     // Let layouts, images and the first frames settle.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+    auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        velumo::tools::waitUntil([&clock] { return clock.elapsed() >= 300; }, 1000);
+    };
+    settle();
+
+    auto* store = root->property("store").value<VelumoStore*>();
+    const velumo::tools::ScreenshotOpener* opener = nullptr;
+    if (!options->open.isEmpty()) {
+        opener = velumo::tools::findScreenshotOpener(options->open);
+        if (!opener) {
+            err << "Bilinmeyen ekran: " << options->open << " (bilinenler: "
+                << velumo::tools::screenshotOpenerNames().join(", ") << ")" << Qt::endl;
+            return 2;
+        }
+    }
+    // A screen that scans the folder itself takes it as its own input; every other reads it first.
+    const bool openerScansFolder = options->open == QLatin1String("batch");
+    if (!options->folder.isEmpty() && !openerScansFolder) {
+        QString error;
+        const int added = store ? velumo::tools::fillStoreFromFolder(*store, options->folder, &error) : -1;
+        if (added < 0) {
+            err << (error.isEmpty() ? QStringLiteral("Sonuçlar okunamadı.") : error) << Qt::endl;
+            return 1;
+        }
+        err << added << " sonuç okundu: " << options->folder << Qt::endl;
+        settle();
+    }
+    if (opener) {
+        velumo::tools::ScreenshotContext context{view, root, store, *options};
+        QString error;
+        if (!(*opener)(context, &error)) {
+            err << (error.isEmpty() ? QStringLiteral("Ekran açılamadı: ") + options->open : error) << Qt::endl;
+            return 1;
+        }
+        settle();
     }
     const QImage image = view.grabWindow();
     if (image.isNull() || !image.save(options->file, "PNG")) {

@@ -40,6 +40,26 @@ std::optional<ScreenshotOptions> parseScreenshotOptions(const QStringList& args,
             }
             options.section = section;
             ++i;
+        } else if (arg == QLatin1String("--open") || arg == QLatin1String("--image") ||
+                   arg == QLatin1String("--folder") || arg == QLatin1String("--tab")) {
+            if (!hasValue || args[i + 1].isEmpty()) {
+                return fail(QStringLiteral("%1 bir değer bekliyor.").arg(arg));
+            }
+            QString& target = arg == QLatin1String("--open")    ? options.open
+                              : arg == QLatin1String("--image") ? options.image
+                              : arg == QLatin1String("--folder") ? options.folder
+                                                                 : options.tab;
+            target = args[++i];
+        } else if (arg == QLatin1String("--read")) {
+            options.read = true;
+        } else if (arg == QLatin1String("--index")) {
+            bool ok = false;
+            const int index = hasValue ? args[i + 1].toInt(&ok) : -1;
+            if (!ok || index < 0) {
+                return fail(QStringLiteral("--index 0 ya da daha büyük bir sayı olmalı."));
+            }
+            options.index = index;
+            ++i;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return fail(QStringLiteral("Bilinmeyen seçenek: %1").arg(arg));
         } else if (options.file.isEmpty()) {
@@ -50,7 +70,8 @@ std::optional<ScreenshotOptions> parseScreenshotOptions(const QStringList& args,
     }
     if (options.file.isEmpty()) {
         return fail(QStringLiteral(
-            "Kullanım: velumo-screenshot DOSYA [--size GxY] [--theme light|dark] [--section N]"));
+            "Kullanım: velumo-screenshot DOSYA [--size GxY] [--theme light|dark] [--section N] "
+            "[--open AD] [--image YOL] [--folder KLASÖR] [--read] [--index N] [--tab AD]"));
     }
     return options;
 }

@@ -21,6 +21,19 @@ TEST(ScreenshotOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(full->size, QSize(390, 844));
     EXPECT_TRUE(full->dark);
     EXPECT_EQ(full->section, 3);
+
+    auto screen = parseScreenshotOptions({"s.png", "--open", "detail", "--folder", "samples", "--image",
+                                          "samples/photo_00001.jpg", "--read", "--index", "4", "--tab", "json"},
+                                         &error);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->open, "detail");
+    EXPECT_EQ(screen->folder, "samples");
+    EXPECT_EQ(screen->image, "samples/photo_00001.jpg");
+    EXPECT_TRUE(screen->read);
+    EXPECT_EQ(screen->index, 4);
+    EXPECT_EQ(screen->tab, "json");
+    EXPECT_FALSE(plain->read);
+    EXPECT_TRUE(plain->open.isEmpty());
 }
 
 TEST(ScreenshotOptions, BadArgumentsAreExplained) {
@@ -34,6 +47,10 @@ TEST(ScreenshotOptions, BadArgumentsAreExplained) {
         {"a.png", "--section", "4"},
         {"a.png", "--section", "x"},
         {"a.png", "--fast"},
+        {"a.png", "--open"},
+        {"a.png", "--folder", ""},
+        {"a.png", "--index", "-1"},
+        {"a.png", "--index", "two"},
     };
     for (const QStringList& args : bad) {
         QString error;
