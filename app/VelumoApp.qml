@@ -27,6 +27,22 @@ Item {
         sheet.open()
         return sheet
     }
+    // The scan screens a section asks for; until a screen exists here, the scan hub stands in.
+    function openScanScreen(kind) {
+        if (kind === "gallery" && typeof app.openSingleImage === "function")
+            return app.openSingleImage("")
+        if (kind === "folder" && typeof app.openBatchScan === "function")
+            return app.openBatchScan()
+        if (kind === "camera" && typeof app.openCamera === "function")
+            return app.openCamera()
+        return app.openScanHub()
+    }
+    function openResult(resultId) {
+        if (typeof app.openSheetDetail === "function")
+            return app.openSheetDetail(resultId)
+        app.select(2)
+        return null
+    }
     function openAbout() {
         return VelumoDialogs.showVelumoAboutDialog(app)
     }
@@ -69,6 +85,8 @@ Item {
             onSelect: index => app.select(index)
             onScan: app.openScanHub()
             onAbout: app.openAbout()
+            onScanRequested: kind => app.openScanScreen(kind)
+            onResultRequested: resultId => app.openResult(resultId)
         }
     }
 

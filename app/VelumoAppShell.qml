@@ -2,6 +2,7 @@ import QtQuick
 import Velumo.DesignSystem
 import Velumo.Store
 import Velumo.App
+import Velumo.Features.Home
 
 // The shell: the sidebar from 1024 logical pixels of width, otherwise the compact header on top and the
 // bottom bar with the scan button. The section at `selectedIndex` fills the rest.
@@ -13,6 +14,9 @@ Item {
     signal select(int index)
     signal scan
     signal about
+    // From the section screens: a scan screen ("camera", "gallery", "folder") and a result's detail.
+    signal scanRequested(string kind)
+    signal resultRequested(string resultId)
 
     readonly property bool desktop: ResponsiveBreakpoints.isDesktop(width)
     readonly property alias currentSection: section.item
@@ -76,7 +80,12 @@ Item {
 
     Component {
         id: homeSection
-        SectionPlaceholder { title: "Özet"; store: shell.store }
+        HomeScreen {
+            store: shell.store
+            onShowResults: shell.select(2)
+            onScanRequested: kind => shell.scanRequested(kind)
+            onResultRequested: resultId => shell.resultRequested(resultId)
+        }
     }
     Component {
         id: examsSection

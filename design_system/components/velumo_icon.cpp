@@ -1,5 +1,7 @@
 #include "velumo_icon.h"
 
+#include "velumo_icon_screens.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -192,6 +194,12 @@ const std::map<QString, Painter>& painters() {
     return table;
 }
 
+// The shell's own icons first, then the screens' set.
+const Painter* findPainter(const QString& name) {
+    const auto it = painters().find(name);
+    return it != painters().end() ? &it->second : velumo::screenIconPainter(name);
+}
+
 } // namespace
 
 VelumoIcon::VelumoIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -228,18 +236,18 @@ void VelumoIcon::setSize(double size) {
 }
 
 bool VelumoIcon::knows(const QString& name) {
-    return painters().count(name) > 0;
+    return findPainter(name) != nullptr;
 }
 
 void VelumoIcon::paintIcon(QPainter& painter, const QString& name, const QColor& color, double size) {
-    const auto it = painters().find(name);
-    if (it == painters().end() || size <= 0) {
+    const Painter* draw = findPainter(name);
+    if (draw == nullptr || size <= 0) {
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.scale(size / 24.0, size / 24.0);
-    it->second(painter, color);
+    (*draw)(painter, color);
     painter.restore();
 }
 

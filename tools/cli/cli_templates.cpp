@@ -1,6 +1,6 @@
 #include "tools/cli/cli_templates.h"
 
-#include "tools/cli/ad_hoc_template.h"
+#include "omr_domain/entities/answer_key_rules.h"
 
 #include <QLocale>
 #include <QStringList>

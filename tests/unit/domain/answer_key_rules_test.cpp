@@ -1,4 +1,4 @@
-#include "tools/cli/ad_hoc_template.h"
+#include "omr_domain/entities/answer_key_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ QString letters(const ChoiceList& key) {
     return text;
 }
 
-TEST(AdHocTemplate, KeyTextBecomesChoicesByTheExamsScreenRules) {
+TEST(AnswerKeyRules, KeyTextBecomesChoices) {
     struct Case {
         const char* key;
         int choices;
@@ -34,7 +34,7 @@ TEST(AdHocTemplate, KeyTextBecomesChoicesByTheExamsScreenRules) {
     }
 }
 
-TEST(AdHocTemplate, TemplateFieldsFollowTheKeyAndTheRequest) {
+TEST(AnswerKeyRules, TemplateFieldsFollowTheKeyAndTheRequest) {
     const ExamTemplate made = buildAdHocTemplate(
         {.title = "  ", .keyText = "ABCDAB", .choiceCount = 4, .wrongsPerPenalty = 3.0}, 1765000000123);
     EXPECT_EQ(made.templateId, QStringLiteral("tpl-1765000000123"));
@@ -52,7 +52,7 @@ TEST(AdHocTemplate, TemplateFieldsFollowTheKeyAndTheRequest) {
     EXPECT_EQ(sekonic.paperLabel, QStringLiteral("A4 Pembe"));
 }
 
-TEST(AdHocTemplate, NotesNameWhatTheRulesChanged) {
+TEST(AnswerKeyRules, NotesNameWhatTheRulesChanged) {
     EXPECT_TRUE(answerKeyNotes("ABCDE", 5).isEmpty());
     EXPECT_TRUE(answerKeyNotes("abc", 3).isEmpty());
     const QStringList beyond = answerKeyNotes("ABCDEED", 3);

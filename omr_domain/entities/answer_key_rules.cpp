@@ -1,4 +1,4 @@
-#include "tools/cli/ad_hoc_template.h"
+#include "omr_domain/entities/answer_key_rules.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,7 @@
 #pragma once
-// An exam template built from a typed answer key, by the same rules as the exams screen's
-// "Yeni Cevap Anahtarı" dialog:
+// An exam template built from a typed answer key. The exams screen's "Yeni Cevap Anahtarı" dialog
+// and velumo-cli's ad-hoc exams (--key) both build theirs here, so a key typed in either gives the
+// same exam:
 //   the key is trimmed, upper-cased and stripped of everything but A-E; each letter becomes its
 //   0-based choice, a letter beyond the number of choices becomes A; nothing left gives twenty A's;
 //   id "tpl-" + milliseconds since the epoch; an empty title gives "Özel Sınav"; paper "A4 Pembe"
