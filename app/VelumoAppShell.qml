@@ -3,6 +3,8 @@ import Velumo.DesignSystem
 import Velumo.Store
 import Velumo.App
 import Velumo.Features.Home
+import Velumo.Features.Exams
+import Velumo.Features.Settings
 
 // The shell: the sidebar from 1024 logical pixels of width, otherwise the compact header on top and the
 // bottom bar with the scan button. The section at `selectedIndex` fills the rest.
@@ -89,7 +91,7 @@ Item {
     }
     Component {
         id: examsSection
-        SectionPlaceholder { title: "Sınavlar"; store: shell.store }
+        ExamsScreen { store: shell.store }
     }
     Component {
         id: resultsSection
@@ -97,6 +99,6 @@ Item {
     }
     Component {
         id: settingsSection
-        SectionPlaceholder { title: "Ayarlar"; store: shell.store }
+        SettingsScreen { store: shell.store }
     }
 }

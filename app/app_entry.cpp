@@ -20,6 +20,8 @@ Q_IMPORT_QML_PLUGIN(Velumo_App_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_EngineStatusPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_ExamsPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_SettingsPlugin)
 
 namespace velumo::app {
 
