@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Velumo.DesignSystem
 import Velumo.App
+import Velumo.EngineStatus
 
 // The desktop sidebar: brand header, the four section entries, the engine card and the footer link.
 Rectangle {
@@ -14,6 +15,11 @@ Rectangle {
     signal about
 
     readonly property velumoTokens tokens: VelumoTokensX.velumo
+
+    // Which reader this machine uses: the engine when one is installed, else the on-device reader.
+    EngineStatus {
+        id: engine
+    }
 
     radius: 20
     color: tokens.surface
@@ -165,7 +171,7 @@ Rectangle {
             Layout.fillHeight: true
         }
 
-        // Engine card: static apart from the processor count.
+        // Engine card: the processor count and the reader that actually reads here.
         VelumoGradientBox {
             objectName: "engineCard"
             Layout.fillWidth: true
@@ -203,12 +209,24 @@ Rectangle {
                         font.weight: Font.ExtraBold
                         color: "white"
                     }
+                    // Green with an engine; amber while the on-device reader stands in.
                     Rectangle {
+                        objectName: "engineDot"
                         width: 8
                         height: 8
                         radius: 4
-                        color: "#34D399"
+                        color: engine.found ? "#34D399" : "#FBBF24"
                     }
+                }
+
+                Text {
+                    objectName: "engineSummary"
+                    Layout.fillWidth: true
+                    Layout.topMargin: -4
+                    text: engine.summary
+                    font.pixelSize: 11
+                    color: Qt.rgba(1, 1, 1, 0.78)
+                    wrapMode: Text.Wrap
                 }
 
                 RowLayout {
@@ -223,8 +241,9 @@ Rectangle {
                         value: ShellInfo.processorLabel()
                     }
                     EngineStat {
-                        caption: "HIZ"
-                        value: "<30 ms"
+                        objectName: "engineStat"
+                        caption: "MOTOR"
+                        value: engine.found ? "Hazır" : "Yok"
                     }
                 }
 
