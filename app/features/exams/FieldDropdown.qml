@@ -17,7 +17,15 @@ ComboBox {
     model: options
     textRole: "label"
     valueRole: "value"
-    currentIndex: indexOfValue(value)
+    // Found by hand rather than with indexOfValue(), which does not re-run when `options` arrives after
+    // `value`.
+    currentIndex: {
+        for (let i = 0; i < options.length; ++i) {
+            if (options[i].value === value)
+                return i
+        }
+        return -1
+    }
     font.pixelSize: 14
     onActivated: index => {
         const chosen = index >= 0 && index < options.length ? options[index].value : undefined
@@ -26,7 +34,7 @@ ComboBox {
             picked(chosen)
     }
 
-    leftPadding: 14
+    leftPadding: 18
     rightPadding: 40
     topPadding: 22
     bottomPadding: 8

@@ -25,7 +25,8 @@ VelumoFormDialog {
         objectName: "urlField"
         Layout.fillWidth: true
         label: "Endpoint URL"
-        placeholderText: "https://api.okulunuz.edu.tr/omr/webhook"
+        // Shown once the label has floated up, so that the two never overlap.
+        placeholderText: activeFocus ? "https://api.okulunuz.edu.tr/omr/webhook" : ""
         text: dialog.url
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
     }
