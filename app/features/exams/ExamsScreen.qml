@@ -29,17 +29,24 @@ Item {
         }
     }
 
+    // The creation dialog while it is open; a second press of "Yeni Anahtar" gives the same one.
+    property var openDialog: null
+
     // Shows the creation dialog; a template it closes with is added (first, active); closing without
     // one changes nothing.
     function openCreateTemplateDialog() {
+        if (openDialog)
+            return openDialog
         let root = screen
         while (root.parent)
             root = root.parent
         const dialog = createDialogComponent.createObject(root)
         dialog.finished.connect(function (made) {
+            screen.openDialog = null
             if (made)
                 controller.createTemplate(made.title, made.key, made.family, made.choiceCount)
         })
+        openDialog = dialog
         dialog.open()
         return dialog
     }

@@ -29,9 +29,14 @@ Item {
         WebhookSettingsDialog {}
     }
 
+    // The webhook dialog while it is open; a second press gives the same one.
+    property var openDialog: null
+
     // Shows the webhook dialog with the stored address and token; a pair it closes with goes to the
     // store as typed, closing without one changes nothing.
     function openWebhookDialog() {
+        if (openDialog)
+            return openDialog
         let root = screen
         while (root.parent)
             root = root.parent
@@ -41,9 +46,11 @@ Item {
             tokenPersistent: screen.store.webhookTokenPersistent
         })
         dialog.finished.connect(function (pair) {
+            screen.openDialog = null
             if (pair)
                 controller.saveWebhook(pair.url, pair.token)
         })
+        openDialog = dialog
         dialog.open()
         return dialog
     }
