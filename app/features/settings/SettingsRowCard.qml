@@ -45,6 +45,9 @@ VelumoCard {
             font.pixelSize: 15
             font.bold: true
             color: card.tokens.textPrimary
+            // Two lines on a phone rather than losing the engine's or the maker's name.
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
         }
         Repeater {
