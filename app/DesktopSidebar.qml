@@ -17,9 +17,11 @@ Rectangle {
     readonly property velumoTokens tokens: VelumoTokensX.velumo
 
     // Which reader this machine uses: the engine when one is installed, else the on-device reader.
+    // The sidebar lives for the whole run, so it looks again whenever another section is chosen.
     EngineStatus {
         id: engine
     }
+    onSelectedIndexChanged: engine.refresh()
 
     radius: 20
     color: tokens.surface
