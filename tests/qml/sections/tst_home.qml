@@ -197,13 +197,32 @@ TestCase {
         compare(pill.tone, engine.found ? PillTone.ok : PillTone.info)
     }
 
-    function test_show_all_selects_the_results_section() {
+    function test_shell_takes_the_home_screens_requests() {
         const host = createTemporaryObject(hostComponent, testCase)
         const app = createTemporaryObject(appComponent, testCase, { windowControls: host.controls, width: 1360, height: 840 })
         app.themeScope.duration = 0
         SectionsFixture.addResults(app.store, 2, 0)
         waitForRendering(app)
         const shell = findChild(app, "shell")
+        // The shell passes a row's and a scan button's requests on to the root, which opens the page.
+        const details = spy(shell, "resultRequested")
+        const scans = spy(shell, "scanRequested")
+        mouseClick(findChild(shell.currentSection, "recentRow0"))
+        compare(details.count, 1)
+        compare(details.signalArguments[0][0], "r1")
+        while (app.navigator.depth > 1)
+            app.navigator.pop(null)
+        app.select(0)
+        tryVerify(() => findChild(shell.currentSection, "quickScan_gallery"))
+        mouseClick(findChild(shell.currentSection, "quickScan_gallery"))
+        compare(scans.count, 1)
+        compare(scans.signalArguments[0][0], "gallery")
+        // Whatever the scan request opened is closed again before the last check.
+        keyClick(Qt.Key_Escape)
+        while (app.navigator.depth > 1)
+            app.navigator.pop(null)
+        app.select(0)
+        tryVerify(() => findChild(shell.currentSection, "showAll"))
         mouseClick(findChild(shell.currentSection, "showAll"))
         compare(app.selectedIndex, 2)
     }
