@@ -47,6 +47,9 @@ Rectangle {
                 font.pixelSize: 16
                 font.bold: true
                 color: examCard.tokens.textPrimary
+                // A long exam name takes a second line on a phone rather than losing its code.
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
             }
             MicroStatusPill {
