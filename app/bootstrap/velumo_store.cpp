@@ -20,6 +20,8 @@ VelumoStore::VelumoStore(QObject* parent)
     : QObject(parent), m_scoringPolicy(StandardExamScoringPolicy::shared()), m_templates(builtInTemplates()),
       m_activeTemplateId(defaultActiveTemplateId()) {}
 
+VelumoStore::~VelumoStore() = default;
+
 QList<ExamTemplate> VelumoStore::builtInTemplates() {
     // The keys are demonstration keys with a visible pattern: BECAD x8, BDACE x6, BCDA x5.
     return {
@@ -90,6 +92,7 @@ void VelumoStore::setThemeMode(ThemeMode mode) {
         return;
     }
     m_themeMode = mode;
+    _keepThemeMode();
     emit changed();
 }
 
@@ -98,17 +101,20 @@ void VelumoStore::selectTemplate(const QString& templateId) {
         return;
     }
     m_activeTemplateId = templateId;
+    _keep(&ISessionKeeper::keepActiveTemplate, templateId);
     emit changed();
 }
 
 void VelumoStore::addTemplate(const ExamTemplate& examTemplate) {
     m_templates.prepend(examTemplate);
     m_activeTemplateId = examTemplate.templateId;
+    _keepTemplateAdded(examTemplate);
     emit changed();
 }
 
 void VelumoStore::addResult(const OmrSheetResult& result) {
     m_results.prepend(result);
+    _keepResultsAdded(1);
     emit changed();
 }
 
@@ -117,11 +123,26 @@ void VelumoStore::addResults(const QList<OmrSheetResult>& results) {
         return;
     }
     m_results = results + m_results;
+    _keepResultsAdded(results.size());
     emit changed();
 }
 
 void VelumoStore::updateWebhook(const QString& url, const QString& token) {
     m_webhookUrl = url.trimmed();
     m_webhookToken = token.trimmed();
+    m_tokenSetThisRun = true;
+    _keep(&ISessionKeeper::keepWebhookUrl, m_webhookUrl);
+    if (m_tokenVault) {
+        _storeToken(m_webhookToken);
+    }
+    emit changed();
+}
+
+void VelumoStore::clearResults() {
+    if (m_results.isEmpty()) {
+        return;
+    }
+    m_results.clear();
+    _keepCleared();
     emit changed();
 }

@@ -1,0 +1,23 @@
+#pragma once
+// Starting a store on the kept session of a data folder: the program's start (and a test that asks
+// for it) opens the database, rebuilds the store from it and tells the user what went wrong, if
+// anything. Without this the store stays in memory with its defaults.
+
+#include "app/session/session_opening.h"
+
+#include <QString>
+
+class VelumoStore;
+
+namespace velumo::session {
+
+// VELUMO_DATA_DIR when set (tests and portable installs), otherwise the per-user application data
+// folder (QStandardPaths::AppDataLocation).
+QString sessionDataDir();
+
+// Opens the data folder's session, attaches it (and the key-store vault for the token) to the store
+// and raises the opening's notice. Returns how the opening went.
+SessionOpening::Outcome startSession(VelumoStore& store, const QString& dataDir,
+                                     const SessionOpenOptions& options = {});
+
+} // namespace velumo::session
