@@ -31,8 +31,16 @@ ordered_json numbers(const QList<T>& list) {
     return array;
 }
 
-// JSON has no NaN or infinity; nlohmann writes them as null, and null reads back as NaN.
-ordered_json real(double value) { return std::isfinite(value) ? ordered_json(value) : ordered_json(nullptr); }
+// JSON has no NaN or infinity (a net over a zero penalty is infinite): they are kept as words.
+ordered_json real(double value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "Infinity" : "-Infinity";
+    }
+    return value;
+}
 
 QString textOf(const ordered_json& value) { return QString::fromStdString(value.get<std::string>()); }
 
@@ -67,7 +75,17 @@ QList<T> numbersOf(const ordered_json& array) {
 }
 
 double realOf(const ordered_json& value) {
-    return value.is_null() ? std::numeric_limits<double>::quiet_NaN() : value.get<double>();
+    if (!value.is_string()) {
+        return value.get<double>();
+    }
+    const std::string word = value.get<std::string>();
+    if (word == "NaN") {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (word == "Infinity" || word == "-Infinity") {
+        return word[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    throw SessionRecordError("not a number: " + word);
 }
 
 ordered_json stripRecord(const SuspectStrip& strip) {

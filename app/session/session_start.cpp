@@ -12,17 +12,21 @@ QString sessionDataDir() {
     return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : chosen;
 }
 
-SessionOpening::Outcome startSession(VelumoStore& store, const QString& dataDir, const SessionOpenOptions& options) {
+SessionOpening::Outcome startSession(VelumoStore& store, const QString& dataDir, const SessionOpenOptions& options,
+                                     std::unique_ptr<IWebhookTokenVault> vault) {
     SessionOpening opening = openSessionDatabase(dataDir, options);
     if (opening.keeper) {
         store.attachSession(std::move(opening.keeper));
-        // A second program on the same database must not change the first one's token either.
-        store.attachTokenVault(std::make_unique<KeychainTokenVault>());
+        store.attachTokenVault(std::move(vault));
     }
     if (!opening.notice.isEmpty()) {
         store.raiseSessionNotice(opening.notice);
     }
     return opening.outcome;
+}
+
+SessionOpening::Outcome startUserSession(VelumoStore& store) {
+    return startSession(store, sessionDataDir(), {}, std::make_unique<KeychainTokenVault>());
 }
 
 } // namespace velumo::session
