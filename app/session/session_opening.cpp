@@ -134,7 +134,19 @@ SessionOpening openSessionDatabase(const QString& dataDir, const SessionOpenOpti
         opening.notice = unavailableNotice(QStringLiteral("klasör oluşturulamadı: ") + QDir::toNativeSeparators(dataDir));
         return opening;
     }
+    if (!options.repair && !QFileInfo::exists(sessionDatabasePath(dataDir))) {
+        opening.outcome = SessionOpening::Outcome::absent;
+        opening.notice = QStringLiteral("Kayıtlı oturum yok: %1").arg(QDir::toNativeSeparators(sessionDatabasePath(dataDir)));
+        return opening;
+    }
     Attempt first = attempt(dataDir, options);
+    if (std::holds_alternative<Damaged>(first) && !options.repair) {
+        opening.outcome = SessionOpening::Outcome::damaged;
+        opening.notice = QStringLiteral("Oturum veritabanı bozuk: %1. Velumo bir sonraki açılışında onu kenara koyup "
+                                        "yeni bir oturum başlatır.")
+                             .arg(QDir::toNativeSeparators(sessionDatabasePath(dataDir)));
+        return opening;
+    }
     if (std::holds_alternative<Damaged>(first)) {
         opening.setAsidePath = setAside(dataDir);
         if (opening.setAsidePath.isEmpty()) {

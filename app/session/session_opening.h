@@ -7,6 +7,8 @@
 //   locked       another running Velumo holds it: memory only
 //   newerSchema  a newer Velumo wrote it: left untouched, memory only
 //   unavailable  the folder or file cannot be used at all: memory only
+// A look from outside the program (the command line) asks for no repair: a missing file is then not
+// made (absent) and a damaged one is reported (damaged) and left for the program to set aside.
 
 #include "app/session/sqlite_session_keeper.h"
 
@@ -19,10 +21,12 @@ struct SessionOpenOptions {
     int busyWaitMs = 400;
     // The most pages the database may grow to; stands in for a full disk.
     std::optional<int> pageLimit;
+    // False: make no new file and set nothing aside.
+    bool repair = true;
 };
 
 struct SessionOpening {
-    enum class Outcome { opened, setAside, locked, newerSchema, unavailable };
+    enum class Outcome { opened, setAside, locked, newerSchema, unavailable, absent, damaged };
     Outcome outcome = Outcome::unavailable;
     // None unless opened or setAside.
     std::unique_ptr<SqliteSessionKeeper> keeper;

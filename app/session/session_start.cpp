@@ -3,13 +3,22 @@
 #include "app/bootstrap/velumo_store.h"
 #include "app/session/keychain_token_vault.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 namespace velumo::session {
 
 QString sessionDataDir() {
     const QString chosen = qEnvironmentVariable("VELUMO_DATA_DIR");
-    return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : chosen;
+    if (!chosen.isEmpty()) {
+        return chosen;
+    }
+    // The folder is named after the program, also when velumo-cli asks: both must find one database.
+    const QString ownName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Velumo"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setApplicationName(ownName);
+    return folder;
 }
 
 SessionOpening::Outcome startSession(VelumoStore& store, const QString& dataDir, const SessionOpenOptions& options,
