@@ -4,8 +4,8 @@
 #include "app_entry.h"
 #include "session_card_controller.h"
 #include "session_fixtures.h"
+#include "tests/unit/shell/gui_app.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,14 +14,6 @@
 using namespace session_test;
 
 namespace {
-
-QGuiApplication& application() {
-    static int argc = 1;
-    static char name[] = "session_card_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 template <typename T = QObject>
 T* named(QObject* root, const char* name) {
@@ -51,7 +43,7 @@ TEST(SessionCardTexts, SayHowManyResultsAreKeptAndWhatGoes) {
 }
 
 TEST(SessionCard, EmptiesTheSessionOnlyAfterTheConfirmation) {
-    application();
+    guiApp();
     QTemporaryDir data;
     auto store = storeOn(data.path());
     store->addResults({fullResult(QStringLiteral("r1")), fullResult(QStringLiteral("r2"))});
