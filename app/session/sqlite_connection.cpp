@@ -77,7 +77,13 @@ std::optional<SqliteError> SqliteConnection::open(const QString& path, bool crea
     into.close();
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    // SQLite takes UTF-8 names on Windows and hands the bytes to open() elsewhere.
+#ifdef Q_OS_WIN
+    const QByteArray name = path.toUtf8();
+#else
+    const QByteArray name = QFile::encodeName(path);
+#endif
+    const int code = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (code != SQLITE_OK) {
         SqliteError failure = errorOf(db, code);
         sqlite3_close_v2(db);
