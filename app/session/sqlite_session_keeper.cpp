@@ -4,6 +4,7 @@
 #include "omr_domain/entities/omr_json.h"
 
 #include <QDateTime>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QDir>
 
 namespace {
@@ -265,6 +266,7 @@ std::optional<SqliteError> readSessionSnapshot(SqliteConnection& connection, Ses
     if (auto failure = connection.prepare("SELECT record FROM results ORDER BY seq DESC", query)) {
         return failure;
     }
+    QList<QByteArray> records;
     for (;;) {
         if (auto failure = query.step(row)) {
             return failure;
@@ -272,7 +274,24 @@ std::optional<SqliteError> readSessionSnapshot(SqliteConnection& connection, Ses
         if (!row) {
             break;
         }
-        snapshot.results.append(resultFromSessionRecord(query.bytes(0)));
+        records.append(query.bytes(0));
+    }
+    // Reading the records is most of the start (JSON parsing); they are independent, so all cores
+    // share it. A damaged one comes back as none: the exception may not cross the worker threads.
+    const QList<std::optional<OmrSheetResult>> decoded = QtConcurrent::blockingMapped(
+        records, [](const QByteArray& record) -> std::optional<OmrSheetResult> {
+            try {
+                return resultFromSessionRecord(record);
+            } catch (const SessionRecordError&) {
+                return std::nullopt;
+            }
+        });
+    snapshot.results.reserve(decoded.size());
+    for (const std::optional<OmrSheetResult>& result : decoded) {
+        if (!result) {
+            throw SessionRecordError("a result record cannot be read");
+        }
+        snapshot.results.append(*result);
     }
     into = std::move(snapshot);
     return std::nullopt;
