@@ -8,11 +8,11 @@
 // an operation that changes nothing emits nothing. Readers return snapshots (implicitly shared
 // copies), so a list taken before a change never shows it.
 
+#include "app/bootstrap/session_keeper.h"
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 #include "omr_domain/entities/omr_entities.h"
 #include "omr_domain/policies/scoring_policy.h"
 #include "omr_domain/ports/omr_ports.h"
-#include "app/bootstrap/session_keeper.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

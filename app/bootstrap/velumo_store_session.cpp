@@ -15,7 +15,9 @@ QString notSavedNotice(const QString& reason) {
 
 } // namespace
 
-QString VelumoStore::sessionLocation() const { return m_keeper ? m_keeper->location() : QString(); }
+QString VelumoStore::sessionLocation() const {
+    return m_keeper ? m_keeper->location() : QString();
+}
 
 void VelumoStore::raiseSessionNotice(const QString& text) {
     m_sessionNotice = text;
@@ -31,8 +33,9 @@ void VelumoStore::attachSession(std::unique_ptr<ISessionKeeper> keeper) {
     m_templates = snapshot.addedTemplates + builtInTemplates();
     m_activeTemplateId = snapshot.activeTemplateId.value_or(defaultActiveTemplateId());
     const int mode = snapshot.themeMode.value_or(static_cast<int>(ThemeMode::light));
-    m_themeMode = mode >= 0 && mode <= static_cast<int>(ThemeMode::followSystem) ? static_cast<ThemeMode>(mode)
-                                                                                : ThemeMode::light;
+    m_themeMode = mode >= 0 && mode <= static_cast<int>(ThemeMode::followSystem)
+                      ? static_cast<ThemeMode>(mode)
+                      : ThemeMode::light;
     m_webhookUrl = snapshot.webhookUrl.value_or(QString());
     m_results = snapshot.results;
     emit changed();

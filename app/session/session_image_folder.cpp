@@ -6,7 +6,9 @@
 
 namespace {
 
-QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+QString folderOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
 
 QList<QString> pathsOf(const OmrSheetResult& result) {
     QList<QString> paths{result.imagePath};

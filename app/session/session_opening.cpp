@@ -51,9 +51,9 @@ Attempt attempt(const QString& dataDir, const SessionOpenOptions& options) {
     qint64 applicationId = 0;
     qint64 version = 0;
     qint64 objects = 0;
-    for (const auto& [sql, into] : {std::pair{"PRAGMA application_id", &applicationId},
-                                    std::pair{"PRAGMA user_version", &version},
-                                    std::pair{"SELECT count(*) FROM sqlite_master", &objects}}) {
+    for (const auto& [sql, into] :
+         {std::pair{"PRAGMA application_id", &applicationId}, std::pair{"PRAGMA user_version", &version},
+          std::pair{"SELECT count(*) FROM sqlite_master", &objects}}) {
         if (auto failure = connection.queryInteger(sql, *into)) {
             return classify(*failure);
         }
@@ -95,9 +95,9 @@ Attempt attempt(const QString& dataDir, const SessionOpenOptions& options) {
     } catch (const SessionRecordError&) {
         return Damaged{};
     }
-    return std::make_unique<SqliteSessionKeeper>(std::move(connection), path,
-                                                 SessionImageFolder(QDir(dataDir).filePath(QStringLiteral("images"))),
-                                                 std::move(snapshot));
+    return std::make_unique<SqliteSessionKeeper>(
+        std::move(connection), path, SessionImageFolder(QDir(dataDir).filePath(QStringLiteral("images"))),
+        std::move(snapshot));
 }
 
 // Renames the database and its journals to "session.bozuk-<time>.sqlite"; the new name, or empty.
@@ -121,30 +121,36 @@ QString setAside(const QString& dataDir) {
 }
 
 QString unavailableNotice(const QString& reason) {
-    return QStringLiteral("Oturum veritabanı açılamadı (%1). Bu oturumda yapılanlar kaydedilmeyecek.").arg(reason);
+    return QStringLiteral("Oturum veritabanı açılamadı (%1). Bu oturumda yapılanlar kaydedilmeyecek.")
+        .arg(reason);
 }
 
 } // namespace
 
-QString sessionDatabasePath(const QString& dataDir) { return QDir(dataDir).filePath(QStringLiteral("session.sqlite")); }
+QString sessionDatabasePath(const QString& dataDir) {
+    return QDir(dataDir).filePath(QStringLiteral("session.sqlite"));
+}
 
 SessionOpening openSessionDatabase(const QString& dataDir, const SessionOpenOptions& options) {
     SessionOpening opening;
     if (dataDir.isEmpty() || !QDir().mkpath(dataDir)) {
-        opening.notice = unavailableNotice(QStringLiteral("klasör oluşturulamadı: ") + QDir::toNativeSeparators(dataDir));
+        opening.notice =
+            unavailableNotice(QStringLiteral("klasör oluşturulamadı: ") + QDir::toNativeSeparators(dataDir));
         return opening;
     }
     if (!options.repair && !QFileInfo::exists(sessionDatabasePath(dataDir))) {
         opening.outcome = SessionOpening::Outcome::absent;
-        opening.notice = QStringLiteral("Kayıtlı oturum yok: %1").arg(QDir::toNativeSeparators(sessionDatabasePath(dataDir)));
+        opening.notice = QStringLiteral("Kayıtlı oturum yok: %1")
+                             .arg(QDir::toNativeSeparators(sessionDatabasePath(dataDir)));
         return opening;
     }
     Attempt first = attempt(dataDir, options);
     if (std::holds_alternative<Damaged>(first) && !options.repair) {
         opening.outcome = SessionOpening::Outcome::damaged;
-        opening.notice = QStringLiteral("Oturum veritabanı bozuk: %1. Velumo bir sonraki açılışında onu kenara koyup "
-                                        "yeni bir oturum başlatır.")
-                             .arg(QDir::toNativeSeparators(sessionDatabasePath(dataDir)));
+        opening.notice =
+            QStringLiteral("Oturum veritabanı bozuk: %1. Velumo bir sonraki açılışında onu kenara koyup "
+                           "yeni bir oturum başlatır.")
+                .arg(QDir::toNativeSeparators(sessionDatabasePath(dataDir)));
         return opening;
     }
     if (std::holds_alternative<Damaged>(first)) {
@@ -157,9 +163,10 @@ SessionOpening openSessionDatabase(const QString& dataDir, const SessionOpenOpti
         if (auto* keeper = std::get_if<std::unique_ptr<SqliteSessionKeeper>>(&first)) {
             opening.outcome = SessionOpening::Outcome::setAside;
             opening.keeper = std::move(*keeper);
-            opening.notice = QStringLiteral("Oturum veritabanı okunamadı. Eski dosya %1 adıyla saklandı; Velumo "
-                                            "yeni, boş bir oturumla başladı.")
-                                 .arg(QDir::toNativeSeparators(opening.setAsidePath));
+            opening.notice =
+                QStringLiteral("Oturum veritabanı okunamadı. Eski dosya %1 adıyla saklandı; Velumo "
+                               "yeni, boş bir oturumla başladı.")
+                    .arg(QDir::toNativeSeparators(opening.setAsidePath));
             return opening;
         }
     }
@@ -168,13 +175,15 @@ SessionOpening openSessionDatabase(const QString& dataDir, const SessionOpenOpti
         opening.keeper = std::move(*keeper);
     } else if (std::holds_alternative<Locked>(first)) {
         opening.outcome = SessionOpening::Outcome::locked;
-        opening.notice = QStringLiteral("Oturum veritabanı açık olan başka bir Velumo tarafından kullanılıyor. Bu "
-                                        "pencerede yapılanlar kaydedilmeyecek.");
+        opening.notice =
+            QStringLiteral("Oturum veritabanı açık olan başka bir Velumo tarafından kullanılıyor. Bu "
+                           "pencerede yapılanlar kaydedilmeyecek.");
     } else if (const auto* newer = std::get_if<Newer>(&first)) {
         opening.outcome = SessionOpening::Outcome::newerSchema;
-        opening.notice = QStringLiteral("Oturum veritabanı Velumo'nun daha yeni bir sürümüne ait (şema %1). Dosyaya "
-                                        "dokunulmadı; bu oturumda yapılanlar kaydedilmeyecek.")
-                             .arg(newer->version);
+        opening.notice =
+            QStringLiteral("Oturum veritabanı Velumo'nun daha yeni bir sürümüne ait (şema %1). Dosyaya "
+                           "dokunulmadı; bu oturumda yapılanlar kaydedilmeyecek.")
+                .arg(newer->version);
     } else if (const auto* unavailable = std::get_if<Unavailable>(&first)) {
         opening.notice = unavailableNotice(unavailable->reason);
     } else {

@@ -8,7 +8,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 ordered_json optionalText(const std::optional<QString>& text) {
     return text ? ordered_json(utf8(*text)) : ordered_json(nullptr);
@@ -42,7 +44,9 @@ ordered_json real(double value) {
     return value;
 }
 
-QString textOf(const ordered_json& value) { return QString::fromStdString(value.get<std::string>()); }
+QString textOf(const ordered_json& value) {
+    return QString::fromStdString(value.get<std::string>());
+}
 
 std::optional<QString> optionalTextOf(const ordered_json& value) {
     if (value.is_null()) {
@@ -83,7 +87,8 @@ double realOf(const ordered_json& value) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     if (word == "Infinity" || word == "-Infinity") {
-        return word[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return word[0] == '-' ? -std::numeric_limits<double>::infinity()
+                              : std::numeric_limits<double>::infinity();
     }
     throw SessionRecordError("not a number: " + word);
 }
@@ -91,7 +96,8 @@ double realOf(const ordered_json& value) {
 ordered_json stripRecord(const SuspectStrip& strip) {
     return {{"questionIndex", strip.questionIndex},
             {"patch", strip.patch.toBase64().toStdString()},
-            {"resolvedChoice", strip.resolvedChoice ? ordered_json(*strip.resolvedChoice) : ordered_json(nullptr)},
+            {"resolvedChoice",
+             strip.resolvedChoice ? ordered_json(*strip.resolvedChoice) : ordered_json(nullptr)},
             {"resolved", strip.resolved},
             {"kind", static_cast<int>(strip.kind)},
             {"choices", numbers(strip.choices)},
@@ -104,13 +110,14 @@ SuspectStrip stripOf(const ordered_json& object) {
         throw SessionRecordError("unknown suspect kind");
     }
     const ordered_json& resolvedChoice = object.at("resolvedChoice");
-    return SuspectStrip{.questionIndex = object.at("questionIndex").get<int>(),
-                        .patch = QByteArray::fromBase64(QByteArray::fromStdString(object.at("patch").get<std::string>())),
-                        .resolvedChoice = resolvedChoice.is_null() ? Choice() : Choice(resolvedChoice.get<int>()),
-                        .resolved = object.at("resolved").get<bool>(),
-                        .kind = static_cast<SuspectKind>(kind),
-                        .choices = numbersOf<int>(object.at("choices")),
-                        .levels = numbersOf<double>(object.at("levels"))};
+    return SuspectStrip{
+        .questionIndex = object.at("questionIndex").get<int>(),
+        .patch = QByteArray::fromBase64(QByteArray::fromStdString(object.at("patch").get<std::string>())),
+        .resolvedChoice = resolvedChoice.is_null() ? Choice() : Choice(resolvedChoice.get<int>()),
+        .resolved = object.at("resolved").get<bool>(),
+        .kind = static_cast<SuspectKind>(kind),
+        .choices = numbersOf<int>(object.at("choices")),
+        .levels = numbersOf<double>(object.at("levels"))};
 }
 
 ordered_json sectionRecord(const OmrSectionResult& section) {
@@ -130,9 +137,12 @@ OmrSectionResult sectionOf(const ordered_json& object) {
 }
 
 ordered_json fieldRecord(const OmrDetectedField& field) {
-    return {{"kind", utf8(field.kind)},       {"label", utf8(field.label)},
-            {"value", utf8(field.value)},     {"columns", field.columns},
-            {"rows", field.rows},             {"markedCount", field.markedCount},
+    return {{"kind", utf8(field.kind)},
+            {"label", utf8(field.label)},
+            {"value", utf8(field.value)},
+            {"columns", field.columns},
+            {"rows", field.rows},
+            {"markedCount", field.markedCount},
             {"suspectColumns", numbers(field.suspectColumns)}};
 }
 
@@ -167,7 +177,9 @@ auto listOf(const ordered_json& array, Decode decode) {
     return list;
 }
 
-QByteArray dumped(const ordered_json& record) { return QByteArray::fromStdString(record.dump()); }
+QByteArray dumped(const ordered_json& record) {
+    return QByteArray::fromStdString(record.dump());
+}
 
 // Every nlohmann failure (a missing key, a wrong type, bad JSON) is a damaged record.
 template <typename Read>
@@ -239,30 +251,30 @@ QByteArray sessionRecordOf(const OmrSheetResult& r) {
 OmrSheetResult resultFromSessionRecord(const QByteArray& record) {
     return readRecord(record, [](const ordered_json& o) {
         const ordered_json& corners = o.at("paperCorners");
-        return OmrSheetResult{
-            .id = textOf(o.at("id")),
-            .studentNumber = textOf(o.at("studentNumber")),
-            .studentName = textOf(o.at("studentName")),
-            .booklet = textOf(o.at("booklet")),
-            .correctCount = o.at("correctCount").get<int>(),
-            .wrongCount = o.at("wrongCount").get<int>(),
-            .blankCount = o.at("blankCount").get<int>(),
-            .netScore = realOf(o.at("netScore")),
-            .processingMs = o.at("processingMs").get<int>(),
-            .suspectStrips = listOf(o.at("suspectStrips"), stripOf),
-            .synced = o.at("synced").get<bool>(),
-            .imagePath = textOf(o.at("imagePath")),
-            .flatImagePath = optionalTextOf(o.at("flatImagePath")),
-            .overlayImagePath = optionalTextOf(o.at("overlayImagePath")),
-            .sections = listOf(o.at("sections"), sectionOf),
-            .detectedChoices = choicesOf(o.at("detectedChoices")),
-            .answerKey = choicesOf(o.at("answerKey")),
-            .choiceCount = o.at("choiceCount").get<int>(),
-            .engineNote = textOf(o.at("engineNote")),
-            .paperCorners = corners.is_null() ? std::optional<QList<double>>() : numbersOf<double>(corners),
-            .cornersSource = optionalTextOf(o.at("cornersSource")),
-            .tcKimlikNo = optionalTextOf(o.at("tcKimlikNo")),
-            .qrCode = optionalTextOf(o.at("qrCode")),
-            .detectedFields = listOf(o.at("detectedFields"), fieldOf)};
+        return OmrSheetResult{.id = textOf(o.at("id")),
+                              .studentNumber = textOf(o.at("studentNumber")),
+                              .studentName = textOf(o.at("studentName")),
+                              .booklet = textOf(o.at("booklet")),
+                              .correctCount = o.at("correctCount").get<int>(),
+                              .wrongCount = o.at("wrongCount").get<int>(),
+                              .blankCount = o.at("blankCount").get<int>(),
+                              .netScore = realOf(o.at("netScore")),
+                              .processingMs = o.at("processingMs").get<int>(),
+                              .suspectStrips = listOf(o.at("suspectStrips"), stripOf),
+                              .synced = o.at("synced").get<bool>(),
+                              .imagePath = textOf(o.at("imagePath")),
+                              .flatImagePath = optionalTextOf(o.at("flatImagePath")),
+                              .overlayImagePath = optionalTextOf(o.at("overlayImagePath")),
+                              .sections = listOf(o.at("sections"), sectionOf),
+                              .detectedChoices = choicesOf(o.at("detectedChoices")),
+                              .answerKey = choicesOf(o.at("answerKey")),
+                              .choiceCount = o.at("choiceCount").get<int>(),
+                              .engineNote = textOf(o.at("engineNote")),
+                              .paperCorners = corners.is_null() ? std::optional<QList<double>>()
+                                                                : numbersOf<double>(corners),
+                              .cornersSource = optionalTextOf(o.at("cornersSource")),
+                              .tcKimlikNo = optionalTextOf(o.at("tcKimlikNo")),
+                              .qrCode = optionalTextOf(o.at("qrCode")),
+                              .detectedFields = listOf(o.at("detectedFields"), fieldOf)};
     });
 }

@@ -21,7 +21,8 @@ QString sessionDataDir() {
     return folder;
 }
 
-SessionOpening::Outcome startSession(VelumoStore& store, const QString& dataDir, const SessionOpenOptions& options,
+SessionOpening::Outcome startSession(VelumoStore& store, const QString& dataDir,
+                                     const SessionOpenOptions& options,
                                      std::unique_ptr<IWebhookTokenVault> vault) {
     SessionOpening opening = openSessionDatabase(dataDir, options);
     if (opening.keeper) {

@@ -18,7 +18,8 @@ QString sessionDataDir();
 // Opens the data folder's session, attaches it to the store and raises the opening's notice. The
 // vault (none: the token stays in memory) is attached only with the session: a second program on a
 // locked database must not change the first one's token either. Returns how the opening went.
-SessionOpening::Outcome startSession(VelumoStore& store, const QString& dataDir, const SessionOpenOptions& options,
+SessionOpening::Outcome startSession(VelumoStore& store, const QString& dataDir,
+                                     const SessionOpenOptions& options,
                                      std::unique_ptr<IWebhookTokenVault> vault);
 
 // The program's start: the data folder of sessionDataDir(), the token in the system's key store.

@@ -20,9 +20,13 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     return *this;
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(m_statement);
+}
 
-SqliteStatement& SqliteStatement::bind(int index, const QString& text) { return bind(index, text.toUtf8()); }
+SqliteStatement& SqliteStatement::bind(int index, const QString& text) {
+    return bind(index, text.toUtf8());
+}
 
 SqliteStatement& SqliteStatement::bind(int index, const QByteArray& utf8) {
     sqlite3_bind_text(m_statement, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
@@ -146,7 +150,9 @@ std::optional<SqliteError> SqliteConnection::queryText(const char* sql, QString&
     return std::nullopt;
 }
 
-SqliteError SqliteConnection::lastError() const { return errorOf(m_db, sqlite3_errcode(m_db)); }
+SqliteError SqliteConnection::lastError() const {
+    return errorOf(m_db, sqlite3_errcode(m_db));
+}
 
 SqliteTransaction::~SqliteTransaction() {
     if (m_open) {

@@ -4,15 +4,18 @@
 #include "omr_domain/entities/omr_json.h"
 
 #include <QDateTime>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QDir>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace {
 
-QString nowStamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString nowStamp() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
 
 QByteArray sheetJsonOf(const OmrSheetResult& result, const ExamTemplate& activeTemplate) {
-    return QByteArray::fromStdString(result.toMarkJson(activeTemplate.templateId, activeTemplate.templateTitle).dump());
+    return QByteArray::fromStdString(
+        result.toMarkJson(activeTemplate.templateId, activeTemplate.templateTitle).dump());
 }
 
 } // namespace
@@ -22,7 +25,9 @@ SqliteSessionKeeper::SqliteSessionKeeper(SqliteConnection connection, QString pa
     : m_connection(std::move(connection)), m_path(std::move(path)), m_images(std::move(images)),
       m_restored(std::move(restored)) {}
 
-QString SqliteSessionKeeper::location() const { return QDir::toNativeSeparators(m_path); }
+QString SqliteSessionKeeper::location() const {
+    return QDir::toNativeSeparators(m_path);
+}
 
 bool SqliteSessionKeeper::failed(const SqliteError& error) {
     m_failureReason = error.isFull()
@@ -34,7 +39,8 @@ bool SqliteSessionKeeper::failed(const SqliteError& error) {
 std::optional<SqliteError> SqliteSessionKeeper::writeSetting(const char* key, const QString& value) {
     SqliteStatement upsert;
     if (auto failure = m_connection.prepare(
-            "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2", upsert)) {
+            "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2",
+            upsert)) {
         return failure;
     }
     upsert.bind(1, QString::fromLatin1(key)).bind(2, value);
@@ -55,13 +61,17 @@ bool SqliteSessionKeeper::keepSetting(const char* key, const QString& value) {
     return true;
 }
 
-bool SqliteSessionKeeper::keepThemeMode(int mode) { return keepSetting(session_keys::themeMode, QString::number(mode)); }
+bool SqliteSessionKeeper::keepThemeMode(int mode) {
+    return keepSetting(session_keys::themeMode, QString::number(mode));
+}
 
 bool SqliteSessionKeeper::keepActiveTemplate(const QString& templateId) {
     return keepSetting(session_keys::activeTemplateId, templateId);
 }
 
-bool SqliteSessionKeeper::keepWebhookUrl(const QString& url) { return keepSetting(session_keys::webhookUrl, url); }
+bool SqliteSessionKeeper::keepWebhookUrl(const QString& url) {
+    return keepSetting(session_keys::webhookUrl, url);
+}
 
 bool SqliteSessionKeeper::keepTemplateAdded(const ExamTemplate& examTemplate) {
     SqliteTransaction transaction(m_connection);
@@ -86,7 +96,8 @@ bool SqliteSessionKeeper::keepTemplateAdded(const ExamTemplate& examTemplate) {
     return true;
 }
 
-bool SqliteSessionKeeper::keepResultsAdded(QList<OmrSheetResult>& results, const ExamTemplate& activeTemplate) {
+bool SqliteSessionKeeper::keepResultsAdded(QList<OmrSheetResult>& results,
+                                           const ExamTemplate& activeTemplate) {
     const QList<OmrSheetResult> asGiven = results;
     QList<SessionImageMove> moves;
     for (OmrSheetResult& result : results) {
@@ -133,7 +144,8 @@ bool SqliteSessionKeeper::keepResultsAdded(QList<OmrSheetResult>& results, const
     return true;
 }
 
-bool SqliteSessionKeeper::keepResultsReplaced(QList<OmrSheetResult>& results, const ExamTemplate& activeTemplate) {
+bool SqliteSessionKeeper::keepResultsReplaced(QList<OmrSheetResult>& results,
+                                              const ExamTemplate& activeTemplate) {
     const QList<OmrSheetResult> asGiven = results;
     QList<SessionImageMove> moves;
     QList<OmrSheetResult> before;
@@ -154,7 +166,8 @@ bool SqliteSessionKeeper::keepResultsReplaced(QList<OmrSheetResult>& results, co
         return undo(*failure);
     }
     if (auto failure = m_connection.prepare(
-            "UPDATE results SET sheet_json = ?2, record = ?3, synced = ?4, updated_at = ?5 WHERE seq = ?1", update)) {
+            "UPDATE results SET sheet_json = ?2, record = ?3, synced = ?4, updated_at = ?5 WHERE seq = ?1",
+            update)) {
         return undo(*failure);
     }
     const QString stamp = nowStamp();
@@ -278,8 +291,8 @@ std::optional<SqliteError> readSessionSnapshot(SqliteConnection& connection, Ses
     }
     // Reading the records is most of the start (JSON parsing); they are independent, so all cores
     // share it. A damaged one comes back as none: the exception may not cross the worker threads.
-    const QList<std::optional<OmrSheetResult>> decoded = QtConcurrent::blockingMapped(
-        records, [](const QByteArray& record) -> std::optional<OmrSheetResult> {
+    const QList<std::optional<OmrSheetResult>> decoded =
+        QtConcurrent::blockingMapped(records, [](const QByteArray& record) -> std::optional<OmrSheetResult> {
             try {
                 return resultFromSessionRecord(record);
             } catch (const SessionRecordError&) {

@@ -34,7 +34,9 @@ OmrSheetResult sheet(int n) {
         .blankCount = 8,
         .netScore = 19.5,
         .processingMs = 180 + n % 50,
-        .suspectStrips = {SuspectStrip{.questionIndex = 4, .kind = SuspectKind::doubleMark, .choices = {0, 2},
+        .suspectStrips = {SuspectStrip{.questionIndex = 4,
+                                       .kind = SuspectKind::doubleMark,
+                                       .choices = {0, 2},
                                        .levels = {0.8, 0.1, 0.7, 0.1, 0.05}},
                           SuspectStrip{.questionIndex = 17, .kind = SuspectKind::ambiguous, .choices = {3}}},
         .imagePath = QStringLiteral("/home/ogretmen/tarama/sayfa_%1.jpg").arg(n),
@@ -47,8 +49,11 @@ OmrSheetResult sheet(int n) {
         .paperCorners = QList<double>{0.03, 0.02, 0.97, 0.025, 0.975, 0.98, 0.02, 0.985},
         .cornersSource = QStringLiteral("auto"),
         .tcKimlikNo = QStringLiteral("1234567890%1").arg(n % 10),
-        .detectedFields = {OmrDetectedField{.kind = QStringLiteral("studentNumber"), .label = QStringLiteral("Öğrenci No"),
-                                            .value = QStringLiteral("%1").arg(100000 + n), .columns = 6, .rows = 10,
+        .detectedFields = {OmrDetectedField{.kind = QStringLiteral("studentNumber"),
+                                            .label = QStringLiteral("Öğrenci No"),
+                                            .value = QStringLiteral("%1").arg(100000 + n),
+                                            .columns = 6,
+                                            .rows = 10,
                                             .markedCount = 6}}};
 }
 
@@ -119,8 +124,9 @@ int main(int argc, char* argv[]) {
             store->addResults(list);
             times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         }
-        std::printf("addResults of 300:     median %.1f ms, worst %.1f ms over %zu batches (target < 100 ms)\n",
-                    median(times), *std::max_element(times.begin(), times.end()), times.size());
+        std::printf(
+            "addResults of 300:     median %.1f ms, worst %.1f ms over %zu batches (target < 100 ms)\n",
+            median(times), *std::max_element(times.begin(), times.end()), times.size());
     }
     // The start: a store rebuilt from the database of count results (target: under 500 ms).
     {
@@ -134,7 +140,8 @@ int main(int argc, char* argv[]) {
             restored = store->results().size();
         }
         std::printf("start on %lld results: median %.1f ms, worst %.1f ms over 5 starts (target < 500 ms)\n",
-                    static_cast<long long>(restored), median(times), *std::max_element(times.begin(), times.end()));
+                    static_cast<long long>(restored), median(times),
+                    *std::max_element(times.begin(), times.end()));
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "app/bootstrap/velumo_store.h"
+#include "app/session/session_start.h"
 #include "tools/cli/cli_commands.h"
 #include "tools/cli/cli_session_command.h"
-#include "app/session/session_start.h"
 #include "tools/cli/cli_templates.h"
 
 QCoro::Task<int> runCli(QStringList arguments, CliEnvironment& environment) {

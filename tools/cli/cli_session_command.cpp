@@ -11,7 +11,8 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral("Kullanım: velumo-cli session info | export [--format csv|json|dat] | clear --yes\n");
+const QString kUsage =
+    QStringLiteral("Kullanım: velumo-cli session info | export [--format csv|json|dat] | clear --yes\n");
 
 QString themeWord(VelumoStore::ThemeMode mode) {
     switch (mode) {
@@ -27,20 +28,25 @@ QString themeWord(VelumoStore::ThemeMode mode) {
 
 QString imagesSummary(const QString& dataDir) {
     qint64 bytes = 0;
-    const QFileInfoList files = QDir(QDir(dataDir).filePath(QStringLiteral("images"))).entryInfoList(QDir::Files);
+    const QFileInfoList files =
+        QDir(QDir(dataDir).filePath(QStringLiteral("images"))).entryInfoList(QDir::Files);
     for (const QFileInfo& file : files) {
         bytes += file.size();
     }
-    return QStringLiteral("%1 dosya, %2 MB").arg(files.size()).arg(static_cast<double>(bytes) / 1e6, 0, 'f', 1);
+    return QStringLiteral("%1 dosya, %2 MB")
+        .arg(files.size())
+        .arg(static_cast<double>(bytes) / 1e6, 0, 'f', 1);
 }
 
 QString infoOf(const VelumoStore& store, const QString& dataDir) {
     const QList<OmrSheetResult> results = store.results();
-    const auto synced = std::count_if(results.cbegin(), results.cend(), [](const OmrSheetResult& r) { return r.synced; });
+    const auto synced =
+        std::count_if(results.cbegin(), results.cend(), [](const OmrSheetResult& r) { return r.synced; });
     const ExamTemplate active = store.activeTemplate();
     const qsizetype added = store.templates().size() - VelumoStore::builtInTemplates().size();
-    return QStringLiteral("Oturum: %1\nŞema sürümü: %2\nSonuç: %3 (%4 şüpheli, %5 gönderildi)\nEklenen şablon: %6\n"
-                          "Etkin şablon: %7 — %8\nTema: %9\nWebhook: %10\nGörüntü: %11\n")
+    return QStringLiteral(
+               "Oturum: %1\nŞema sürümü: %2\nSonuç: %3 (%4 şüpheli, %5 gönderildi)\nEklenen şablon: %6\n"
+               "Etkin şablon: %7 — %8\nTema: %9\nWebhook: %10\nGörüntü: %11\n")
         .arg(store.sessionLocation())
         .arg(kSessionSchemaVersion)
         .arg(results.size())
@@ -48,7 +54,8 @@ QString infoOf(const VelumoStore& store, const QString& dataDir) {
         .arg(synced)
         .arg(added)
         .arg(active.templateId, active.templateTitle, themeWord(store.themeMode()),
-             store.webhookUrl().isEmpty() ? QStringLiteral("yok") : store.webhookUrl(), imagesSummary(dataDir));
+             store.webhookUrl().isEmpty() ? QStringLiteral("yok") : store.webhookUrl(),
+             imagesSummary(dataDir));
 }
 
 } // namespace
@@ -75,14 +82,16 @@ QCoro::Task<int> runSessionCommand(QStringList arguments, const CliConsole& cons
             co_return kCliExitBadArguments;
         }
     }
-    if (action != QStringLiteral("info") && action != QStringLiteral("export") && action != QStringLiteral("clear")) {
+    if (action != QStringLiteral("info") && action != QStringLiteral("export") &&
+        action != QStringLiteral("clear")) {
         console.error(action.isEmpty() ? QStringLiteral("Bir oturum komutu gerekli.")
                                        : QStringLiteral("Bilinmeyen oturum komutu: %1").arg(action));
         console.err(kUsage);
         co_return kCliExitBadArguments;
     }
     if (action == QStringLiteral("clear") && !confirmed) {
-        console.error(QStringLiteral("Kayıtlı sonuçlar ve görüntüleri silinecek; onaylamak için --yes ekleyin."));
+        console.error(
+            QStringLiteral("Kayıtlı sonuçlar ve görüntüleri silinecek; onaylamak için --yes ekleyin."));
         co_return kCliExitBadArguments;
     }
 
@@ -103,7 +112,8 @@ QCoro::Task<int> runSessionCommand(QStringList arguments, const CliConsole& cons
         co_return kCliExitOk;
     }
     if (action == QStringLiteral("export")) {
-        const QByteArray bytes = co_await makeResultExporter(*format)->exportResults(store.results(), store.activeTemplate());
+        const QByteArray bytes =
+            co_await makeResultExporter(*format)->exportResults(store.results(), store.activeTemplate());
         console.writeOut(bytes);
         co_return kCliExitOk;
     }

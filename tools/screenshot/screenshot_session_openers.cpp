@@ -21,13 +21,15 @@ using velumo::tools::ScreenshotContext;
 QObject* pushCardPage(ScreenshotContext& context, QString* error) {
     auto* navigator = context.root->property("navigator").value<QObject*>();
     auto* component = new QQmlComponent(context.view.engine(), context.root);
-    component->setData("import QtQuick\nimport Velumo.DesignSystem\nimport Velumo.Store\nimport Velumo.Features.Session\n"
-                       "Rectangle { id: page; color: VelumoTokensX.velumo.background\n"
-                       "  required property VelumoStore store\n"
-                       "  property alias card: card\n"
-                       "  SessionCard { id: card; store: page.store; anchors.centerIn: parent; width: 460 } }",
-                       QUrl());
-    QObject* page = component->createWithInitialProperties({{QStringLiteral("store"), QVariant::fromValue(context.store)}});
+    component->setData(
+        "import QtQuick\nimport Velumo.DesignSystem\nimport Velumo.Store\nimport Velumo.Features.Session\n"
+        "Rectangle { id: page; color: VelumoTokensX.velumo.background\n"
+        "  required property VelumoStore store\n"
+        "  property alias card: card\n"
+        "  SessionCard { id: card; store: page.store; anchors.centerIn: parent; width: 460 } }",
+        QUrl());
+    QObject* page = component->createWithInitialProperties(
+        {{QStringLiteral("store"), QVariant::fromValue(context.store)}});
     if (!page) {
         *error = QStringLiteral("Oturum kartı açılamadı: ") + component->errorString();
         return nullptr;
@@ -41,7 +43,9 @@ QObject* pushCardPage(ScreenshotContext& context, QString* error) {
     return page;
 }
 
-bool openCard(ScreenshotContext& context, QString* error) { return pushCardPage(context, error) != nullptr; }
+bool openCard(ScreenshotContext& context, QString* error) {
+    return pushCardPage(context, error) != nullptr;
+}
 
 bool openClear(ScreenshotContext& context, QString* error) {
     QObject* page = pushCardPage(context, error);
@@ -56,7 +60,8 @@ bool openClear(ScreenshotContext& context, QString* error) {
 bool openDamaged(ScreenshotContext& context, QString* error) {
     static QTemporaryDir data;
     QFile garbage(data.filePath(QStringLiteral("session.sqlite")));
-    if (!garbage.open(QIODevice::WriteOnly) || garbage.write(QByteArray("not a database ").repeated(200)) <= 0) {
+    if (!garbage.open(QIODevice::WriteOnly) ||
+        garbage.write(QByteArray("not a database ").repeated(200)) <= 0) {
         *error = QStringLiteral("Bozuk oturum dosyası yazılamadı.");
         return false;
     }

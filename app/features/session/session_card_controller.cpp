@@ -7,7 +7,8 @@ void SessionCardController::setStore(VelumoStore* store) {
     disconnect(m_storeConnection);
     m_store = store;
     if (m_store) {
-        m_storeConnection = connect(m_store, &VelumoStore::changed, this, &SessionCardController::textsChanged);
+        m_storeConnection =
+            connect(m_store, &VelumoStore::changed, this, &SessionCardController::textsChanged);
     }
     emit storeChanged();
     emit textsChanged();
@@ -15,7 +16,8 @@ void SessionCardController::setStore(VelumoStore* store) {
 
 QString SessionCardController::summaryFor(qsizetype resultCount, bool kept) {
     if (!kept) {
-        return QStringLiteral("Bu oturum kaydedilmiyor: %1 sonuç yalnızca program açıkken duruyor.").arg(resultCount);
+        return QStringLiteral("Bu oturum kaydedilmiyor: %1 sonuç yalnızca program açıkken duruyor.")
+            .arg(resultCount);
     }
     if (resultCount == 0) {
         return QStringLiteral("Kayıtlı sonuç yok. Okunan sonuçlar bu bilgisayarda saklanır.");
@@ -27,14 +29,17 @@ QString SessionCardController::summaryFor(qsizetype resultCount, bool kept) {
 QString SessionCardController::confirmationFor(qsizetype resultCount, bool kept) {
     const QString what = kept ? QStringLiteral("%1 sonuç ve görüntüleri kalıcı olarak silinecek.")
                               : QStringLiteral("%1 sonuç silinecek.");
-    return what.arg(resultCount) + QStringLiteral(" Sınav şablonları ve ayarlar kalır. Bu işlem geri alınamaz.");
+    return what.arg(resultCount) +
+           QStringLiteral(" Sınav şablonları ve ayarlar kalır. Bu işlem geri alınamaz.");
 }
 
 QString SessionCardController::summary() const {
     return m_store ? summaryFor(m_store->results().size(), m_store->sessionKept()) : QString();
 }
 
-QString SessionCardController::location() const { return m_store ? m_store->sessionLocation() : QString(); }
+QString SessionCardController::location() const {
+    return m_store ? m_store->sessionLocation() : QString();
+}
 
 QString SessionCardController::confirmation() const {
     return m_store ? confirmationFor(m_store->results().size(), m_store->sessionKept()) : QString();

@@ -48,7 +48,8 @@ TEST(CliSession, InfoTellsWhatIsKeptAndNeverTheToken) {
     keepTwoResults(data.path());
     const CliRun run = session(data.path(), {QStringLiteral("info")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    for (const char* part : {"Sonuç: 2", "Etkin şablon: lgs-omr97", "Webhook: https://okul.example/hook", "session.sqlite"}) {
+    for (const char* part :
+         {"Sonuç: 2", "Etkin şablon: lgs-omr97", "Webhook: https://okul.example/hook", "session.sqlite"}) {
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(part))) << part << "\n" << run.out.toStdString();
     }
     EXPECT_FALSE(run.out.contains(QStringLiteral("gizli")));

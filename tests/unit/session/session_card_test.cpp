@@ -30,14 +30,17 @@ TEST(SessionCardTexts, SayHowManyResultsAreKeptAndWhatGoes) {
         const char* confirmationHas;
     } cases[] = {
         {0, true, "Kayıtlı sonuç yok", "0 sonuç ve görüntüleri"},
-        {312, true, "312 sonuç bu bilgisayarda saklanıyor", "312 sonuç ve görüntüleri kalıcı olarak silinecek"},
+        {312, true, "312 sonuç bu bilgisayarda saklanıyor",
+         "312 sonuç ve görüntüleri kalıcı olarak silinecek"},
         {5, false, "Bu oturum kaydedilmiyor: 5 sonuç", "5 sonuç silinecek."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        EXPECT_TRUE(SessionCardController::summaryFor(c.count, c.kept).contains(QString::fromUtf8(c.summaryHas)));
+        EXPECT_TRUE(
+            SessionCardController::summaryFor(c.count, c.kept).contains(QString::fromUtf8(c.summaryHas)));
         const QString confirmation = SessionCardController::confirmationFor(c.count, c.kept);
-        EXPECT_TRUE(confirmation.contains(QString::fromUtf8(c.confirmationHas))) << confirmation.toStdString();
+        EXPECT_TRUE(confirmation.contains(QString::fromUtf8(c.confirmationHas)))
+            << confirmation.toStdString();
         EXPECT_TRUE(confirmation.contains(QStringLiteral("Sınav şablonları ve ayarlar kalır")));
     }
 }
@@ -54,7 +57,8 @@ TEST(SessionCard, EmptiesTheSessionOnlyAfterTheConfirmation) {
     window.resize(800, 600);
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Velumo.Features.Session\nSessionCard { width: 420 }", QUrl());
-    std::unique_ptr<QObject> card(component.createWithInitialProperties({{"store", QVariant::fromValue(store.get())}}));
+    std::unique_ptr<QObject> card(
+        component.createWithInitialProperties({{"store", QVariant::fromValue(store.get())}}));
     ASSERT_TRUE(card) << component.errorString().toStdString();
     qobject_cast<QQuickItem*>(card.get())->setParentItem(window.contentItem());
     window.show();

@@ -21,7 +21,8 @@ TEST(SessionCrashSafety, KilledAtRandomPointsTheDatabaseHoldsEveryCommittedResul
     QStringList committed;
     for (int run = 0; run < 6; ++run) {
         QProcess writer;
-        writer.start(QStringLiteral(VELUMO_SESSION_CRASH_WRITER), {data.path(), QStringLiteral("run%1").arg(run)});
+        writer.start(QStringLiteral(VELUMO_SESSION_CRASH_WRITER),
+                     {data.path(), QStringLiteral("run%1").arg(run)});
         ASSERT_TRUE(writer.waitForStarted());
         ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
         const int delay = delayMs(random);
@@ -29,7 +30,8 @@ TEST(SessionCrashSafety, KilledAtRandomPointsTheDatabaseHoldsEveryCommittedResul
         ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
         writer.kill(); // SIGKILL
         ASSERT_TRUE(writer.waitForFinished(10000));
-        QStringList lines = QString::fromUtf8(writer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines =
+            QString::fromUtf8(writer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.takeFirst(), QStringLiteral("ready"));
         committed += lines;
@@ -54,7 +56,8 @@ TEST(SessionCrashSafety, KilledAtRandomPointsTheDatabaseHoldsEveryCommittedResul
             numbersByRun[r.id.section(QLatin1Char('-'), 0, 0).mid(3).toInt()].insert(n);
         }
         for (const QString& id : committed) {
-            EXPECT_TRUE(stored.contains(id)) << id.toStdString() << " was committed, missing after run " << run;
+            EXPECT_TRUE(stored.contains(id))
+                << id.toStdString() << " was committed, missing after run " << run;
         }
         // Each run's rows are its first m results with no gap, and a batch of three is there whole or
         // not at all: m is 4k (after a batch) or 4k + 1 (after a single result).

@@ -28,7 +28,8 @@ int main(int argc, char* argv[]) {
         store->addResults({session_test::fullResult(QStringLiteral("%1-%2").arg(run).arg(i + 1), i + 1),
                            session_test::fullResult(QStringLiteral("%1-%2").arg(run).arg(i + 2), i + 2),
                            session_test::fullResult(QStringLiteral("%1-%2").arg(run).arg(i + 3), i + 3)});
-        std::printf("%s-%d\n%s-%d\n%s-%d\n", qPrintable(run), i + 1, qPrintable(run), i + 2, qPrintable(run), i + 3);
+        std::printf("%s-%d\n%s-%d\n%s-%d\n", qPrintable(run), i + 1, qPrintable(run), i + 2, qPrintable(run),
+                    i + 3);
         std::fflush(stdout);
         if (!store->sessionNotice().isEmpty()) {
             std::fprintf(stderr, "not saved: %s\n", store->sessionNotice().toUtf8().constData());

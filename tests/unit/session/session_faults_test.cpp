@@ -35,7 +35,8 @@ void runSql(const QString& path, const char* sql) {
 QString integrityOf(const QString& path) {
     SqliteConnection connection;
     QString answer;
-    if (SqliteConnection::open(path, false, connection) || connection.queryText("PRAGMA integrity_check", answer)) {
+    if (SqliteConnection::open(path, false, connection) ||
+        connection.queryText("PRAGMA integrity_check", answer)) {
         return QStringLiteral("cannot open");
     }
     return answer;
@@ -60,7 +61,8 @@ TEST(SessionFaults, ASecondProgramOnTheSameDatabaseKeepsToMemory) {
     auto second = storeOn(data.path(), &outcome);
     EXPECT_EQ(outcome, SessionOpening::Outcome::locked);
     EXPECT_FALSE(second->sessionKept());
-    EXPECT_TRUE(second->sessionNotice().contains(QStringLiteral("başka bir Velumo"))) << second->sessionNotice().toStdString();
+    EXPECT_TRUE(second->sessionNotice().contains(QStringLiteral("başka bir Velumo")))
+        << second->sessionNotice().toStdString();
     expectDefaults(*second);
     second->addResult(fullResult(QStringLiteral("second")));
     EXPECT_EQ(second->results().size(), 1);
@@ -81,8 +83,12 @@ TEST(SessionFaults, ADamagedFileIsSetAsideAndANewSessionStarts) {
         std::function<void(const QString& path)> damage;
         bool unreadable = false;
     } cases[] = {
-        {"not a database", [](const QString& path) { writeFile(path, QByteArray("Bu bir veritabanı değil.\n").repeated(300)); }},
-        {"another program's database", [](const QString& path) { runSql(path, "CREATE TABLE notes(text TEXT)"); }},
+        {"not a database",
+         [](const QString& path) {
+             writeFile(path, QByteArray("Bu bir veritabanı değil.\n").repeated(300));
+         }},
+        {"another program's database",
+         [](const QString& path) { runSql(path, "CREATE TABLE notes(text TEXT)"); }},
         {"a result record that is not JSON",
          [](const QString& path) {
              storeOn(QFileInfo(path).absolutePath())->addResult(fullResult(QStringLiteral("r")));
@@ -100,7 +106,9 @@ TEST(SessionFaults, ADamagedFileIsSetAsideAndANewSessionStarts) {
              ASSERT_TRUE(file.resize(file.size() / 2));
          }},
         {"an unreadable file",
-         [](const QString& path) { storeOn(QFileInfo(path).absolutePath())->addResult(fullResult(QStringLiteral("r"))); },
+         [](const QString& path) {
+             storeOn(QFileInfo(path).absolutePath())->addResult(fullResult(QStringLiteral("r")));
+         },
          true},
     };
     for (const auto& c : cases) {
@@ -142,7 +150,8 @@ TEST(SessionFaults, ADatabaseOfANewerVelumoIsLeftUntouched) {
     auto store = storeOn(data.path(), &outcome);
     EXPECT_EQ(outcome, SessionOpening::Outcome::newerSchema);
     EXPECT_FALSE(store->sessionKept());
-    EXPECT_TRUE(store->sessionNotice().contains(QStringLiteral("daha yeni"))) << store->sessionNotice().toStdString();
+    EXPECT_TRUE(store->sessionNotice().contains(QStringLiteral("daha yeni")))
+        << store->sessionNotice().toStdString();
     expectDefaults(*store);
     store->addResult(fullResult(QStringLiteral("here")));
     store->setThemeMode(VelumoStore::ThemeMode::dark);
@@ -184,7 +193,8 @@ TEST(SessionFaults, AFullDiskKeepsTheChangeInMemoryAndDamagesNothingSaved) {
             ++added;
         }
         ASSERT_LT(added, 200) << "the page limit never filled the database";
-        EXPECT_TRUE(store->sessionNotice().contains(QStringLiteral("disk dolu"))) << store->sessionNotice().toStdString();
+        EXPECT_TRUE(store->sessionNotice().contains(QStringLiteral("disk dolu")))
+            << store->sessionNotice().toStdString();
         EXPECT_TRUE(store->sessionNotice().contains(QStringLiteral("kaydedilemedi")));
         // The change stays in memory, its image where the reader left it.
         EXPECT_EQ(store->results().size(), savedBefore.size() + 1);
@@ -192,7 +202,8 @@ TEST(SessionFaults, AFullDiskKeepsTheChangeInMemoryAndDamagesNothingSaved) {
         EXPECT_TRUE(QFileInfo::exists(flatPath));
         // A batch that does not fit is not saved in part either; an edit of the unsaved result says so.
         store->addResults({fullResult(QStringLiteral("b1")), fullResult(QStringLiteral("b2"))});
-        store->updateSheetMetadata(store->results()[2].id, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("A"));
+        store->updateSheetMetadata(store->results()[2].id, QStringLiteral("1"), QStringLiteral("x"),
+                                   QStringLiteral("A"));
         EXPECT_TRUE(store->sessionNotice().contains(QStringLiteral("kaydedilemedi")));
     }
     EXPECT_EQ(integrityOf(path), QStringLiteral("ok"));
@@ -207,7 +218,8 @@ TEST(SessionFaults, AFolderThatCannotBeMadeKeepsToMemory) {
     auto store = storeOn(data.filePath(QStringLiteral("blocked/velumo")), &outcome);
     EXPECT_EQ(outcome, SessionOpening::Outcome::unavailable);
     EXPECT_FALSE(store->sessionKept());
-    EXPECT_TRUE(store->sessionNotice().contains(QStringLiteral("açılamadı"))) << store->sessionNotice().toStdString();
+    EXPECT_TRUE(store->sessionNotice().contains(QStringLiteral("açılamadı")))
+        << store->sessionNotice().toStdString();
     store->addResult(fullResult(QStringLiteral("r")));
     EXPECT_EQ(store->results().size(), 1);
 }

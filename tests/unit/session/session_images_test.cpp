@@ -1,8 +1,8 @@
 // A kept result's images leave the temporary cache for the data folder; the user's own files stay
 // where they are, and a result whose image is gone still comes back.
 
-#include "session_fixtures.h"
 #include "app/session/keychain_token_vault.h"
+#include "session_fixtures.h"
 #include "tests/support/await_task.h"
 
 #include <QDir>

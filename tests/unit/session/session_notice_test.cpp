@@ -28,7 +28,8 @@ TEST(SessionNotice, TheWindowShowsEachMessageInItsSnackBar) {
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray("kırık ").repeated(500));
     garbage.close();
-    EXPECT_EQ(velumo::session::startSession(*store, data.path(), {}, nullptr), SessionOpening::Outcome::setAside);
+    EXPECT_EQ(velumo::session::startSession(*store, data.path(), {}, nullptr),
+              SessionOpening::Outcome::setAside);
     EXPECT_TRUE(snack->property("visible").toBool());
     EXPECT_EQ(snack->property("text").toString(), store->sessionNotice());
     EXPECT_TRUE(snack->property("text").toString().contains(QStringLiteral("session.bozuk-")));

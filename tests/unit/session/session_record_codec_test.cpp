@@ -20,11 +20,13 @@ TEST(SessionRecordCodec, EveryResultFieldComesBack) {
     emptyTexts.flatImagePath = QString();
     emptyTexts.paperCorners = QList<double>{};
 
-    for (const OmrSheetResult& result : {fullResult(QStringLiteral("full"), 1), bare, infinite, notANumber, emptyTexts}) {
+    for (const OmrSheetResult& result :
+         {fullResult(QStringLiteral("full"), 1), bare, infinite, notANumber, emptyTexts}) {
         const OmrSheetResult back = resultFromSessionRecord(sessionRecordOf(result));
         expectSameResult(back, result);
     }
-    EXPECT_EQ(resultFromSessionRecord(sessionRecordOf(infinite)).netScore, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(resultFromSessionRecord(sessionRecordOf(infinite)).netScore,
+              -std::numeric_limits<double>::infinity());
 }
 
 TEST(SessionRecordCodec, EveryTemplateFieldComesBack) {

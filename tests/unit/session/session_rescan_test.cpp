@@ -31,9 +31,10 @@ TEST(SessionRescan, TheNewReadingsImagesAreKeptAndTheOldOnesGo) {
 
     const QString newFlat = layout.writeFile(QStringLiteral("cache/flat_new.jpg"), "new flat");
     layout.installEngine();
-    layout.setScript(FakeEngineLayout::okAnswer({{"detectedChoices", {0, 1, 2}},
-                                                 {"flatImagePath", newFlat.toStdString()},
-                                                 {"paperCorners", {{0.05, 0.05}, {0.95, 0.05}, {0.95, 0.95}, {0.05, 0.95}}}}));
+    layout.setScript(FakeEngineLayout::okAnswer(
+        {{"detectedChoices", {0, 1, 2}},
+         {"flatImagePath", newFlat.toStdString()},
+         {"paperCorners", {{0.05, 0.05}, {0.95, 0.05}, {0.95, 0.95}, {0.05, 0.95}}}}));
     ASSERT_TRUE(test_support::awaitTask(
         store.rescanWithCorners({0.05, 0.05, 0.95, 0.05, 0.95, 0.95, 0.05, 0.95}, QStringLiteral("r1"))));
 

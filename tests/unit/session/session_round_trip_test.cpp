@@ -81,7 +81,8 @@ TEST(SessionRoundTrip, EverythingKeptComesBackAfterARestart) {
         store->addResults({fullResult(QStringLiteral("r1"), 1), fullResult(QStringLiteral("r2"), 2),
                            fullResult(QStringLiteral("r3"), 3)});
         EXPECT_TRUE(test_support::awaitTask(store->syncToWebhook()) == false); // no address yet
-        store->updateWebhook(QStringLiteral("  https://okul.example/hook  "), QStringLiteral("  gizli-anahtar-42  "));
+        store->updateWebhook(QStringLiteral("  https://okul.example/hook  "),
+                             QStringLiteral("  gizli-anahtar-42  "));
         EXPECT_TRUE(test_support::awaitTask(store->syncToWebhook()));
         store->addResult(fullResult(QStringLiteral("r4"), 4));
         store->updateQuestionChoice(QStringLiteral("r1"), 6, std::nullopt);
@@ -105,8 +106,8 @@ TEST(SessionRoundTrip, EverythingKeptComesBackAfterARestart) {
 
     ASSERT_EQ(before.size(), 5);
     EXPECT_EQ(before[1].id, QStringLiteral("r1"));
-    EXPECT_TRUE(before[1].synced);          // marked by the sync, kept by the choice edit
-    EXPECT_FALSE(before[3].synced);         // the identity edit cleared it
+    EXPECT_TRUE(before[1].synced);  // marked by the sync, kept by the choice edit
+    EXPECT_FALSE(before[3].synced); // the identity edit cleared it
     EXPECT_EQ(before[3].tcKimlikNo, QString());
     expectSameResults(again->results(), before);
 }
