@@ -101,7 +101,8 @@ public:
 
     // ---- keeping the session (velumo_store_session.cpp) ----
     // Replaces the state by the keeper's last session (defaults where it kept nothing), notifies once
-    // and from then on hands every change to the keeper.
+    // and from then on hands every change to the keeper. Meant for the start: what the store held
+    // before is replaced, not merged.
     void attachSession(std::unique_ptr<ISessionKeeper> keeper);
     // Reads the kept token and from then on keeps every new token in the vault.
     void attachTokenVault(std::unique_ptr<IWebhookTokenVault> vault);

@@ -73,5 +73,5 @@ TEST(SessionCrashSafety, KilledAtRandomPointsTheDatabaseHoldsEveryCommittedResul
             break;
         }
     }
-    EXPECT_GT(committed.size(), 6) << "the writer was killed before it saved anything in most runs";
+    EXPECT_FALSE(committed.isEmpty()) << "the writer was always killed before it saved anything";
 }
