@@ -30,7 +30,7 @@ Attempt classify(const SqliteError& error) {
     if (error.isDamaged()) {
         return Damaged{};
     }
-    return Unavailable{error.message};
+    return Unavailable{error.userText()};
 }
 
 Attempt attempt(const QString& dataDir, const SessionOpenOptions& options) {

@@ -11,6 +11,29 @@ SqliteError errorOf(sqlite3* db, int code) {
 
 } // namespace
 
+QString SqliteError::userText() const {
+    switch (code) {
+    case SQLITE_FULL:
+        return QStringLiteral("disk dolu");
+    case SQLITE_IOERR:
+        return QStringLiteral("disk okuma ya da yazma hatası");
+    case SQLITE_READONLY:
+        return QStringLiteral("dosya salt okunur");
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+        return QStringLiteral("dosyaya erişilemiyor");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("dosya başka bir program tarafından kullanılıyor");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("dosya bozuk");
+    default:
+        return QStringLiteral("SQLite hata kodu %1").arg(code);
+    }
+}
+
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(m_statement);

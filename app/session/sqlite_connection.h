@@ -17,6 +17,8 @@ struct SqliteError {
     bool isBusy() const { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
     bool isDamaged() const { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
     bool isFull() const { return code == SQLITE_FULL; }
+    // What went wrong, in Turkish words for the user ("disk dolu", ...).
+    QString userText() const;
 };
 
 class SqliteStatement {

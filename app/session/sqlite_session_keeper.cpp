@@ -32,7 +32,7 @@ QString SqliteSessionKeeper::location() const {
 bool SqliteSessionKeeper::failed(const SqliteError& error) {
     m_failureReason = error.isFull()
                           ? QStringLiteral("disk dolu.")
-                          : QStringLiteral("oturum veritabanı yazılamadı (%1).").arg(error.message);
+                          : QStringLiteral("oturum veritabanı yazılamadı (%1).").arg(error.userText());
     return false;
 }
 

@@ -26,7 +26,7 @@ QObject* pushCardPage(ScreenshotContext& context, QString* error) {
         "Rectangle { id: page; color: VelumoTokensX.velumo.background\n"
         "  required property VelumoStore store\n"
         "  property alias card: card\n"
-        "  SessionCard { id: card; store: page.store; anchors.centerIn: parent; width: 460 } }",
+        "  SessionCard { id: card; store: page.store; anchors.centerIn: parent; width: Math.min(460, page.width - 32) } }",
         QUrl());
     QObject* page = component->createWithInitialProperties(
         {{QStringLiteral("store"), QVariant::fromValue(context.store)}});
