@@ -49,8 +49,9 @@ public:
     // Each result replaced the first stored result with its id, at the same position, in one change.
     // Images are moved as for added results.
     virtual bool keepResultsReplaced(QList<OmrSheetResult>& results, const ExamTemplate& activeTemplate) = 0;
-    // Every result went away, with the images the keeper holds for them; templates stay.
-    virtual bool keepResultsCleared() = 0;
+    // Every result went away (cleared lists them), with the images the keeper holds for them;
+    // templates stay.
+    virtual bool keepResultsCleared(const QList<OmrSheetResult>& cleared) = 0;
 };
 
 // Keeps the webhook token, a secret, outside the session database.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -142,7 +143,7 @@ void VelumoStore::clearResults() {
     if (m_results.isEmpty()) {
         return;
     }
-    m_results.clear();
-    _keepCleared();
+    const QList<OmrSheetResult> cleared = std::exchange(m_results, {});
+    _keepCleared(cleared);
     emit changed();
 }

@@ -185,7 +185,7 @@ private:
     void _keepTemplateAdded(const ExamTemplate& examTemplate);
     void _keepResultsAdded(qsizetype count);
     void _keepReplacedAt(const QList<qsizetype>& positions);
-    void _keepCleared();
+    void _keepCleared(const QList<OmrSheetResult>& cleared);
     void _reportKeeping(bool saved);
     QCoro::Task<void> _loadToken();
     QCoro::Task<void> _storeToken(QString token);

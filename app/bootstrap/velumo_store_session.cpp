@@ -124,8 +124,8 @@ void VelumoStore::_keepReplacedAt(const QList<qsizetype>& positions) {
     _reportKeeping(saved);
 }
 
-void VelumoStore::_keepCleared() {
+void VelumoStore::_keepCleared(const QList<OmrSheetResult>& cleared) {
     if (m_keeper) {
-        _reportKeeping(m_keeper->keepResultsCleared());
+        _reportKeeping(m_keeper->keepResultsCleared(cleared));
     }
 }

@@ -83,10 +83,3 @@ void SessionImageFolder::dropReplaced(const OmrSheetResult& before, const OmrShe
         }
     }
 }
-
-void SessionImageFolder::dropAll() const {
-    QDir folder(m_folder);
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
-        folder.remove(name);
-    }
-}

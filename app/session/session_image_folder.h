@@ -29,8 +29,8 @@ public:
     static void undo(const QList<SessionImageMove>& moves);
     // Removes the files of the folder that before named and after no longer names.
     void dropReplaced(const OmrSheetResult& before, const OmrSheetResult& after) const;
-    // Removes every file of the folder.
-    void dropAll() const;
+    // Removes the files of the folder that the result names.
+    void drop(const OmrSheetResult& result) const { dropReplaced(result, OmrSheetResult{}); }
     bool holds(const QString& path) const;
 
 private:

@@ -221,7 +221,7 @@ bool SqliteSessionKeeper::keepResultsReplaced(QList<OmrSheetResult>& results,
     return true;
 }
 
-bool SqliteSessionKeeper::keepResultsCleared() {
+bool SqliteSessionKeeper::keepResultsCleared(const QList<OmrSheetResult>& cleared) {
     SqliteTransaction transaction(m_connection);
     if (auto failure = transaction.begin()) {
         return failed(*failure);
@@ -232,7 +232,10 @@ bool SqliteSessionKeeper::keepResultsCleared() {
     if (auto failure = transaction.commit()) {
         return failed(*failure);
     }
-    m_images.dropAll();
+    // Only the images these results named: a session set aside may still refer to others.
+    for (const OmrSheetResult& result : cleared) {
+        m_images.drop(result);
+    }
     return true;
 }
 

@@ -28,7 +28,7 @@ public:
     bool keepWebhookUrl(const QString& url) override;
     bool keepResultsAdded(QList<OmrSheetResult>& results, const ExamTemplate& activeTemplate) override;
     bool keepResultsReplaced(QList<OmrSheetResult>& results, const ExamTemplate& activeTemplate) override;
-    bool keepResultsCleared() override;
+    bool keepResultsCleared(const QList<OmrSheetResult>& cleared) override;
 
     SqliteConnection& connection() { return m_connection; }
 

@@ -160,6 +160,11 @@ TEST(SessionClear, EmptiesTheResultsAndTheirImagesButKeepsTemplatesAndSettings) 
         r.flatImagePath = flat.fileName();
         store->addResult(r);
         ASSERT_EQ(QDir(data.filePath(QStringLiteral("images"))).entryList(QDir::Files).size(), 1);
+        // An image of a session that was set aside is not this session's to delete.
+        QFile other(data.filePath(QStringLiteral("images/eski_oturum.jpg")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("jpeg");
+        other.close();
         QSignalSpy spy(store.get(), &VelumoStore::changed);
         store->clearResults();
         store->clearResults();
@@ -170,5 +175,6 @@ TEST(SessionClear, EmptiesTheResultsAndTheirImagesButKeepsTemplatesAndSettings) 
     EXPECT_TRUE(again->results().isEmpty());
     EXPECT_EQ(again->templates().first().templateId, QStringLiteral("ozel-1"));
     EXPECT_EQ(again->themeMode(), VelumoStore::ThemeMode::dark);
-    EXPECT_TRUE(QDir(data.filePath(QStringLiteral("images"))).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(data.filePath(QStringLiteral("images"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("eski_oturum.jpg")});
 }
