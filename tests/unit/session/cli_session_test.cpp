@@ -117,3 +117,15 @@ TEST(CliSession, LeavesALockedDamagedOrMissingDatabaseAsItIs) {
         EXPECT_EQ(session(empty.path(), wrong).status, 2) << wrong.join(QLatin1Char(' ')).toStdString();
     }
 }
+
+TEST(CliSession, FindsTheProgramsDataFolder) {
+    test_support::ensureCoreApplication();
+    QCoreApplication::setApplicationName(QStringLiteral("velumo-cli"));
+    qputenv("VELUMO_DATA_DIR", "/srv/velumo-verileri");
+    EXPECT_EQ(velumo::session::sessionDataDir(), QStringLiteral("/srv/velumo-verileri"));
+    qunsetenv("VELUMO_DATA_DIR");
+    // Only the path is asked for; nothing is made there.
+    EXPECT_TRUE(velumo::session::sessionDataDir().endsWith(QStringLiteral("/Velumo")))
+        << velumo::session::sessionDataDir().toStdString();
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("velumo-cli"));
+}
