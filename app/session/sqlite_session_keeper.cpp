@@ -214,8 +214,7 @@ bool SqliteSessionKeeper::keepResultsReplaced(QList<OmrSheetResult>& results,
         }
     }
     if (missing > 0) {
-        m_failureReason = QStringLiteral("sonucun kendisi daha önce kaydedilemediği için değişikliği de "
-                                         "kaydedilemedi.");
+        m_failureReason = QStringLiteral("bu sonuç diskte yok (eklendiğinde de kaydedilememişti).");
         return false;
     }
     return true;
