@@ -76,6 +76,19 @@ Item {
         }
     }
 
+    // Messages about keeping the session (a database in use, set aside, not saved), each shown once;
+    // they may name a file, so they stay longer than the fixed texts.
+    SnackBar {
+        id: sessionSnack
+        objectName: "sessionSnack"
+    }
+    Connections {
+        target: app.store
+        function onSessionNoticeChanged() {
+            sessionSnack.show(app.store.sessionNotice, 8000)
+        }
+    }
+
     Component {
         id: shellComponent
         VelumoAppShell {

@@ -22,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(Velumo_EngineStatusPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_ExamsPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_SessionPlugin)
 
 namespace velumo::app {
 

@@ -25,3 +25,8 @@ find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
+
+# The kept session: SQLite directly (exact result codes for a locked, damaged or full database) and
+# QtKeychain for the webhook token.
+find_package(SQLite3 REQUIRED)
+find_package(Qt6Keychain REQUIRED)

@@ -1,4 +1,5 @@
 #include "app_entry.h"
+#include "session_start_app.h"
 #include "view_window.h"
 
 #include <QGuiApplication>
@@ -7,14 +8,14 @@
 #include "win32_frame.h"
 #endif
 
-// Velumo: the frameless main window hosting the application. The command line is handed over untouched
-// and read by nobody.
+// Velumo: the frameless main window hosting the application, on the session kept in the user's data
+// folder. The command line is handed over untouched and read by nobody.
 int main(int argc, char* argv[]) {
 #ifdef VELUMO_HOST_WIN32
     velumo::host::win32::attachConsole();
 #endif
     QGuiApplication app(argc, argv);
-    velumo::host::ViewWindow window(&velumo::app::startVelumoApp);
+    velumo::host::ViewWindow window(&velumo::host::startAppOnUserSession);
     if (!window.openWindow(QStringLiteral("Velumo"), QPoint(10, 10), QSize(1360, 840))) {
         return 1;
     }

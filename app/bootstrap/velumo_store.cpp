@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,8 @@ ChoiceList cyclicKey(int questionCount, const std::function<int(int)>& choiceAt)
 VelumoStore::VelumoStore(QObject* parent)
     : QObject(parent), m_scoringPolicy(StandardExamScoringPolicy::shared()), m_templates(builtInTemplates()),
       m_activeTemplateId(defaultActiveTemplateId()) {}
+
+VelumoStore::~VelumoStore() = default;
 
 QList<ExamTemplate> VelumoStore::builtInTemplates() {
     // The keys are demonstration keys with a visible pattern: BECAD x8, BDACE x6, BCDA x5.
@@ -90,6 +93,7 @@ void VelumoStore::setThemeMode(ThemeMode mode) {
         return;
     }
     m_themeMode = mode;
+    _keepThemeMode();
     emit changed();
 }
 
@@ -98,17 +102,20 @@ void VelumoStore::selectTemplate(const QString& templateId) {
         return;
     }
     m_activeTemplateId = templateId;
+    _keep(&ISessionKeeper::keepActiveTemplate, templateId);
     emit changed();
 }
 
 void VelumoStore::addTemplate(const ExamTemplate& examTemplate) {
     m_templates.prepend(examTemplate);
     m_activeTemplateId = examTemplate.templateId;
+    _keepTemplateAdded(examTemplate);
     emit changed();
 }
 
 void VelumoStore::addResult(const OmrSheetResult& result) {
     m_results.prepend(result);
+    _keepResultsAdded(1);
     emit changed();
 }
 
@@ -117,11 +124,26 @@ void VelumoStore::addResults(const QList<OmrSheetResult>& results) {
         return;
     }
     m_results = results + m_results;
+    _keepResultsAdded(results.size());
     emit changed();
 }
 
 void VelumoStore::updateWebhook(const QString& url, const QString& token) {
     m_webhookUrl = url.trimmed();
     m_webhookToken = token.trimmed();
+    m_tokenSetThisRun = true;
+    _keep(&ISessionKeeper::keepWebhookUrl, m_webhookUrl);
+    if (m_tokenVault) {
+        _storeToken(m_webhookToken);
+    }
+    emit changed();
+}
+
+void VelumoStore::clearResults() {
+    if (m_results.isEmpty()) {
+        return;
+    }
+    const QList<OmrSheetResult> cleared = std::exchange(m_results, {});
+    _keepCleared(cleared);
     emit changed();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The one observable store of a run: exam templates, the active template, every sheet result read,
-// the theme mode and the webhook settings. Nothing is saved; every run starts from the defaults.
+// the theme mode and the webhook settings. On its own it keeps everything in memory and every run
+// starts from the defaults; with a session keeper attached (velumo_store_session.cpp) each change is
+// also kept as it happens and the store starts from the last session.
 //
 // Every operation that changes state emits changed() exactly once, synchronously, after the change;
 // an operation that changes nothing emits nothing. Readers return snapshots (implicitly shared
 // copies), so a list taken before a change never shows it.
 
+#include "app/bootstrap/session_keeper.h"
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 #include "omr_domain/entities/omr_entities.h"
 #include "omr_domain/policies/scoring_policy.h"
@@ -40,9 +43,18 @@ private:
     Q_PROPERTY(ThemeMode themeMode READ themeMode NOTIFY changed)
     Q_PROPERTY(QString webhookUrl READ webhookUrl NOTIFY changed)
     Q_PROPERTY(QString webhookToken READ webhookToken NOTIFY changed)
+    // Whether the token is kept in the system's key store; false: for this run only.
+    Q_PROPERTY(bool webhookTokenPersistent READ webhookTokenPersistent NOTIFY changed)
+    // Whether changes are kept beyond the run, and where.
+    Q_PROPERTY(bool sessionKept READ sessionKept NOTIFY changed)
+    Q_PROPERTY(QString sessionLocation READ sessionLocation NOTIFY changed)
+    // The latest message about keeping the session (a database in use, set aside, not saved...);
+    // sessionNoticeChanged is emitted once per message, also when the text repeats.
+    Q_PROPERTY(QString sessionNotice READ sessionNotice NOTIFY sessionNoticeChanged)
 
 public:
     explicit VelumoStore(QObject* parent = nullptr);
+    ~VelumoStore() override;
 
     // "tyt-sr1800", "fizik-ktt04", "lgs-omr97", in that order, with their answer keys.
     static QList<ExamTemplate> builtInTemplates();
@@ -66,6 +78,10 @@ public:
     QString webhookUrl() const { return m_webhookUrl; }
     QString webhookToken() const { return m_webhookToken; }
     const IScoringPolicy& scoringPolicy() const { return m_scoringPolicy; }
+    bool webhookTokenPersistent() const { return m_webhookTokenPersistent; }
+    bool sessionKept() const { return m_keeper != nullptr; }
+    QString sessionLocation() const;
+    QString sessionNotice() const { return m_sessionNotice; }
 
     // ---- changing ----
     // Notifies only when the mode differs.
@@ -79,6 +95,19 @@ public:
     Q_INVOKABLE void addResults(const QList<OmrSheetResult>& results);
     // Stores both trimmed; notifies also when nothing changed (the settings dialog was confirmed).
     Q_INVOKABLE void updateWebhook(const QString& url, const QString& token);
+    // Empties the result list (the kept images go with it); the templates and settings stay.
+    // Notifies once; an empty list changes nothing and does not notify.
+    Q_INVOKABLE void clearResults();
+
+    // ---- keeping the session (velumo_store_session.cpp) ----
+    // Replaces the state by the keeper's last session (defaults where it kept nothing), notifies once
+    // and from then on hands every change to the keeper. Meant for the start: what the store held
+    // before is replaced, not merged.
+    void attachSession(std::unique_ptr<ISessionKeeper> keeper);
+    // Reads the kept token and from then on keeps every new token in the vault.
+    void attachTokenVault(std::unique_ptr<IWebhookTokenVault> vault);
+    // Shows a message about keeping the session to the user (through sessionNoticeChanged).
+    void raiseSessionNotice(const QString& text);
 
     // ---- result editing and rescans (velumo_store_editing.cpp) ----
     // Each finds the result by id, puts a changed copy at the same position and notifies once; an
@@ -120,6 +149,7 @@ public:
 
 signals:
     void changed();
+    void sessionNoticeChanged();
 
 private:
     const StandardExamScoringPolicy& m_scoringPolicy;
@@ -140,4 +170,23 @@ private:
 
     // Empty means the default RestWebhookConnector.
     WebhookConnectorFactory m_webhookConnectorFactory;
+
+    // None: memory only.
+    std::unique_ptr<ISessionKeeper> m_keeper;
+    std::unique_ptr<IWebhookTokenVault> m_tokenVault;
+    bool m_webhookTokenPersistent = false;
+    // Set once the user confirmed a token in this run, so that a late answer of the key store does
+    // not overwrite it.
+    bool m_tokenSetThisRun = false;
+    QString m_sessionNotice;
+    // Each hands the change to the keeper (when there is one) and tells the user when it failed.
+    void _keep(bool (ISessionKeeper::*change)(const QString&), const QString& value);
+    void _keepThemeMode();
+    void _keepTemplateAdded(const ExamTemplate& examTemplate);
+    void _keepResultsAdded(qsizetype count);
+    void _keepReplacedAt(const QList<qsizetype>& positions);
+    void _keepCleared(const QList<OmrSheetResult>& cleared);
+    void _reportKeeping(bool saved);
+    QCoro::Task<void> _loadToken();
+    QCoro::Task<void> _storeToken(QString token);
 };

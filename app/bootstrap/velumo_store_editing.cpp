@@ -80,6 +80,7 @@ void VelumoStore::updateQuestionChoice(const QString& id, int questionIndex, Cho
         changes.netScore = outcome.net;
     }
     m_results[at] = result.copyWith(changes);
+    _keepReplacedAt({at});
     emit changed();
 }
 
@@ -112,6 +113,7 @@ void VelumoStore::updateSectionQuestionChoice(const QString& id, int sectionInde
 
     m_results[at] =
         result.copyWith({.suspectStrips = strips, .sections = sections, .detectedChoices = choices});
+    _keepReplacedAt({at});
     emit changed();
 }
 
@@ -131,6 +133,7 @@ void VelumoStore::updateSheetMetadata(const QString& id, const QString& studentN
                                             .booklet = booklet.trimmed(),
                                             .synced = false,
                                             .tcKimlikNo = trimmedTc});
+    _keepReplacedAt({at});
     emit changed();
 }
 
@@ -164,6 +167,7 @@ QCoro::Task<bool> VelumoStore::rescanWithCorners(QList<double> corners, QString 
         co_return false;
     }
     m_results[now] = *reread;
+    _keepReplacedAt({now});
     emit changed();
     co_return true;
 }

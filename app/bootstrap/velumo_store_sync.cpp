@@ -44,13 +44,18 @@ QCoro::Task<bool> VelumoStore::syncToWebhook() {
             deliveredById.insert(result.id, deliveredForm(result, examTemplate));
         }
         QList<OmrSheetResult> updated = m_results;
-        for (OmrSheetResult& result : updated) {
+        QList<qsizetype> marked;
+        for (qsizetype i = 0; i < updated.size(); ++i) {
+            OmrSheetResult& result = updated[i];
             const auto delivered = deliveredById.constFind(result.id);
-            if (delivered != deliveredById.cend() && *delivered == deliveredForm(result, examTemplate)) {
+            if (delivered != deliveredById.cend() && *delivered == deliveredForm(result, examTemplate) &&
+                !result.synced) {
                 result = result.copyWith({.synced = true});
+                marked.append(i);
             }
         }
         m_results = std::move(updated);
+        _keepReplacedAt(marked);
     }
     emit changed();
     co_return accepted;

@@ -269,6 +269,8 @@ QString cliUsage() {
         "      Tek bir formu okur ve sonucu JSON olarak yazdırır.\n"
         "  velumo-cli templates\n"
         "      Hazır sınav şablonlarını listeler.\n"
+        "  velumo-cli session info | export [--format csv|json|dat] | clear --yes\n"
+        "      Programın kayıtlı oturumu: özet, sonuçların dışa aktarımı, sonuçların silinmesi.\n"
         "\n"
         "Şablon yerine cevap anahtarı:\n"
         "  --key ABCDE... [--choices 3|4|5] [--penalty P] [--title AD]\n"

@@ -1,9 +1,14 @@
 #include "app/bootstrap/velumo_store.h"
+#include "app/session/session_start.h"
 #include "tools/cli/cli_commands.h"
+#include "tools/cli/cli_session_command.h"
 #include "tools/cli/cli_templates.h"
 
 QCoro::Task<int> runCli(QStringList arguments, CliEnvironment& environment) {
     const CliConsole& console = environment.console;
+    if (arguments.value(0) == QStringLiteral("session")) {
+        co_return co_await runSessionCommand(arguments.mid(1), console, velumo::session::sessionDataDir());
+    }
     auto parsed = parseCliArguments(arguments);
     if (const auto* failure = std::get_if<CliArgumentError>(&parsed)) {
         console.error(failure->message);

@@ -4,6 +4,7 @@ import Velumo.DesignSystem
 import Velumo.Store
 import Velumo.EngineStatus
 import Velumo.Features.Settings
+import Velumo.Features.Session
 
 // Section 3: the theme, the REST webhook, the connectors, this machine's reader and the credits.
 // Everything shown is the store's or this machine's; the screen keeps nothing of its own.
@@ -130,7 +131,14 @@ Item {
                 pillTone: PillTone.info
             }
 
-            // The kept session's card goes here (Velumo.Features.Session's SessionCard).
+            Caption {
+                text: "OTURUM"
+            }
+            SessionCard {
+                objectName: "sessionCard"
+                Layout.fillWidth: true
+                store: screen.store
+            }
 
             Caption {
                 text: "MOTOR & CİHAZ"

@@ -104,8 +104,9 @@ TestCase {
         compare(token.text, "T0K3N")
         compare(token.echoMode, TextInput.Password)
         compare(token.displayText, "•••••")
-        // The store does not say yet whether the token outlives the run: no note.
-        verify(!findChild(dialog, "tokenMemoryNote").visible)
+        // A store with no key store behind it keeps the token for this run only, and the note says so.
+        compare(settings.store.webhookTokenPersistent, false)
+        verify(findChild(dialog, "tokenMemoryNote").visible)
         keyClick(Qt.Key_Escape)
         tryCompare(settings, "openDialog", null)
         compare(settings.store.webhookToken, "T0K3N")
