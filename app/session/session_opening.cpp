@@ -133,10 +133,15 @@ QString sessionDatabasePath(const QString& dataDir) {
 
 SessionOpening openSessionDatabase(const QString& dataDir, const SessionOpenOptions& options) {
     SessionOpening opening;
+    // The session holds students' names and T.C. numbers: a folder made here is its owner's alone.
+    const bool madeHere = !dataDir.isEmpty() && !QFileInfo::exists(dataDir);
     if (dataDir.isEmpty() || !QDir().mkpath(dataDir)) {
         opening.notice =
             unavailableNotice(QStringLiteral("klasör oluşturulamadı: ") + QDir::toNativeSeparators(dataDir));
         return opening;
+    }
+    if (madeHere) {
+        QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     if (!options.repair && !QFileInfo::exists(sessionDatabasePath(dataDir))) {
         opening.outcome = SessionOpening::Outcome::absent;

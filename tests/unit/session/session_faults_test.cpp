@@ -223,3 +223,22 @@ TEST(SessionFaults, AFolderThatCannotBeMadeKeepsToMemory) {
     store->addResult(fullResult(QStringLiteral("r")));
     EXPECT_EQ(store->results().size(), 1);
 }
+
+TEST(SessionFaults, AFolderMadeForTheSessionIsItsOwnersAlone) {
+    QTemporaryDir parent;
+    const QString made = parent.filePath(QStringLiteral("velumo"));
+    auto store = storeOn(made);
+    store->addResult(fullResult(QStringLiteral("r")));
+    EXPECT_EQ(QFileInfo(made).permissions() & (QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+
+    // A folder the user already had (and perhaps shares on purpose) keeps the permissions it has.
+    const QString existing = parent.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(existing));
+    ASSERT_TRUE(QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                    QFileDevice::ExeOther));
+    auto second = storeOn(existing);
+    EXPECT_TRUE(QFileInfo(existing).permissions() & QFileDevice::ReadOther);
+}
