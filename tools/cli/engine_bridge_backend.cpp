@@ -3,12 +3,16 @@
 #include "omr_domain/entities/omr_json.h"
 #include "omr_domain/failures/omr_failure.h"
 
+#include <QThread>
+
 CliFileReport cliReportFrom(const BatchScanFileProgress& progress) {
     CliFileReport report{.path = progress.path,
                          .fileName = progress.fileName,
                          .index = progress.index,
                          .total = progress.total,
-                         .result = progress.result};
+                         .result = progress.result,
+                         .pdfPage = progress.pdfPage,
+                         .pdfPageCount = progress.pdfPageCount};
     if (!report.result) {
         report.failureReason =
             progress.failure ? progress.failureMessage() : QStringLiteral("Dosya okunamadı.");
@@ -23,6 +27,18 @@ QStringList EngineBridgeBackend::discoverFiles(const QString& folder) {
 QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFolder(QString folder,
                                                                      ExamTemplate examTemplate) {
     QCORO_FOREACH(const BatchScanFileProgress& progress, m_batch.scanFolder(folder, examTemplate)) {
+        CliFileReport report = cliReportFrom(progress);
+        co_yield report;
+    }
+}
+
+QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFiles(QString, QStringList files,
+                                                                    ExamTemplate examTemplate,
+                                                                    std::optional<int> jobs) {
+    // A scanner of its own for this count; it lives in this coroutine as long as its stream.
+    const BatchFolderScannerSource scanner(VisionEngineResolver(), std::nullopt,
+                                           jobs.value_or(QThread::idealThreadCount()));
+    QCORO_FOREACH(const BatchScanFileProgress& progress, scanner.scanFiles(files, examTemplate)) {
         CliFileReport report = cliReportFrom(progress);
         co_yield report;
     }

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
+#include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <vector>
@@ -17,6 +18,7 @@ BatchScanFileProgress progressOf(const BatchFolderScannerSource::ScanItem& item,
     progress.fileName =
         item.pdfPage ? item.fileName + QStringLiteral(" (sayfa %1)").arg(*item.pdfPage + 1) : item.fileName;
     progress.bytes = bytes;
+    progress.pdfPage = item.pdfPage;
     return progress;
 }
 
@@ -24,7 +26,13 @@ BatchScanFileProgress progressOf(const BatchFolderScannerSource::ScanItem& item,
 
 QCoro::AsyncGenerator<BatchScanFileProgress>
 BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) const {
-    const QStringList files = discoverFiles(folder);
+    QCORO_FOREACH(BatchScanFileProgress & report, scanFiles(discoverFiles(folder), examTemplate)) {
+        co_yield report;
+    }
+}
+
+QCoro::AsyncGenerator<BatchScanFileProgress>
+BatchFolderScannerSource::scanFiles(QStringList files, ExamTemplate examTemplate) const {
     if (files.isEmpty()) {
         co_return;
     }
@@ -37,6 +45,12 @@ BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) 
     co_await qCoro(planning).waitForFinished();
     const QList<ScanItem> items = planning.result();
     const int total = static_cast<int>(items.size());
+    QHash<QString, int> pagesOf;
+    for (const ScanItem& item : items) {
+        if (item.pdfPage) {
+            ++pagesOf[item.path];
+        }
+    }
 
     int reported = 0;
     for (qsizetype start = 0; start < items.size(); start += size) {
@@ -54,6 +68,7 @@ BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) 
         for (BatchScanFileProgress& report : reports) {
             report.index = ++reported;
             report.total = total;
+            report.pdfPageCount = report.pdfPage ? pagesOf.value(report.path) : 0;
             // A listener that stops iterating destroys this generator here: the rest is dropped.
             co_yield report;
         }

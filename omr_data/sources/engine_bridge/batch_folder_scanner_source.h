@@ -28,9 +28,14 @@
 
 class BatchFolderScannerSource {
 public:
-    // processorCount none = QThread::idealThreadCount() at scan time.
+    // The engine processes run at once when nobody asks for another count.
+    static constexpr int kDefaultEngineJobs = 4;
+
+    // processorCount none = QThread::idealThreadCount() at scan time. engineJobs: how many engine
+    // processes run at once (at least 1).
     explicit BatchFolderScannerSource(VisionEngineResolver resolver = VisionEngineResolver(),
-                                      std::optional<int> processorCount = std::nullopt);
+                                      std::optional<int> processorCount = std::nullopt,
+                                      int engineJobs = kDefaultEngineJobs);
 
     // The folder's direct image and PDF files (".jpg", ".jpeg", ".png", ".webp", ".tif", ".tiff",
     // ".pdf", any case), sorted by lower-cased full path; empty when the folder does not exist.
@@ -40,13 +45,16 @@ public:
     // One report per image and per PDF page, in file order; ends without a report for an empty folder.
     // Stopping the iteration (destroying the generator) cancels the scan at the next report.
     QCoro::AsyncGenerator<BatchScanFileProgress> scanFolder(QString folder, ExamTemplate examTemplate) const;
+    // The same for a chosen list of files, read in the order given (a share of a folder).
+    QCoro::AsyncGenerator<BatchScanFileProgress> scanFiles(QStringList files, ExamTemplate examTemplate) const;
 
     // Re-reads a stored result through the engine with eight corner numbers. None when there is no
     // engine, the image is gone, or the engine reports a failure; malformed output throws.
     QCoro::Task<std::optional<OmrSheetResult>> rescanWithCorners(QList<double> corners, OmrSheetResult result,
                                                                  ExamTemplate examTemplate) const;
 
-    // 4 with an engine (each file is a process of its own); otherwise the processor count in 2 .. 8.
+    // engineJobs with an engine (each file is a process of its own); otherwise the processor count
+    // in 2 .. 8.
     int batchSize(bool engineFound) const;
     const VisionEngineResolver& resolver() const { return m_resolver; }
 
@@ -89,4 +97,5 @@ public:
 private:
     VisionEngineResolver m_resolver;
     std::optional<int> m_processorCount;
+    int m_engineJobs = kDefaultEngineJobs;
 };
