@@ -24,13 +24,16 @@ int suspectCount(const QList<OmrSheetResult>& results) {
                                           [](const OmrSheetResult& r) { return r.hasSuspects(); }));
 }
 
-QCoro::Task<ScanTally> readFolder(const QString& folder, const QStringList& files, std::optional<int> jobs,
+// share: the files to read, none for the whole folder at the backend's own count.
+QCoro::Task<ScanTally> readFolder(const QString& folder, const std::optional<QStringList>& share, std::optional<int> jobs,
                                   const ExamTemplate& examTemplate, CliEnvironment& environment) {
     ScanTally tally;
     CliProgress progress(environment.console);
     try {
-        QCORO_FOREACH(const CliFileReport& report,
-                      environment.backend->scanFiles(folder, files, examTemplate, jobs)) {
+        QCoro::AsyncGenerator<CliFileReport> reports =
+            share ? environment.backend->scanFiles(folder, *share, examTemplate, jobs)
+                  : environment.backend->scanFolder(folder, examTemplate);
+        QCORO_FOREACH(const CliFileReport& report, reports) {
             tally.files = report.index;
             if (report.result) {
                 tally.results.append(*report.result);
@@ -84,8 +87,9 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
     }
     QElapsedTimer clock;
     clock.start();
-    const ScanTally tally =
-        co_await readFolder(options.target, shareOf(allFiles, options), options.jobs, examTemplate, environment);
+    const std::optional<QStringList> share =
+        options.shardCount || options.jobs ? std::optional<QStringList>(shareOf(allFiles, options)) : std::nullopt;
+    const ScanTally tally = co_await readFolder(options.target, share, options.jobs, examTemplate, environment);
     const qint64 elapsedMs = clock.elapsed();
 
     bool ok = tally.failed == 0 && !tally.broken;

@@ -7,6 +7,8 @@
 #include "omr_data/sources/engine_bridge/single_image_scan_source.h"
 #include "tools/cli/cli_backend.h"
 
+#include <QThread>
+
 class EngineBridgeBackend final : public CliScanBackend {
 public:
     QStringList discoverFiles(const QString& folder) override;
@@ -17,7 +19,8 @@ public:
                                           ExamTemplate examTemplate, QString studentNumber) override;
 
 private:
-    BatchFolderScannerSource m_batch;
+    // As many engine processes at once as there are processors.
+    BatchFolderScannerSource m_batch{VisionEngineResolver(), std::nullopt, QThread::idealThreadCount()};
     SingleImageScanSource m_single;
 };
 
