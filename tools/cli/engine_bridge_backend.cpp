@@ -38,7 +38,7 @@ QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFiles(QString, QSt
     // A scanner of its own for this count; it lives in this coroutine as long as its stream.
     const BatchFolderScannerSource scanner(VisionEngineResolver(), std::nullopt,
                                            jobs.value_or(QThread::idealThreadCount()));
-    QCORO_FOREACH(const BatchScanFileProgress& progress, scanner.scanFiles(files, examTemplate)) {
+    QCORO_FOREACH(const BatchScanFileProgress& progress, scanner.streamFiles(files, examTemplate)) {
         CliFileReport report = cliReportFrom(progress);
         co_yield report;
     }

@@ -36,21 +36,13 @@ BatchFolderScannerSource::scanFiles(QStringList files, ExamTemplate examTemplate
     if (files.isEmpty()) {
         co_return;
     }
-    const std::optional<VisionEngineCommand> command = m_resolver.resolve();
-    const QString outDir = visionCacheDir();
+    QCoro::Task<ScanPlan> planning = _planScan(files);
+    const ScanPlan plan = co_await planning;
+    const std::optional<VisionEngineCommand>& command = plan.command;
+    const QString& outDir = plan.outDir;
+    const QList<ScanItem>& items = plan.items;
     const int size = batchSize(command.has_value());
-
-    // Counting PDF pages opens every PDF; that is file work and stays off the UI thread.
-    QFuture<QList<ScanItem>> planning = QtConcurrent::run([files] { return _planItems(files); });
-    co_await qCoro(planning).waitForFinished();
-    const QList<ScanItem> items = planning.result();
     const int total = static_cast<int>(items.size());
-    QHash<QString, int> pagesOf;
-    for (const ScanItem& item : items) {
-        if (item.pdfPage) {
-            ++pagesOf[item.path];
-        }
-    }
 
     int reported = 0;
     for (qsizetype start = 0; start < items.size(); start += size) {
@@ -68,11 +60,27 @@ BatchFolderScannerSource::scanFiles(QStringList files, ExamTemplate examTemplate
         for (BatchScanFileProgress& report : reports) {
             report.index = ++reported;
             report.total = total;
-            report.pdfPageCount = report.pdfPage ? pagesOf.value(report.path) : 0;
+            report.pdfPageCount = report.pdfPage ? plan.pagesOf.value(report.path) : 0;
             // A listener that stops iterating destroys this generator here: the rest is dropped.
             co_yield report;
         }
     }
+}
+
+QCoro::Task<BatchFolderScannerSource::ScanPlan> BatchFolderScannerSource::_planScan(QStringList files) const {
+    ScanPlan plan;
+    plan.command = m_resolver.resolve();
+    plan.outDir = visionCacheDir();
+    // Counting PDF pages opens every PDF; that is file work and stays off the UI thread.
+    QFuture<QList<ScanItem>> planning = QtConcurrent::run([files] { return _planItems(files); });
+    co_await qCoro(planning).waitForFinished();
+    plan.items = planning.result();
+    for (const ScanItem& item : plan.items) {
+        if (item.pdfPage) {
+            ++plan.pagesOf[item.path];
+        }
+    }
+    co_return plan;
 }
 
 QCoro::Task<BatchScanFileProgress>

@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,11 @@ public:
     QCoro::AsyncGenerator<BatchScanFileProgress> scanFolder(QString folder, ExamTemplate examTemplate) const;
     // The same for a chosen list of files, read in the order given (a share of a folder).
     QCoro::AsyncGenerator<BatchScanFileProgress> scanFiles(QStringList files, ExamTemplate examTemplate) const;
+    // The same reports in the same order, for long unattended runs: instead of batches that wait for
+    // their slowest file, a new file starts as soon as any of the batchSize() running ones is done,
+    // so that every engine process stays busy. Reports wait in file order; stopping the iteration
+    // lets the files already started finish and starts no more.
+    QCoro::AsyncGenerator<BatchScanFileProgress> streamFiles(QStringList files, ExamTemplate examTemplate) const;
 
     // Re-reads a stored result through the engine with eight corner numbers. None when there is no
     // engine, the image is gone, or the engine reports a failure; malformed output throws.
@@ -71,6 +77,16 @@ public:
     };
     // Files to items: a PDF that opens gives one item per page; any other file gives one item.
     static QList<ScanItem> _planItems(const QStringList& files);
+
+    // What a scan of some files needs before it reads any: the engine, the cache folder, the items
+    // and the page count of every PDF.
+    struct ScanPlan {
+        std::optional<VisionEngineCommand> command;
+        QString outDir;
+        QList<ScanItem> items;
+        QHash<QString, int> pagesOf;
+    };
+    QCoro::Task<ScanPlan> _planScan(QStringList files) const;
 
     QCoro::Task<BatchScanFileProgress> _processSingleFile(ScanItem item, ExamTemplate examTemplate,
                                                           std::optional<VisionEngineCommand> command,
