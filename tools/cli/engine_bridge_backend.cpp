@@ -26,8 +26,7 @@ QStringList EngineBridgeBackend::discoverFiles(const QString& folder) {
 
 QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFolder(QString folder,
                                                                      ExamTemplate examTemplate) {
-    QCORO_FOREACH(const BatchScanFileProgress& progress, m_batch.scanFolder(folder, examTemplate)) {
-        CliFileReport report = cliReportFrom(progress);
+    QCORO_FOREACH(CliFileReport & report, scanFiles(folder, discoverFiles(folder), examTemplate, std::nullopt)) {
         co_yield report;
     }
 }
@@ -35,7 +34,9 @@ QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFolder(QString fol
 QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFiles(QString, QStringList files,
                                                                     ExamTemplate examTemplate,
                                                                     std::optional<int> jobs) {
-    // A scanner of its own for this count; it lives in this coroutine as long as its stream.
+    // A scanner of its own for this count; it lives in this coroutine as long as its stream. The
+    // streaming read keeps every engine process busy, which unattended runs of thousands of sheets
+    // need more than the screen's batch by batch progress.
     const BatchFolderScannerSource scanner(VisionEngineResolver(), std::nullopt,
                                            jobs.value_or(QThread::idealThreadCount()));
     QCORO_FOREACH(const BatchScanFileProgress& progress, scanner.streamFiles(files, examTemplate)) {

@@ -1,13 +1,12 @@
 #pragma once
 // velumo-cli's scan port on the real sources: the batch folder scanner for folders (engine when
 // installed, on-device reader otherwise, PDFs page by page) and the single-image source for one
-// image, exactly as the batch and single-image screens use them.
+// image, as the batch and single-image screens use them; folders are read streaming, with every
+// engine process kept busy (as many as there are processors unless --jobs says otherwise).
 
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 #include "omr_data/sources/engine_bridge/single_image_scan_source.h"
 #include "tools/cli/cli_backend.h"
-
-#include <QThread>
 
 class EngineBridgeBackend final : public CliScanBackend {
 public:
@@ -19,8 +18,6 @@ public:
                                           ExamTemplate examTemplate, QString studentNumber) override;
 
 private:
-    // As many engine processes at once as there are processors.
-    BatchFolderScannerSource m_batch{VisionEngineResolver(), std::nullopt, QThread::idealThreadCount()};
     SingleImageScanSource m_single;
 };
 
