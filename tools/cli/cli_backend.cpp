@@ -2,8 +2,8 @@
 
 #include <QSet>
 
-QCoro::AsyncGenerator<CliFileReport> CliScanBackend::scanFiles(QString folder, QStringList files,
-                                                               ExamTemplate examTemplate, std::optional<int>) {
+QCoro::AsyncGenerator<CliFileReport>
+CliScanBackend::scanFiles(QString folder, QStringList files, ExamTemplate examTemplate, std::optional<int>) {
     const QSet<QString> wanted(files.cbegin(), files.cend());
     int given = 0;
     QCORO_FOREACH(CliFileReport & report, scanFolder(folder, examTemplate)) {

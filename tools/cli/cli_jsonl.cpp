@@ -126,5 +126,6 @@ bool sameExam(const ExamTemplate& a, const ExamTemplate& b) {
     const bool sameId =
         a.templateId == b.templateId || (a.templateId.startsWith(adHoc) && b.templateId.startsWith(adHoc));
     return sameId && a.templateTitle == b.templateTitle && a.questionCount == b.questionCount &&
-           a.choiceCount == b.choiceCount && a.answerKey == b.answerKey && a.wrongsPerPenalty == b.wrongsPerPenalty;
+           a.choiceCount == b.choiceCount && a.answerKey == b.answerKey &&
+           a.wrongsPerPenalty == b.wrongsPerPenalty;
 }

@@ -28,7 +28,10 @@ QString partFileName(const ExamTemplate& examTemplate, const CliShard& shard) {
     if (shard.count == 1) {
         return QStringLiteral("velumo_%1.jsonl").arg(examTemplate.templateId);
     }
-    return QStringLiteral("velumo_%1.part%2-%3.jsonl").arg(examTemplate.templateId).arg(shard.index).arg(shard.count);
+    return QStringLiteral("velumo_%1.part%2-%3.jsonl")
+        .arg(examTemplate.templateId)
+        .arg(shard.index)
+        .arg(shard.count);
 }
 
 bool samePath(const QString& a, const QString& b) {
@@ -86,10 +89,12 @@ bool fullyDone(const QString& fileName, const ResumeState& state) {
 // Opens the part file for writing: appended to when it is the part being resumed (cut back to its
 // last whole line), otherwise started afresh.
 bool openPart(QFile& file, bool append, qint64 keepBytes, const CliConsole& console) {
-    const bool opened = append ? file.open(QIODevice::ReadWrite) && file.resize(keepBytes) && file.seek(keepBytes)
-                               : file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const bool opened =
+        append ? file.open(QIODevice::ReadWrite) && file.resize(keepBytes) && file.seek(keepBytes)
+               : file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!opened) {
-        console.error(QStringLiteral("Parça dosyası yazılamadı: %1: %2").arg(file.fileName(), file.errorString()));
+        console.error(
+            QStringLiteral("Parça dosyası yazılamadı: %1: %2").arg(file.fileName(), file.errorString()));
     }
     return opened;
 }
@@ -133,7 +138,9 @@ QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QSt
         co_return kCliExitSomeFailed;
     }
     if (skippedFiles > 0) {
-        console.err(QStringLiteral("%1 dosya önceden okunmuş, atlanıyor (%2).\n").arg(skippedFiles).arg(*options.resumePath));
+        console.err(QStringLiteral("%1 dosya önceden okunmuş, atlanıyor (%2).\n")
+                        .arg(skippedFiles)
+                        .arg(*options.resumePath));
     }
 
     QElapsedTimer clock;
@@ -149,7 +156,8 @@ QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QSt
             CliSheetRecord record{.fileNumber = numberOf.value(report.path),
                                   .fileCount = fileCount,
                                   .fileName = QFileInfo(report.path).fileName(),
-                                  .page = report.pdfPage ? std::optional<int>(*report.pdfPage + 1) : std::nullopt,
+                                  .page =
+                                      report.pdfPage ? std::optional<int>(*report.pdfPage + 1) : std::nullopt,
                                   .pageCount = report.pdfPageCount,
                                   .shard = shard.text(),
                                   .examTemplate = examTemplate,
@@ -164,7 +172,8 @@ QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QSt
                 console.writeOut(line);
             } else if (file.write(line) != line.size() || !file.flush()) {
                 progress.finish();
-                console.error(QStringLiteral("Parça dosyası yazılamadı: %1: %2").arg(outPath, file.errorString()));
+                console.error(
+                    QStringLiteral("Parça dosyası yazılamadı: %1: %2").arg(outPath, file.errorString()));
                 ok = false;
                 break;
             }
@@ -176,17 +185,19 @@ QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QSt
     } catch (const std::exception& failure) {
         ok = false;
         progress.finish();
-        console.error(QStringLiteral("%1: okuma yarıda kesildi: %2").arg(options.target, QString::fromUtf8(failure.what())));
+        console.error(QStringLiteral("%1: okuma yarıda kesildi: %2")
+                          .arg(options.target, QString::fromUtf8(failure.what())));
     }
     progress.finish();
     if (!toStdout && ok) {
         console.err(QStringLiteral("Kaydedildi: %1\n").arg(QFileInfo(outPath).absoluteFilePath()));
     }
-    console.err(QStringLiteral("Özet: parça %1 · %2 form yazıldı · %3 hatalı · %4 dosya önceden okunmuş · %5 sn\n")
-                    .arg(shard.text())
-                    .arg(written)
-                    .arg(failed)
-                    .arg(skippedFiles)
-                    .arg(QLocale::c().toString(static_cast<double>(clock.elapsed()) / 1000.0, 'f', 2)));
-    co_return ok && failed == 0 ? kCliExitOk : kCliExitSomeFailed;
+    console.err(
+        QStringLiteral("Özet: parça %1 · %2 form yazıldı · %3 hatalı · %4 dosya önceden okunmuş · %5 sn\n")
+            .arg(shard.text())
+            .arg(written)
+            .arg(failed)
+            .arg(skippedFiles)
+            .arg(QLocale::c().toString(static_cast<double>(clock.elapsed()) / 1000.0, 'f', 2)));
+    co_return ok&& failed == 0 ? kCliExitOk : kCliExitSomeFailed;
 }

@@ -33,16 +33,18 @@ std::optional<QString> collect(const QStringList& paths, MergedParts& merged, co
         }
         if (part.tornTail) {
             ++merged.tornTails;
-            console.err(QStringLiteral("Uyarı: %1 dosyasının son satırı yarım (okuma kesilmiş); o form atlandı.\n")
-                            .arg(path));
+            console.err(
+                QStringLiteral("Uyarı: %1 dosyasının son satırı yarım (okuma kesilmiş); o form atlandı.\n")
+                    .arg(path));
         }
         for (const CliSheetRecord& record : part.records) {
             if (!first) {
                 first = record;
             }
             if (record.fileCount != first->fileCount) {
-                return QStringLiteral("Parçalar farklı klasörlerden: %1 %2 dosyalık, ilk parça %3 dosyalık bir "
-                                      "klasörden.")
+                return QStringLiteral(
+                           "Parçalar farklı klasörlerden: %1 %2 dosyalık, ilk parça %3 dosyalık bir "
+                           "klasörden.")
                     .arg(path)
                     .arg(record.fileCount)
                     .arg(first->fileCount);
@@ -126,10 +128,11 @@ QCoro::Task<int> runMergeCommand(CliOptions options, CliEnvironment& environment
         if (missing.size() > kNamed) {
             named.append(QStringLiteral("…"));
         }
-        console.error(QStringLiteral("%1 form hiçbir parçada yok: %2. Eksik parçaları okuyup (gerekirse --resume "
-                                     "ile) yeniden birleştirin.")
-                          .arg(missing.size())
-                          .arg(named.join(QStringLiteral(", "))));
+        console.error(
+            QStringLiteral("%1 form hiçbir parçada yok: %2. Eksik parçaları okuyup (gerekirse --resume "
+                           "ile) yeniden birleştirin.")
+                .arg(missing.size())
+                .arg(named.join(QStringLiteral(", "))));
         ok = false;
     }
 

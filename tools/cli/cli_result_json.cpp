@@ -89,7 +89,8 @@ ChoiceList choicesFromJson(const Json& object, const char* key) {
     return choices;
 }
 
-template <typename T> Json numbersToJson(const QList<T>& values) {
+template <typename T>
+Json numbersToJson(const QList<T>& values) {
     Json out = Json::array();
     for (const T& value : values) {
         out.push_back(value);
@@ -135,7 +136,8 @@ SuspectStrip stripFromJson(const Json& object) {
     return SuspectStrip{
         .questionIndex = integer(object, "questionIndex", nullptr),
         .patch = QByteArray::fromBase64(text(object, "patch").toLatin1()),
-        .resolvedChoice = resolvedChoice.is_null() ? Choice() : Choice(integer(resolvedChoice, "resolvedChoice")),
+        .resolvedChoice =
+            resolvedChoice.is_null() ? Choice() : Choice(integer(resolvedChoice, "resolvedChoice")),
         .resolved = truth(object, "resolved"),
         .kind = suspectKindFromWord(text(object, "kind")),
         .choices = integersFromJson(object, "choices"),
@@ -160,9 +162,12 @@ OmrSectionResult sectionFromJson(const Json& object) {
 }
 
 Json fieldToJson(const OmrDetectedField& field) {
-    return Json{{"kind", field.kind.toStdString()},       {"label", field.label.toStdString()},
-                {"value", field.value.toStdString()},     {"columns", field.columns},
-                {"rows", field.rows},                     {"markedCount", field.markedCount},
+    return Json{{"kind", field.kind.toStdString()},
+                {"label", field.label.toStdString()},
+                {"value", field.value.toStdString()},
+                {"columns", field.columns},
+                {"rows", field.rows},
+                {"markedCount", field.markedCount},
                 {"suspectColumns", numbersToJson(field.suspectColumns)}};
 }
 
@@ -176,7 +181,8 @@ OmrDetectedField fieldFromJson(const Json& object) {
                             .suspectColumns = integersFromJson(object, "suspectColumns")};
 }
 
-template <typename T, typename Write> Json listToJson(const QList<T>& values, Write write) {
+template <typename T, typename Write>
+Json listToJson(const QList<T>& values, Write write) {
     Json out = Json::array();
     for (const T& value : values) {
         out.push_back(write(value));
@@ -184,7 +190,8 @@ template <typename T, typename Write> Json listToJson(const QList<T>& values, Wr
     return out;
 }
 
-template <typename Read> auto listFromJson(const Json& object, const char* key, Read read) {
+template <typename Read>
+auto listFromJson(const Json& object, const char* key, Read read) {
     QList<decltype(read(Json()))> values;
     for (const Json& element : list(object, key)) {
         if (!element.is_object()) {
@@ -251,8 +258,9 @@ OmrSheetResult sheetResultFromJson(const nlohmann::ordered_json& o) {
         .answerKey = choicesFromJson(o, "answerKey"),
         .choiceCount = integer(o, "choiceCount", nullptr),
         .engineNote = text(o, "engineNote"),
-        .paperCorners = corners.is_null() ? std::optional<QList<double>>()
-                                          : std::optional<QList<double>>(realsFromJson(corners, "paperCorners")),
+        .paperCorners = corners.is_null()
+                            ? std::optional<QList<double>>()
+                            : std::optional<QList<double>>(realsFromJson(corners, "paperCorners")),
         .cornersSource = optionalText(o, "cornersSource"),
         .tcKimlikNo = optionalText(o, "tcKimlikNo"),
         .qrCode = optionalText(o, "qrCode"),
@@ -261,12 +269,9 @@ OmrSheetResult sheetResultFromJson(const nlohmann::ordered_json& o) {
 }
 
 nlohmann::ordered_json examTemplateToJson(const ExamTemplate& t) {
-    return Json{{"templateId", t.templateId.toStdString()},
-                {"templateTitle", t.templateTitle.toStdString()},
-                {"questionCount", t.questionCount},
-                {"choiceCount", t.choiceCount},
-                {"answerKey", choicesToJson(t.answerKey)},
-                {"wrongsPerPenalty", t.wrongsPerPenalty}};
+    return Json{{"templateId", t.templateId.toStdString()}, {"templateTitle", t.templateTitle.toStdString()},
+                {"questionCount", t.questionCount},         {"choiceCount", t.choiceCount},
+                {"answerKey", choicesToJson(t.answerKey)},  {"wrongsPerPenalty", t.wrongsPerPenalty}};
 }
 
 ExamTemplate examTemplateFromJson(const nlohmann::ordered_json& o) {

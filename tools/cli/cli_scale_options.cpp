@@ -6,7 +6,8 @@ QSet<QString> scaleOptions() {
     return {QStringLiteral("shard"), QStringLiteral("jobs"), QStringLiteral("resume")};
 }
 
-std::optional<CliArgumentError> finishScaleOptions(CliOptions& options, const QHash<QString, QString>& values) {
+std::optional<CliArgumentError> finishScaleOptions(CliOptions& options,
+                                                   const QHash<QString, QString>& values) {
     const auto has = [&values](const char* name) { return values.contains(QLatin1String(name)); };
     const auto value = [&values](const char* name) { return values.value(QLatin1String(name)); };
 

@@ -13,7 +13,8 @@ QSet<QString> scaleOptions();
 
 // Checks and converts the scale options into options (values by option name, as given); the
 // first mistake as a Turkish sentence.
-std::optional<CliArgumentError> finishScaleOptions(CliOptions& options, const QHash<QString, QString>& values);
+std::optional<CliArgumentError> finishScaleOptions(CliOptions& options,
+                                                   const QHash<QString, QString>& values);
 
 // Engine processes at once when --jobs is given.
 inline constexpr int kCliMaxJobs = 256;

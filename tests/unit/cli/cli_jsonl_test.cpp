@@ -35,22 +35,29 @@ OmrSheetResult richSheet() {
     r.blankCount = 1;
     r.netScore = 3.0 - 2.0 / 3.5;
     r.processingMs = 412;
-    r.suspectStrips = {SuspectStrip{.questionIndex = 4,
-                                    .patch = QByteArray("\x00\xff\x10\n\"", 5),
-                                    .resolvedChoice = std::nullopt,
-                                    .resolved = false,
-                                    .kind = SuspectKind::doubleMark,
-                                    .choices = {0, 2},
-                                    .levels = {0.1234567890123, 0.87, 0.5}},
-                       SuspectStrip{.questionIndex = 1, .resolvedChoice = 3, .resolved = true,
-                                    .kind = SuspectKind::faintSecond}};
+    r.suspectStrips = {
+        SuspectStrip{.questionIndex = 4,
+                     .patch = QByteArray("\x00\xff\x10\n\"", 5),
+                     .resolvedChoice = std::nullopt,
+                     .resolved = false,
+                     .kind = SuspectKind::doubleMark,
+                     .choices = {0, 2},
+                     .levels = {0.1234567890123, 0.87, 0.5}},
+        SuspectStrip{
+            .questionIndex = 1, .resolvedChoice = 3, .resolved = true, .kind = SuspectKind::faintSecond}};
     r.synced = true;
     r.imagePath = QStringLiteral("/sinav/ayşe.jpg");
     r.flatImagePath = QStringLiteral("/tmp/velumo_omr_cache/flat_1.jpg");
-    r.sections = {OmrSectionResult{.sectionIndex = 0, .name = QStringLiteral("Türkçe"), .questionCount = 3,
-                                   .choiceCount = 5, .detectedChoices = {0, std::nullopt, 2}},
-                  OmrSectionResult{.sectionIndex = 1, .name = QStringLiteral("Matematik"), .questionCount = 3,
-                                   .choiceCount = 5, .detectedChoices = {3, 4, 1}}};
+    r.sections = {OmrSectionResult{.sectionIndex = 0,
+                                   .name = QStringLiteral("Türkçe"),
+                                   .questionCount = 3,
+                                   .choiceCount = 5,
+                                   .detectedChoices = {0, std::nullopt, 2}},
+                  OmrSectionResult{.sectionIndex = 1,
+                                   .name = QStringLiteral("Matematik"),
+                                   .questionCount = 3,
+                                   .choiceCount = 5,
+                                   .detectedChoices = {3, 4, 1}}};
     r.detectedChoices = {0, std::nullopt, 2, 3, 4, 1};
     r.answerKey = {0, 1, 2, 3, 4, std::nullopt};
     r.choiceCount = 5;
@@ -58,9 +65,13 @@ OmrSheetResult richSheet() {
     r.paperCorners = QList<double>{0.01, 0.02, 0.98, 0.015, 0.99, 0.97, 0.005, 0.985};
     r.cornersSource = QStringLiteral("auto");
     r.tcKimlikNo = QStringLiteral("10000000146");
-    r.detectedFields = {OmrDetectedField{.kind = QStringLiteral("studentNumber"), .label = QStringLiteral("Öğrenci No"),
-                                         .value = QStringLiteral("0012345678"), .columns = 10, .rows = 10,
-                                         .markedCount = 10, .suspectColumns = {3}}};
+    r.detectedFields = {OmrDetectedField{.kind = QStringLiteral("studentNumber"),
+                                         .label = QStringLiteral("Öğrenci No"),
+                                         .value = QStringLiteral("0012345678"),
+                                         .columns = 10,
+                                         .rows = 10,
+                                         .markedCount = 10,
+                                         .suspectColumns = {3}}};
     return r;
 }
 
@@ -70,8 +81,12 @@ QByteArray exported(ExportFormat format, const OmrSheetResult& r) {
 
 TEST(CliJsonl, ASheetComesBackFromItsLineWithEveryField) {
     const OmrSheetResult sheet = richSheet();
-    const CliSheetRecord record{.fileNumber = 4, .fileCount = 9, .fileName = QStringLiteral("ayşe.jpg"),
-                                .shard = QStringLiteral("1/3"), .examTemplate = exam(), .result = sheet};
+    const CliSheetRecord record{.fileNumber = 4,
+                                .fileCount = 9,
+                                .fileName = QStringLiteral("ayşe.jpg"),
+                                .shard = QStringLiteral("1/3"),
+                                .examTemplate = exam(),
+                                .result = sheet};
     const QByteArray line = sheetRecordLine(record);
     ASSERT_TRUE(line.endsWith('\n'));
     EXPECT_EQ(line.count('\n'), 1) << "one sheet, one line, whatever its texts hold";
@@ -91,13 +106,17 @@ TEST(CliJsonl, ASheetComesBackFromItsLineWithEveryField) {
     EXPECT_EQ(back.result->netScore, sheet.netScore);
     EXPECT_EQ(back.result->toMarkJson("t", "T"), sheet.toMarkJson("t", "T"));
     for (const ExportFormat format : {ExportFormat::csv, ExportFormat::dat}) {
-        EXPECT_EQ(exported(format, *back.result), exported(format, sheet)) << exportFormatExtension(format).toStdString();
+        EXPECT_EQ(exported(format, *back.result), exported(format, sheet))
+            << exportFormatExtension(format).toStdString();
     }
 }
 
 TEST(CliJsonl, AFailedFileAndAPdfPageKeepTheirPlace) {
-    const CliSheetRecord failed{.fileNumber = 2, .fileCount = 3, .fileName = QStringLiteral("bozuk.jpg"),
-                                .shard = QStringLiteral("2/2"), .examTemplate = exam(),
+    const CliSheetRecord failed{.fileNumber = 2,
+                                .fileCount = 3,
+                                .fileName = QStringLiteral("bozuk.jpg"),
+                                .shard = QStringLiteral("2/2"),
+                                .examTemplate = exam(),
                                 .failureReason = QStringLiteral("Dosya desteklenen bir görüntü değil.")};
     const CliSheetRecord back = sheetRecordFromLine(sheetRecordLine(failed));
     EXPECT_FALSE(back.result);
@@ -116,11 +135,14 @@ TEST(CliJsonl, AFailedFileAndAPdfPageKeepTheirPlace) {
 }
 
 TEST(CliJsonl, LinesThatAreNoRecordAreRefused) {
-    const QByteArray good = sheetRecordLine(CliSheetRecord{.fileNumber = 1, .fileCount = 1,
+    const QByteArray good = sheetRecordLine(CliSheetRecord{.fileNumber = 1,
+                                                           .fileCount = 1,
                                                            .fileName = QStringLiteral("a.jpg"),
                                                            .shard = QStringLiteral("1/1"),
-                                                           .examTemplate = exam(), .result = richSheet()});
-    const auto changed = [&good](const char* key, nlohmann::ordered_json value, const char* inside = nullptr) {
+                                                           .examTemplate = exam(),
+                                                           .result = richSheet()});
+    const auto changed = [&good](const char* key, nlohmann::ordered_json value,
+                                 const char* inside = nullptr) {
         auto object = nlohmann::ordered_json::parse(good.toStdString());
         (inside ? object[inside][key] : object[key]) = std::move(value);
         return QByteArray::fromStdString(object.dump());
@@ -148,8 +170,12 @@ TEST(CliJsonl, LinesThatAreNoRecordAreRefused) {
 TEST(CliJsonl, APartFileCutOffWhileWritingKeepsItsWholeLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.jsonl"));
-    CliSheetRecord record{.fileNumber = 1, .fileCount = 3, .fileName = QStringLiteral("a.jpg"),
-                          .shard = QStringLiteral("1/1"), .examTemplate = exam(), .result = richSheet()};
+    CliSheetRecord record{.fileNumber = 1,
+                          .fileCount = 3,
+                          .fileName = QStringLiteral("a.jpg"),
+                          .shard = QStringLiteral("1/1"),
+                          .examTemplate = exam(),
+                          .result = richSheet()};
     QByteArray bytes = sheetRecordLine(record) + "\n";
     record.fileNumber = 2;
     record.fileName = QStringLiteral("b.jpg");

@@ -26,18 +26,22 @@ public:
     void addImage(const QString& name, std::optional<OmrSheetResult> result) {
         const QString path = QStringLiteral("/sinav/") + name;
         files.append(path);
-        reportsOf[path] = {CliFileReport{.path = path, .fileName = name, .result = std::move(result),
-                                         .failureReason = result ? QString() : QStringLiteral("Görsel çözümlenemedi")}};
+        reportsOf[path] = {
+            CliFileReport{.path = path,
+                          .fileName = name,
+                          .result = std::move(result),
+                          .failureReason = result ? QString() : QStringLiteral("Görsel çözümlenemedi")}};
     }
     void addPdf(const QString& name, const QList<OmrSheetResult>& pages) {
         const QString path = QStringLiteral("/sinav/") + name;
         files.append(path);
         for (int page = 0; page < pages.size(); ++page) {
-            reportsOf[path].append(CliFileReport{.path = path,
-                                                 .fileName = name + QStringLiteral(" (sayfa %1)").arg(page + 1),
-                                                 .result = pages[page],
-                                                 .pdfPage = page,
-                                                 .pdfPageCount = static_cast<int>(pages.size())});
+            reportsOf[path].append(
+                CliFileReport{.path = path,
+                              .fileName = name + QStringLiteral(" (sayfa %1)").arg(page + 1),
+                              .result = pages[page],
+                              .pdfPage = page,
+                              .pdfPageCount = static_cast<int>(pages.size())});
         }
     }
 
@@ -84,7 +88,8 @@ protected:
         const char* names[] = {"01.jpg", "02.jpg", "04.png", "05.jpg", "07.jpg"};
         for (int i = 0; i < 5; ++i) {
             const QString name = QString::fromUtf8(names[i]);
-            backend.addImage(name, sheet(QStringLiteral("10%1").arg(i), name, "A", {i % 5, (i + 2) % 5, std::nullopt}));
+            backend.addImage(
+                name, sheet(QStringLiteral("10%1").arg(i), name, "A", {i % 5, (i + 2) % 5, std::nullopt}));
             if (i == 1) {
                 backend.addImage(QStringLiteral("03_bozuk.jpg"), std::nullopt);
             }
@@ -134,11 +139,12 @@ TEST_F(CliMerge, ShardsMergedInAnyOrderGiveTheExportOfOneRun) {
         const QString merged = file(QStringLiteral("merged.") + format);
         EXPECT_EQ(scan({"--format", format, "--out", one}), kCliExitSomeFailed) << "one file is unreadable";
         // Parts out of order, and one given twice: still each sheet once, in the folder's order.
-        EXPECT_EQ(run({"merge", file("p3.jsonl"), file("p1.jsonl"), file("p2.jsonl"), file("p1.jsonl"), "--format",
-                       format, "--out", merged}),
+        EXPECT_EQ(run({"merge", file("p3.jsonl"), file("p1.jsonl"), file("p2.jsonl"), file("p1.jsonl"),
+                       "--format", format, "--out", merged}),
                   kCliExitSomeFailed)
             << captured.errText().toStdString();
-        EXPECT_TRUE(captured.errText().contains(QStringLiteral("tekrar eden"))) << captured.errText().toStdString();
+        EXPECT_TRUE(captured.errText().contains(QStringLiteral("tekrar eden")))
+            << captured.errText().toStdString();
         if (QByteArray(format) == "json") {
             EXPECT_EQ(timeless(contents(merged)), timeless(contents(one)));
         } else {
@@ -166,14 +172,18 @@ TEST_F(CliMerge, PartsOfAnotherExamOrFolderAreRefused) {
     makeShards(2);
     scan({"--shard", "2/2", "--format", "jsonl", "--template", "tyt-sr1800", "--out", file("other.jsonl")});
     EXPECT_EQ(run({"merge", file("p1.jsonl"), file("other.jsonl")}), kCliExitBadArguments);
-    EXPECT_TRUE(captured.errText().contains(QStringLiteral("farklı sınavlardan"))) << captured.errText().toStdString();
+    EXPECT_TRUE(captured.errText().contains(QStringLiteral("farklı sınavlardan")))
+        << captured.errText().toStdString();
 
     backend.addImage(QStringLiteral("08.jpg"), sheet("108", "Yeni", "A", {0, 0, 0}));
     scan({"--shard", "2/2", "--format", "jsonl", "--out", file("bigger.jsonl")});
     EXPECT_EQ(run({"merge", file("p1.jsonl"), file("bigger.jsonl")}), kCliExitBadArguments);
-    EXPECT_TRUE(captured.errText().contains(QStringLiteral("farklı klasörlerden"))) << captured.errText().toStdString();
-    EXPECT_EQ(scan({"--shard", "1/2", "--format", "jsonl", "--resume", file("p1.jsonl")}), kCliExitBadArguments);
-    EXPECT_TRUE(captured.errText().contains(QStringLiteral("klasör değişmiş"))) << captured.errText().toStdString();
+    EXPECT_TRUE(captured.errText().contains(QStringLiteral("farklı klasörlerden")))
+        << captured.errText().toStdString();
+    EXPECT_EQ(scan({"--shard", "1/2", "--format", "jsonl", "--resume", file("p1.jsonl")}),
+              kCliExitBadArguments);
+    EXPECT_TRUE(captured.errText().contains(QStringLiteral("klasör değişmiş")))
+        << captured.errText().toStdString();
 
     QFile empty(file("empty.jsonl"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
@@ -209,8 +219,8 @@ TEST_F(CliMerge, AStoppedRunResumedReadsEachSheetOnce) {
     for (const CliSheetRecord& record : resumed.records) {
         keys.append(record.sheetKey());
     }
-    EXPECT_EQ(keys, (QStringList{"01.jpg", "02.jpg", "03_bozuk.jpg", "04.png", "05.jpg", "06.pdf#1", "06.pdf#2",
-                                 "07.jpg"}));
+    EXPECT_EQ(keys, (QStringList{"01.jpg", "02.jpg", "03_bozuk.jpg", "04.png", "05.jpg", "06.pdf#1",
+                                 "06.pdf#2", "07.jpg"}));
     EXPECT_EQ(run({"merge", part, "--out", file("merged.csv")}), kCliExitSomeFailed);
     EXPECT_EQ(contents(file("merged.csv")), contents(file("one.csv")));
 
@@ -227,8 +237,10 @@ TEST_F(CliMerge, ResumingAPartThatIsNotThereYetReadsEverything) {
     EXPECT_TRUE(captured.errText().contains(QStringLiteral("henüz yok"))) << captured.errText().toStdString();
     EXPECT_EQ(readPartFile(part).records.size(), 4) << "02.jpg, 04.png, 06.pdf (two pages)";
 
-    EXPECT_EQ(scan({"--format", "jsonl", "--template", "tyt-sr1800", "--resume", part}), kCliExitBadArguments);
-    EXPECT_TRUE(captured.errText().contains(QStringLiteral("başka bir sınavla"))) << captured.errText().toStdString();
+    EXPECT_EQ(scan({"--format", "jsonl", "--template", "tyt-sr1800", "--resume", part}),
+              kCliExitBadArguments);
+    EXPECT_TRUE(captured.errText().contains(QStringLiteral("başka bir sınavla")))
+        << captured.errText().toStdString();
 }
 
 } // namespace

@@ -33,7 +33,8 @@ protected:
         setEngineDelay(0);
         for (int i = 0; i < kSheets; ++i) {
             // The stand-in never decodes; the scanner only checks the PNG signature.
-            layout.writeFile("sinav/" + sheetName(i), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
+            layout.writeFile("sinav/" + sheetName(i),
+                             QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
         }
     }
 
@@ -44,7 +45,8 @@ protected:
         for (int i = 0; i < kSheets; ++i) {
             nlohmann::json choices = nlohmann::json::array();
             for (int q = 0; q < 30; ++q) {
-                choices.push_back((q * 7 + i) % 6 == 5 ? nlohmann::json(nullptr) : nlohmann::json((q + i) % 5));
+                choices.push_back((q * 7 + i) % 6 == 5 ? nlohmann::json(nullptr)
+                                                       : nlohmann::json((q + i) % 5));
             }
             nlohmann::json step = FakeEngineLayout::okAnswer(
                 {{"detectedChoices", choices},
@@ -74,7 +76,9 @@ protected:
         }
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
-    int cli(const QStringList& arguments, QString* errors = nullptr) { return run(program, arguments, errors); }
+    int cli(const QStringList& arguments, QString* errors = nullptr) {
+        return run(program, arguments, errors);
+    }
 
     QString folder() const { return layout.root() + "/sinav"; }
     QString work(const QString& name) const { return QDir(layout.workDir()).filePath(name); }
@@ -129,8 +133,8 @@ TEST_F(CliScaleProgram, ThreeShardsReadOneByOneAndMergedGiveTheCsvOfOneRun) {
     const qsizetype before = layout.calls().size();
     for (int k = 1; k <= 3; ++k) {
         QString errors;
-        EXPECT_EQ(cli({"scan", folder(), "--shard", QStringLiteral("%1/3").arg(k), "--jobs", "2", "--format", "jsonl",
-                       "--out", work(QStringLiteral("p%1.jsonl").arg(k))},
+        EXPECT_EQ(cli({"scan", folder(), "--shard", QStringLiteral("%1/3").arg(k), "--jobs", "2", "--format",
+                       "jsonl", "--out", work(QStringLiteral("p%1.jsonl").arg(k))},
                       &errors),
                   0)
             << errors.toStdString();
@@ -140,7 +144,10 @@ TEST_F(CliScaleProgram, ThreeShardsReadOneByOneAndMergedGiveTheCsvOfOneRun) {
     EXPECT_EQ(read, allNames()) << "the three shards read every sheet once between them";
 
     QString errors;
-    EXPECT_EQ(cli({"merge", work("p2.jsonl"), work("p3.jsonl"), work("p1.jsonl"), "--out", work("merged.csv")}, &errors), 0)
+    EXPECT_EQ(
+        cli({"merge", work("p2.jsonl"), work("p3.jsonl"), work("p1.jsonl"), "--out", work("merged.csv")},
+            &errors),
+        0)
         << errors.toStdString();
     EXPECT_EQ(contents(work("merged.csv")), one);
 }
@@ -191,8 +198,9 @@ TEST_F(CliScaleProgram, GnuParallelRunningTheThreeShardsGivesTheSameMerge) {
     const QString parallel = QStandardPaths::findExecutable("parallel");
     ASSERT_FALSE(parallel.isEmpty()) << "GNU parallel (Debian package parallel) is needed";
     QString errors;
-    EXPECT_EQ(run(parallel, {"--will-cite", "--halt", "now,fail=1", "-j", "3", program, "scan", folder(), "--shard",
-                             "{}/3", "--format", "jsonl", "--out", work("part{}.jsonl"), ":::", "1", "2", "3"},
+    EXPECT_EQ(run(parallel,
+                  {"--will-cite", "--halt", "now,fail=1", "-j", "3", program, "scan", folder(), "--shard",
+                   "{}/3", "--format", "jsonl", "--out", work("part{}.jsonl"), ":::", "1", "2", "3"},
                   &errors),
               0)
         << errors.toStdString();

@@ -3,8 +3,8 @@
 
 #include <QSet>
 #include <algorithm>
-#include <numeric>
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace {
 
@@ -14,14 +14,15 @@ TEST(CliShard, TheShareTextIsParsedOrRefusedInTurkish) {
         int index; // 0 = refused
         int count;
     };
-    const Case cases[] = {{"1/1", 1, 1}, {"2/3", 2, 3}, {" 3 / 3 ", 3, 3}, {"10/12", 10, 12},
+    const Case cases[] = {{"1/1", 1, 1}, {"2/3", 2, 3},  {" 3 / 3 ", 3, 3}, {"10/12", 10, 12},
                           {"0/3", 0, 0}, {"4/3", 0, 0},  {"1/0", 0, 0},     {"3", 0, 0},
                           {"a/b", 0, 0}, {"-1/3", 0, 0}, {"1/3/5", 0, 0},   {"", 0, 0}};
     for (const Case& c : cases) {
         const auto parsed = parseShard(QString::fromUtf8(c.text));
         if (c.index == 0) {
             ASSERT_TRUE(std::holds_alternative<CliArgumentError>(parsed)) << c.text;
-            EXPECT_TRUE(std::get<CliArgumentError>(parsed).message.contains(QStringLiteral("--shard"))) << c.text;
+            EXPECT_TRUE(std::get<CliArgumentError>(parsed).message.contains(QStringLiteral("--shard")))
+                << c.text;
             continue;
         }
         ASSERT_TRUE(std::holds_alternative<CliShard>(parsed)) << c.text;
@@ -38,7 +39,8 @@ TEST(CliShard, TheSharesOfAFolderReadEveryFileExactlyOnce) {
                 const QList<int> share = shardPositions(files, CliShard{.index = index, .count = count});
                 EXPECT_TRUE(std::is_sorted(share.cbegin(), share.cend()));
                 // Even shares: no machine gets more than one file above another.
-                EXPECT_LE(share.size(), (files + count - 1) / count) << files << " files, " << index << "/" << count;
+                EXPECT_LE(share.size(), (files + count - 1) / count)
+                    << files << " files, " << index << "/" << count;
                 EXPECT_GE(share.size(), files / count) << files << " files, " << index << "/" << count;
                 seen.append(share);
             }
@@ -56,8 +58,10 @@ QStringList split(const char* line) {
 }
 
 TEST(CliShard, ScaleOptionsAreParsedForScanAndMerge) {
-    auto parsed = parseCliArguments(split("scan sinav --shard 2/5 --jobs 8 --format jsonl --resume p2.jsonl"));
-    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed)) << std::get<CliArgumentError>(parsed).message.toStdString();
+    auto parsed =
+        parseCliArguments(split("scan sinav --shard 2/5 --jobs 8 --format jsonl --resume p2.jsonl"));
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed))
+        << std::get<CliArgumentError>(parsed).message.toStdString();
     const CliOptions scan = std::get<CliOptions>(parsed);
     EXPECT_TRUE(scan.jsonLines);
     EXPECT_EQ(scan.shardIndex, 2);
@@ -67,7 +71,8 @@ TEST(CliShard, ScaleOptionsAreParsedForScanAndMerge) {
     EXPECT_EQ(shareOf({"a", "b", "c", "d", "e", "f", "g"}, scan), (QStringList{"b", "g"}));
 
     parsed = parseCliArguments(split("merge p1.jsonl p2.jsonl p3.jsonl --format dat --out sonuc.dat"));
-    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed)) << std::get<CliArgumentError>(parsed).message.toStdString();
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed))
+        << std::get<CliArgumentError>(parsed).message.toStdString();
     const CliOptions merge = std::get<CliOptions>(parsed);
     EXPECT_EQ(merge.command, CliCommand::merge);
     EXPECT_EQ(merge.partPaths, (QStringList{"p1.jsonl", "p2.jsonl", "p3.jsonl"}));

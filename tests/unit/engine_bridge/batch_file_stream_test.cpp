@@ -9,8 +9,9 @@
 
 namespace {
 
-QCoro::Task<QList<BatchScanFileProgress>> collectStream(const BatchFolderScannerSource* scanner, QStringList files,
-                                                        ExamTemplate examTemplate, int stopAfter) {
+QCoro::Task<QList<BatchScanFileProgress>> collectStream(const BatchFolderScannerSource* scanner,
+                                                        QStringList files, ExamTemplate examTemplate,
+                                                        int stopAfter) {
     QList<BatchScanFileProgress> reports;
     QCoro::AsyncGenerator<BatchScanFileProgress> stream = scanner->streamFiles(files, examTemplate);
     auto it = co_await stream.begin();
@@ -40,7 +41,8 @@ protected:
     QStringList jpegs(int count) {
         QStringList files;
         for (int i = 0; i < count; ++i) {
-            files << layout.writeFile(QStringLiteral("sheets/s%1.jpg").arg(i), QByteArray::fromHex("FFD8FFE0"));
+            files << layout.writeFile(QStringLiteral("sheets/s%1.jpg").arg(i),
+                                      QByteArray::fromHex("FFD8FFE0"));
         }
         return files;
     }
@@ -52,8 +54,11 @@ protected:
     }
 
     FakeEngineLayout layout;
-    ExamTemplate examTemplate{.templateId = QStringLiteral("t"), .templateTitle = QStringLiteral("Deneme"),
-                              .questionCount = 3, .choiceCount = 5, .answerKey = {1, 0, 2}};
+    ExamTemplate examTemplate{.templateId = QStringLiteral("t"),
+                              .templateTitle = QStringLiteral("Deneme"),
+                              .questionCount = 3,
+                              .choiceCount = 5,
+                              .answerKey = {1, 0, 2}};
 };
 
 TEST(BatchFileStreamJobs, TheEngineProcessCountIsTheScannersOwn) {
