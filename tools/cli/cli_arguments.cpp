@@ -23,8 +23,9 @@ QSet<QString> allowedOptions(CliCommand command) {
                                            QStringLiteral("title")};
     switch (command) {
     case CliCommand::scan:
-        return templateOptions + QSet<QString>{QStringLiteral("format"), QStringLiteral("out"),
-                                               QStringLiteral("webhook"), QStringLiteral("token")} +
+        return templateOptions +
+               QSet<QString>{QStringLiteral("format"), QStringLiteral("out"), QStringLiteral("webhook"),
+                             QStringLiteral("token")} +
                scaleOptions();
     case CliCommand::read:
         return templateOptions + QSet<QString>{QStringLiteral("corners")};
@@ -196,8 +197,8 @@ Parsed parseCliArguments(const QStringList& arguments) {
     }
     const std::optional<CliCommand> command = commandFromName(arguments.first());
     if (!command) {
-        return error(
-            QStringLiteral("Bilinmeyen komut: \"%1\" (scan, read, merge ya da templates).").arg(arguments.first()));
+        return error(QStringLiteral("Bilinmeyen komut: \"%1\" (scan, read, merge ya da templates).")
+                         .arg(arguments.first()));
     }
     CliOptions options;
     options.command = *command;
@@ -249,7 +250,9 @@ Parsed parseCliArguments(const QStringList& arguments) {
         const QString what =
             *command == CliCommand::scan ? QStringLiteral("klasör") : QStringLiteral("görüntü dosyası");
         if (*command == CliCommand::scan && values.contains(QStringLiteral("format")) &&
-            values.value(QStringLiteral("format")).trimmed().compare(QStringLiteral("jsonl"), Qt::CaseInsensitive) == 0) {
+            values.value(QStringLiteral("format"))
+                    .trimmed()
+                    .compare(QStringLiteral("jsonl"), Qt::CaseInsensitive) == 0) {
             options.jsonLines = true;
         }
         if (positionals.isEmpty()) {

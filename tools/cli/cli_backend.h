@@ -45,8 +45,8 @@ public:
     // The same for some of the folder's files (a share of discoverFiles, in that order), with `jobs`
     // engine processes at once (none = the backend's default). index and total count these files.
     // By default the folder's reports for the other files are dropped.
-    virtual QCoro::AsyncGenerator<CliFileReport> scanFiles(QString folder, QStringList files,
-                                                           ExamTemplate examTemplate, std::optional<int> jobs);
+    virtual QCoro::AsyncGenerator<CliFileReport>
+    scanFiles(QString folder, QStringList files, ExamTemplate examTemplate, std::optional<int> jobs);
     // Reads one image; corners as given (none = found automatically). studentNumber is used when the
     // sheet carries none. Throws CliScanError with the user-facing reason.
     virtual QCoro::Task<OmrSheetResult> readImage(QString imagePath,

@@ -25,8 +25,9 @@ int suspectCount(const QList<OmrSheetResult>& results) {
 }
 
 // share: the files to read, none for the whole folder at the backend's own count.
-QCoro::Task<ScanTally> readFolder(const QString& folder, const std::optional<QStringList>& share, std::optional<int> jobs,
-                                  const ExamTemplate& examTemplate, CliEnvironment& environment) {
+QCoro::Task<ScanTally> readFolder(const QString& folder, const std::optional<QStringList>& share,
+                                  std::optional<int> jobs, const ExamTemplate& examTemplate,
+                                  CliEnvironment& environment) {
     ScanTally tally;
     CliProgress progress(environment.console);
     try {
@@ -87,9 +88,11 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
     }
     QElapsedTimer clock;
     clock.start();
-    const std::optional<QStringList> share =
-        options.shardCount || options.jobs ? std::optional<QStringList>(shareOf(allFiles, options)) : std::nullopt;
-    const ScanTally tally = co_await readFolder(options.target, share, options.jobs, examTemplate, environment);
+    const std::optional<QStringList> share = options.shardCount || options.jobs
+                                                 ? std::optional<QStringList>(shareOf(allFiles, options))
+                                                 : std::nullopt;
+    const ScanTally tally =
+        co_await readFolder(options.target, share, options.jobs, examTemplate, environment);
     const qint64 elapsedMs = clock.elapsed();
 
     bool ok = tally.failed == 0 && !tally.broken;

@@ -26,7 +26,8 @@ QStringList EngineBridgeBackend::discoverFiles(const QString& folder) {
 
 QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFolder(QString folder,
                                                                      ExamTemplate examTemplate) {
-    QCORO_FOREACH(CliFileReport & report, scanFiles(folder, discoverFiles(folder), examTemplate, std::nullopt)) {
+    QCORO_FOREACH(CliFileReport & report,
+                  scanFiles(folder, discoverFiles(folder), examTemplate, std::nullopt)) {
         co_yield report;
     }
 }

@@ -12,8 +12,8 @@ class EngineBridgeBackend final : public CliScanBackend {
 public:
     QStringList discoverFiles(const QString& folder) override;
     QCoro::AsyncGenerator<CliFileReport> scanFolder(QString folder, ExamTemplate examTemplate) override;
-    QCoro::AsyncGenerator<CliFileReport> scanFiles(QString folder, QStringList files, ExamTemplate examTemplate,
-                                                   std::optional<int> jobs) override;
+    QCoro::AsyncGenerator<CliFileReport>
+    scanFiles(QString folder, QStringList files, ExamTemplate examTemplate, std::optional<int> jobs) override;
     QCoro::Task<OmrSheetResult> readImage(QString imagePath, std::optional<QList<PaperCorner>> corners,
                                           ExamTemplate examTemplate, QString studentNumber) override;
 

@@ -40,7 +40,8 @@ bool startsWith(const QByteArray& bytes, qsizetype offset, std::initializer_list
 
 BatchFolderScannerSource::BatchFolderScannerSource(VisionEngineResolver resolver,
                                                    std::optional<int> processorCount, int engineJobs)
-    : m_resolver(std::move(resolver)), m_processorCount(processorCount), m_engineJobs(std::max(1, engineJobs)) {}
+    : m_resolver(std::move(resolver)), m_processorCount(processorCount),
+      m_engineJobs(std::max(1, engineJobs)) {}
 
 QStringList BatchFolderScannerSource::discoverFiles(const QString& folder) {
     QDir dir(folder);

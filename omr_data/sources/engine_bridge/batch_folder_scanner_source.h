@@ -47,12 +47,14 @@ public:
     // Stopping the iteration (destroying the generator) cancels the scan at the next report.
     QCoro::AsyncGenerator<BatchScanFileProgress> scanFolder(QString folder, ExamTemplate examTemplate) const;
     // The same for a chosen list of files, read in the order given (a share of a folder).
-    QCoro::AsyncGenerator<BatchScanFileProgress> scanFiles(QStringList files, ExamTemplate examTemplate) const;
+    QCoro::AsyncGenerator<BatchScanFileProgress> scanFiles(QStringList files,
+                                                           ExamTemplate examTemplate) const;
     // The same reports in the same order, for long unattended runs: instead of batches that wait for
     // their slowest file, a new file starts as soon as any of the batchSize() running ones is done,
     // so that every engine process stays busy. Reports wait in file order; stopping the iteration
     // lets the files already started finish and starts no more.
-    QCoro::AsyncGenerator<BatchScanFileProgress> streamFiles(QStringList files, ExamTemplate examTemplate) const;
+    QCoro::AsyncGenerator<BatchScanFileProgress> streamFiles(QStringList files,
+                                                             ExamTemplate examTemplate) const;
 
     // Re-reads a stored result through the engine with eight corner numbers. None when there is no
     // engine, the image is gone, or the engine reports a failure; malformed output throws.
