@@ -89,6 +89,9 @@ CliSheetRecord sheetRecordFromLine(const QByteArray& line) {
 
 CliPartFile readPartFile(const QString& path) {
     QFile file(path);
+    if (!file.exists()) {
+        throw CliScanError(QStringLiteral("Parça dosyası bulunamadı: %1").arg(path));
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         throw CliScanError(QStringLiteral("Parça dosyası okunamadı: %1: %2").arg(path, file.errorString()));
     }
