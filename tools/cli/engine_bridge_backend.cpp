@@ -38,8 +38,8 @@ QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFiles(QString, QSt
     // A scanner of its own for this count; it lives in this coroutine as long as its stream. The
     // streaming read keeps every engine process busy, which unattended runs of thousands of sheets
     // need more than the screen's batch by batch progress.
-    const BatchFolderScannerSource scanner(VisionEngineResolver(), std::nullopt,
-                                           jobs.value_or(QThread::idealThreadCount()));
+    // Without an engine the count is that of the on-device reader's workers (2 .. 8).
+    const BatchFolderScannerSource scanner(VisionEngineResolver(), jobs, jobs.value_or(QThread::idealThreadCount()));
     QCORO_FOREACH(const BatchScanFileProgress& progress, scanner.streamFiles(files, examTemplate)) {
         CliFileReport report = cliReportFrom(progress);
         co_yield report;
