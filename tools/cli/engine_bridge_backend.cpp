@@ -39,7 +39,8 @@ QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFiles(QString, QSt
     // streaming read keeps every engine process busy, which unattended runs of thousands of sheets
     // need more than the screen's batch by batch progress.
     // Without an engine the count is that of the on-device reader's workers (2 .. 8).
-    const BatchFolderScannerSource scanner(VisionEngineResolver(), jobs, jobs.value_or(QThread::idealThreadCount()));
+    const BatchFolderScannerSource scanner(VisionEngineResolver(), jobs,
+                                           jobs.value_or(QThread::idealThreadCount()));
     QCORO_FOREACH(const BatchScanFileProgress& progress, scanner.streamFiles(files, examTemplate)) {
         CliFileReport report = cliReportFrom(progress);
         co_yield report;
