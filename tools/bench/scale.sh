@@ -25,23 +25,25 @@ trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
 
 echo "velumo-cli scan: $sheets sheets, $cores cores ($(uname -m)), engine $build/bin/engine/bubblescope/bubblescope"
-printf '%6s %10s %12s %12s %12s\n' jobs seconds sheets/s speedup efficiency
+# "cpu ms/sheet" (the engines' and the program's user + system time) shows what each added job
+# costs apart from the cores it gets: flat means the shortfall, if any, is the machine's (other
+# load, shared cores), not the program's. The load average is printed with each row for that reason.
+printf '%6s %10s %12s %10s %11s %14s %8s\n' jobs seconds sheets/s speedup efficiency "cpu ms/sheet" load
 base=""
 seen=" "
+TIMEFORMAT='%R %U %S'
 for j in "${jobs_list[@]}"; do
   case "$seen" in *" $j "*) continue ;; esac
   seen="$seen$j "
-  start="$(date +%s.%N)"
-  "$cli" scan "$corpus" --jobs "$j" --format jsonl --out "$work/part.jsonl" 2>"$work/err.log" || {
+  load="$(cut -d' ' -f1 /proc/loadavg)"
+  times="$( { time "$cli" scan "$corpus" --jobs "$j" --format jsonl --out "$work/part.jsonl" 2>"$work/err.log"; } 2>&1 )" || {
     echo "scan failed with --jobs $j:" >&2; tail -5 "$work/err.log" >&2; exit 1; }
-  end="$(date +%s.%N)"
   lines="$(grep -c . "$work/part.jsonl")"
   [ "$lines" -eq "$sheets" ] || { echo "only $lines of $sheets sheets written with --jobs $j" >&2; exit 1; }
-  awk -v j="$j" -v s="$start" -v e="$end" -v n="$sheets" -v base="$base" 'BEGIN {
-    t = e - s; rate = n / t;
-    if (base == "") base = rate / j;   # the first row is the one-job rate (or its share per job)
-    printf "%6d %10.2f %12.2f %12.2f %11.0f%%\n", j, t, rate, rate / base, 100 * rate / (base * j) }'
-  if [ -z "$base" ]; then
-    base="$(awk -v j="$j" -v s="$start" -v e="$end" -v n="$sheets" 'BEGIN { printf "%.6f", n / (e - s) / j }')"
-  fi
+  read -r real user sys <<<"$times"
+  rate="$(awk -v n="$sheets" -v t="$real" 'BEGIN { printf "%.6f", n / t }')"
+  # The first row is the one-job rate (or its share per job when the list does not start at 1).
+  [ -n "$base" ] || base="$(awk -v r="$rate" -v j="$j" 'BEGIN { printf "%.6f", r / j }')"
+  awk -v j="$j" -v t="$real" -v r="$rate" -v b="$base" -v u="$user" -v s="$sys" -v n="$sheets" -v l="$load" 'BEGIN {
+    printf "%6d %10.2f %12.2f %10.2f %10.0f%% %14.0f %8s\n", j, t, r, r / b, 100 * r / (b * j), 1000 * (u + s) / n, l }'
 done
