@@ -1,6 +1,7 @@
 #include "tools/cli/cli_arguments.h"
 
 #include "omr_data/connectors/rest_webhook_connector.h"
+#include "tools/cli/cli_scale_options.h"
 
 #include <QHash>
 #include <QLocale>
@@ -22,10 +23,14 @@ QSet<QString> allowedOptions(CliCommand command) {
                                            QStringLiteral("title")};
     switch (command) {
     case CliCommand::scan:
-        return templateOptions + QSet<QString>{QStringLiteral("format"), QStringLiteral("out"),
-                                               QStringLiteral("webhook"), QStringLiteral("token")};
+        return templateOptions +
+               QSet<QString>{QStringLiteral("format"), QStringLiteral("out"), QStringLiteral("webhook"),
+                             QStringLiteral("token")} +
+               scaleOptions();
     case CliCommand::read:
         return templateOptions + QSet<QString>{QStringLiteral("corners")};
+    case CliCommand::merge:
+        return {QStringLiteral("format"), QStringLiteral("out")};
     case CliCommand::templates:
     case CliCommand::help:
         return {};
@@ -41,6 +46,8 @@ QString commandName(CliCommand command) {
         return QStringLiteral("read");
     case CliCommand::templates:
         return QStringLiteral("templates");
+    case CliCommand::merge:
+        return QStringLiteral("merge");
     case CliCommand::help:
         return QStringLiteral("help");
     }
@@ -56,6 +63,9 @@ std::optional<CliCommand> commandFromName(const QString& name) {
     }
     if (name == QStringLiteral("templates")) {
         return CliCommand::templates;
+    }
+    if (name == QStringLiteral("merge")) {
+        return CliCommand::merge;
     }
     if (name == QStringLiteral("help") || name == QStringLiteral("--help") || name == QStringLiteral("-h")) {
         return CliCommand::help;
@@ -144,7 +154,10 @@ Parsed finish(CliOptions options, const QHash<QString, QString>& values) {
         }
         options.answerKey = key;
     }
-    if (has("format")) {
+    if (auto failure = finishScaleOptions(options, values)) {
+        return *failure;
+    }
+    if (has("format") && !options.jsonLines) {
         const std::optional<ExportFormat> format = exportFormatFromName(value("format"));
         if (!format) {
             return error(QStringLiteral("--format csv, json ya da dat olmalı: \"%1\"").arg(value("format")));
@@ -180,12 +193,12 @@ Parsed finish(CliOptions options, const QHash<QString, QString>& values) {
 
 Parsed parseCliArguments(const QStringList& arguments) {
     if (arguments.isEmpty()) {
-        return error(QStringLiteral("Komut eksik: scan, read ya da templates."));
+        return error(QStringLiteral("Komut eksik: scan, read, merge ya da templates."));
     }
     const std::optional<CliCommand> command = commandFromName(arguments.first());
     if (!command) {
-        return error(
-            QStringLiteral("Bilinmeyen komut: \"%1\" (scan, read ya da templates).").arg(arguments.first()));
+        return error(QStringLiteral("Bilinmeyen komut: \"%1\" (scan, read, merge ya da templates).")
+                         .arg(arguments.first()));
     }
     CliOptions options;
     options.command = *command;
@@ -236,6 +249,12 @@ Parsed parseCliArguments(const QStringList& arguments) {
     case CliCommand::read: {
         const QString what =
             *command == CliCommand::scan ? QStringLiteral("klasör") : QStringLiteral("görüntü dosyası");
+        if (*command == CliCommand::scan && values.contains(QStringLiteral("format")) &&
+            values.value(QStringLiteral("format"))
+                    .trimmed()
+                    .compare(QStringLiteral("jsonl"), Qt::CaseInsensitive) == 0) {
+            options.jsonLines = true;
+        }
         if (positionals.isEmpty()) {
             return error(QStringLiteral("\"%1\" komutu bir %2 ister.").arg(commandName(*command), what));
         }
@@ -246,6 +265,12 @@ Parsed parseCliArguments(const QStringList& arguments) {
         options.target = positionals.first();
         break;
     }
+    case CliCommand::merge:
+        if (positionals.isEmpty()) {
+            return error(QStringLiteral("\"merge\" komutu en az bir parça dosyası (.jsonl) ister."));
+        }
+        options.partPaths = positionals;
+        break;
     case CliCommand::templates:
     case CliCommand::help:
         if (!positionals.isEmpty()) {
@@ -267,6 +292,13 @@ QString cliUsage() {
         "yazar.\n"
         "  velumo-cli read GÖRÜNTÜ [--template ID] [--corners x0,y0,x1,y1,x2,y2,x3,y3]\n"
         "      Tek bir formu okur ve sonucu JSON olarak yazdırır.\n"
+        "  velumo-cli scan KLASÖR ... [--shard K/N] [--jobs J] [--format jsonl [--resume DOSYA]]\n"
+        "      --shard K/N: sıralı dosyaların N parçasından K'ıncısını okur (her makinede aynı bölüşüm).\n"
+        "      --jobs J: aynı anda çalışan okuma motoru sayısı (varsayılan: işlemci sayısı).\n"
+        "      --format jsonl: her form okunur okunmaz bir JSON satırı yazar; --resume DOSYA o dosyadaki\n"
+        "      formları atlar ve yenilerini dosyanın sonuna ekler.\n"
+        "  velumo-cli merge PARÇA.jsonl... [--format csv|json|dat] [--out DOSYA]\n"
+        "      Parçaları tek bir dışa aktarımda birleştirir (tek seferde okunmuş gibi, aynı sırada).\n"
         "  velumo-cli templates\n"
         "      Hazır sınav şablonlarını listeler.\n"
         "  velumo-cli session info | export [--format csv|json|dat] | clear --yes\n"

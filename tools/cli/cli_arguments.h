@@ -3,7 +3,9 @@
 // names the option or value at fault; the program then exits with status 2.
 //
 //   velumo-cli scan FOLDER [--template ID] [--format csv|json|dat] [--out FILE]
-//                          [--webhook URL [--token T]]
+//                          [--webhook URL [--token T]] [--shard K/N] [--jobs J]
+//                          [--format jsonl [--resume FILE]]
+//   velumo-cli merge PART.jsonl... [--format csv|json|dat] [--out FILE]
 //   velumo-cli read IMAGE [--template ID] [--corners x0,y0,x1,y1,x2,y2,x3,y3]
 //   velumo-cli templates
 //   an ad-hoc exam instead of --template: --key ABCDE... [--choices 3|4|5] [--penalty P] [--title T]
@@ -18,7 +20,7 @@
 #include <optional>
 #include <variant>
 
-enum class CliCommand { scan, read, templates, help };
+enum class CliCommand { scan, read, templates, merge, help };
 
 // An exam defined on the command line, the way the exams screen builds one from a typed key.
 struct CliAnswerKey {
@@ -40,6 +42,17 @@ struct CliOptions {
     std::optional<QString> webhookUrl;
     QString webhookToken;
     std::optional<QList<PaperCorner>> corners;
+    // scan: one JSON line per sheet, flushed as it is read, instead of an export (--format jsonl).
+    bool jsonLines = false;
+    // scan: "K/N", the K-th of N shares of the folder's sorted files.
+    std::optional<int> shardIndex;
+    std::optional<int> shardCount;
+    // scan: engine processes at once; none = the processor count.
+    std::optional<int> jobs;
+    // scan --format jsonl: the part file whose sheets are already read.
+    std::optional<QString> resumePath;
+    // merge: the part files, in the order given.
+    QStringList partPaths;
 };
 
 struct CliArgumentError {

@@ -21,6 +21,9 @@ struct CliFileReport {
     std::optional<OmrSheetResult> result;
     // Why the file gave no result (Turkish); empty when result is set.
     QString failureReason;
+    // A PDF page: 0-based, and the number of pages its PDF gave; none and 0 for an image.
+    std::optional<int> pdfPage;
+    int pdfPageCount = 0;
 };
 
 // A failure that ends a command with a message for the user (Turkish, shown unchanged).
@@ -39,6 +42,11 @@ public:
     // One report per file, in order. May throw when the folder cannot be read on (the reports
     // already given stay valid).
     virtual QCoro::AsyncGenerator<CliFileReport> scanFolder(QString folder, ExamTemplate examTemplate) = 0;
+    // The same for some of the folder's files (a share of discoverFiles, in that order), with `jobs`
+    // engine processes at once (none = the backend's default). index and total count these files.
+    // By default the folder's reports for the other files are dropped.
+    virtual QCoro::AsyncGenerator<CliFileReport>
+    scanFiles(QString folder, QStringList files, ExamTemplate examTemplate, std::optional<int> jobs);
     // Reads one image; corners as given (none = found automatically). studentNumber is used when the
     // sheet carries none. Throws CliScanError with the user-facing reason.
     virtual QCoro::Task<OmrSheetResult> readImage(QString imagePath,

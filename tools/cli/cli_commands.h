@@ -12,6 +12,12 @@ QCoro::Task<int> runCli(QStringList arguments, CliEnvironment& environment);
 
 // Reads the folder, writes the export (and posts it when asked), prints the summary.
 QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, CliEnvironment& environment);
+// Reads the options' share of the folder's files (allFiles, sorted) into a part file, one JSON line
+// per sheet, skipping the sheets of --resume.
+QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QStringList allFiles,
+                              CliEnvironment& environment);
+// Merges part files into one export, in the folder's order.
+QCoro::Task<int> runMergeCommand(CliOptions options, CliEnvironment& environment);
 // Reads one image and prints its sheet JSON on standard output.
 QCoro::Task<int> runReadCommand(CliOptions options, ExamTemplate examTemplate, CliEnvironment& environment);
 

@@ -25,6 +25,8 @@ QCoro::Task<int> runCli(QStringList arguments, CliEnvironment& environment) {
         console.out(
             templatesListing(VelumoStore::builtInTemplates(), VelumoStore::defaultActiveTemplateId()));
         co_return kCliExitOk;
+    case CliCommand::merge:
+        co_return co_await runMergeCommand(options, environment);
     case CliCommand::scan:
     case CliCommand::read:
         break;

@@ -1,5 +1,7 @@
 #include "omr_data/connectors/rest_webhook_connector.h"
 #include "tools/cli/cli_commands.h"
+#include "tools/cli/cli_export_file.h"
+#include "tools/cli/cli_shard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,24 +24,17 @@ int suspectCount(const QList<OmrSheetResult>& results) {
                                           [](const OmrSheetResult& r) { return r.hasSuspects(); }));
 }
 
-// Writes the whole file or nothing: an interrupted run never leaves half an export behind.
-bool writeExport(const QString& path, const QByteArray& bytes, const CliConsole& console) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        console.error(QStringLiteral("Dosya yazılamadı: %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    console.err(
-        QStringLiteral("Kaydedildi: %1\n").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
-    return true;
-}
-
-QCoro::Task<ScanTally> readFolder(const QString& folder, const ExamTemplate& examTemplate,
+// share: the files to read, none for the whole folder at the backend's own count.
+QCoro::Task<ScanTally> readFolder(const QString& folder, const std::optional<QStringList>& share,
+                                  std::optional<int> jobs, const ExamTemplate& examTemplate,
                                   CliEnvironment& environment) {
     ScanTally tally;
     CliProgress progress(environment.console);
     try {
-        QCORO_FOREACH(const CliFileReport& report, environment.backend->scanFolder(folder, examTemplate)) {
+        QCoro::AsyncGenerator<CliFileReport> reports =
+            share ? environment.backend->scanFiles(folder, *share, examTemplate, jobs)
+                  : environment.backend->scanFolder(folder, examTemplate);
+        QCORO_FOREACH(const CliFileReport& report, reports) {
             tally.files = report.index;
             if (report.result) {
                 tally.results.append(*report.result);
@@ -77,7 +72,8 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
                           .arg(options.target));
         co_return kCliExitBadArguments;
     }
-    if (environment.backend->discoverFiles(options.target).isEmpty()) {
+    const QStringList allFiles = environment.backend->discoverFiles(options.target);
+    if (allFiles.isEmpty()) {
         console.error(
             QStringLiteral("Desteklenen dosya yok: %1 (JPG, PNG, WEBP, TIFF, PDF)").arg(options.target));
         co_return kCliExitSomeFailed;
@@ -87,9 +83,16 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
                     .arg(examTemplate.templateTitle, examTemplate.templateId)
                     .arg(examTemplate.questionCount)
                     .arg(examTemplate.choiceCount));
+    if (options.jsonLines) {
+        co_return co_await runJsonlScan(options, examTemplate, allFiles, environment);
+    }
     QElapsedTimer clock;
     clock.start();
-    const ScanTally tally = co_await readFolder(options.target, examTemplate, environment);
+    const std::optional<QStringList> share = options.shardCount || options.jobs
+                                                 ? std::optional<QStringList>(shareOf(allFiles, options))
+                                                 : std::nullopt;
+    const ScanTally tally =
+        co_await readFolder(options.target, share, options.jobs, examTemplate, environment);
     const qint64 elapsedMs = clock.elapsed();
 
     bool ok = tally.failed == 0 && !tally.broken;
@@ -99,7 +102,7 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
     const QString outPath = options.outPath.value_or(defaultExportFileName(examTemplate, options.format));
     if (outPath == QStringLiteral("-")) {
         environment.console.writeOut(bytes);
-    } else if (!writeExport(outPath, bytes, console)) {
+    } else if (!writeExportFile(outPath, bytes, console)) {
         ok = false;
     }
 

@@ -3,12 +3,16 @@
 #include "omr_domain/entities/omr_json.h"
 #include "omr_domain/failures/omr_failure.h"
 
+#include <QThread>
+
 CliFileReport cliReportFrom(const BatchScanFileProgress& progress) {
     CliFileReport report{.path = progress.path,
                          .fileName = progress.fileName,
                          .index = progress.index,
                          .total = progress.total,
-                         .result = progress.result};
+                         .result = progress.result,
+                         .pdfPage = progress.pdfPage,
+                         .pdfPageCount = progress.pdfPageCount};
     if (!report.result) {
         report.failureReason =
             progress.failure ? progress.failureMessage() : QStringLiteral("Dosya okunamadı.");
@@ -22,7 +26,22 @@ QStringList EngineBridgeBackend::discoverFiles(const QString& folder) {
 
 QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFolder(QString folder,
                                                                      ExamTemplate examTemplate) {
-    QCORO_FOREACH(const BatchScanFileProgress& progress, m_batch.scanFolder(folder, examTemplate)) {
+    QCORO_FOREACH(CliFileReport & report,
+                  scanFiles(folder, discoverFiles(folder), examTemplate, std::nullopt)) {
+        co_yield report;
+    }
+}
+
+QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFiles(QString, QStringList files,
+                                                                    ExamTemplate examTemplate,
+                                                                    std::optional<int> jobs) {
+    // A scanner of its own for this count; it lives in this coroutine as long as its stream. The
+    // streaming read keeps every engine process busy, which unattended runs of thousands of sheets
+    // need more than the screen's batch by batch progress.
+    // Without an engine the count is that of the on-device reader's workers (2 .. 8).
+    const BatchFolderScannerSource scanner(VisionEngineResolver(), jobs,
+                                           jobs.value_or(QThread::idealThreadCount()));
+    QCORO_FOREACH(const BatchScanFileProgress& progress, scanner.streamFiles(files, examTemplate)) {
         CliFileReport report = cliReportFrom(progress);
         co_yield report;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // velumo-cli's scan port on the real sources: the batch folder scanner for folders (engine when
 // installed, on-device reader otherwise, PDFs page by page) and the single-image source for one
-// image, exactly as the batch and single-image screens use them.
+// image, as the batch and single-image screens use them; folders are read streaming, with every
+// engine process kept busy (as many as there are processors unless --jobs says otherwise).
 
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 #include "omr_data/sources/engine_bridge/single_image_scan_source.h"
@@ -11,11 +12,12 @@ class EngineBridgeBackend final : public CliScanBackend {
 public:
     QStringList discoverFiles(const QString& folder) override;
     QCoro::AsyncGenerator<CliFileReport> scanFolder(QString folder, ExamTemplate examTemplate) override;
+    QCoro::AsyncGenerator<CliFileReport>
+    scanFiles(QString folder, QStringList files, ExamTemplate examTemplate, std::optional<int> jobs) override;
     QCoro::Task<OmrSheetResult> readImage(QString imagePath, std::optional<QList<PaperCorner>> corners,
                                           ExamTemplate examTemplate, QString studentNumber) override;
 
 private:
-    BatchFolderScannerSource m_batch;
     SingleImageScanSource m_single;
 };
 

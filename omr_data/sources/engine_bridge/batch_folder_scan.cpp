@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
+#include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <vector>
@@ -17,6 +18,7 @@ BatchScanFileProgress progressOf(const BatchFolderScannerSource::ScanItem& item,
     progress.fileName =
         item.pdfPage ? item.fileName + QStringLiteral(" (sayfa %1)").arg(*item.pdfPage + 1) : item.fileName;
     progress.bytes = bytes;
+    progress.pdfPage = item.pdfPage;
     return progress;
 }
 
@@ -24,18 +26,22 @@ BatchScanFileProgress progressOf(const BatchFolderScannerSource::ScanItem& item,
 
 QCoro::AsyncGenerator<BatchScanFileProgress>
 BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) const {
-    const QStringList files = discoverFiles(folder);
+    QCORO_FOREACH(BatchScanFileProgress & report, scanFiles(discoverFiles(folder), examTemplate)) {
+        co_yield report;
+    }
+}
+
+QCoro::AsyncGenerator<BatchScanFileProgress>
+BatchFolderScannerSource::scanFiles(QStringList files, ExamTemplate examTemplate) const {
     if (files.isEmpty()) {
         co_return;
     }
-    const std::optional<VisionEngineCommand> command = m_resolver.resolve();
-    const QString outDir = visionCacheDir();
+    QCoro::Task<ScanPlan> planning = _planScan(files);
+    const ScanPlan plan = co_await planning;
+    const std::optional<VisionEngineCommand>& command = plan.command;
+    const QString& outDir = plan.outDir;
+    const QList<ScanItem>& items = plan.items;
     const int size = batchSize(command.has_value());
-
-    // Counting PDF pages opens every PDF; that is file work and stays off the UI thread.
-    QFuture<QList<ScanItem>> planning = QtConcurrent::run([files] { return _planItems(files); });
-    co_await qCoro(planning).waitForFinished();
-    const QList<ScanItem> items = planning.result();
     const int total = static_cast<int>(items.size());
 
     int reported = 0;
@@ -54,10 +60,27 @@ BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) 
         for (BatchScanFileProgress& report : reports) {
             report.index = ++reported;
             report.total = total;
+            report.pdfPageCount = report.pdfPage ? plan.pagesOf.value(report.path) : 0;
             // A listener that stops iterating destroys this generator here: the rest is dropped.
             co_yield report;
         }
     }
+}
+
+QCoro::Task<BatchFolderScannerSource::ScanPlan> BatchFolderScannerSource::_planScan(QStringList files) const {
+    ScanPlan plan;
+    plan.command = m_resolver.resolve();
+    plan.outDir = visionCacheDir();
+    // Counting PDF pages opens every PDF; that is file work and stays off the UI thread.
+    QFuture<QList<ScanItem>> planning = QtConcurrent::run([files] { return _planItems(files); });
+    co_await qCoro(planning).waitForFinished();
+    plan.items = planning.result();
+    for (const ScanItem& item : plan.items) {
+        if (item.pdfPage) {
+            ++plan.pagesOf[item.path];
+        }
+    }
+    co_return plan;
 }
 
 QCoro::Task<BatchScanFileProgress>

@@ -39,8 +39,9 @@ bool startsWith(const QByteArray& bytes, qsizetype offset, std::initializer_list
 } // namespace
 
 BatchFolderScannerSource::BatchFolderScannerSource(VisionEngineResolver resolver,
-                                                   std::optional<int> processorCount)
-    : m_resolver(std::move(resolver)), m_processorCount(processorCount) {}
+                                                   std::optional<int> processorCount, int engineJobs)
+    : m_resolver(std::move(resolver)), m_processorCount(processorCount),
+      m_engineJobs(std::max(1, engineJobs)) {}
 
 QStringList BatchFolderScannerSource::discoverFiles(const QString& folder) {
     QDir dir(folder);
@@ -83,7 +84,7 @@ QString BatchFolderScannerSource::_cleanStudentLabel(const QString& fileName) {
 
 int BatchFolderScannerSource::batchSize(bool engineFound) const {
     if (engineFound) {
-        return 4;
+        return m_engineJobs;
     }
     return std::clamp(m_processorCount.value_or(QThread::idealThreadCount()), 2, 8);
 }

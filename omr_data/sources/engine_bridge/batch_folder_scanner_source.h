@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,9 +29,14 @@
 
 class BatchFolderScannerSource {
 public:
-    // processorCount none = QThread::idealThreadCount() at scan time.
+    // The engine processes run at once when nobody asks for another count.
+    static constexpr int kDefaultEngineJobs = 4;
+
+    // processorCount none = QThread::idealThreadCount() at scan time. engineJobs: how many engine
+    // processes run at once (at least 1).
     explicit BatchFolderScannerSource(VisionEngineResolver resolver = VisionEngineResolver(),
-                                      std::optional<int> processorCount = std::nullopt);
+                                      std::optional<int> processorCount = std::nullopt,
+                                      int engineJobs = kDefaultEngineJobs);
 
     // The folder's direct image and PDF files (".jpg", ".jpeg", ".png", ".webp", ".tif", ".tiff",
     // ".pdf", any case), sorted by lower-cased full path; empty when the folder does not exist.
@@ -40,13 +46,23 @@ public:
     // One report per image and per PDF page, in file order; ends without a report for an empty folder.
     // Stopping the iteration (destroying the generator) cancels the scan at the next report.
     QCoro::AsyncGenerator<BatchScanFileProgress> scanFolder(QString folder, ExamTemplate examTemplate) const;
+    // The same for a chosen list of files, read in the order given (a share of a folder).
+    QCoro::AsyncGenerator<BatchScanFileProgress> scanFiles(QStringList files,
+                                                           ExamTemplate examTemplate) const;
+    // The same reports in the same order, for long unattended runs: instead of batches that wait for
+    // their slowest file, a new file starts as soon as any of the batchSize() running ones is done,
+    // so that every engine process stays busy. Reports wait in file order; stopping the iteration
+    // lets the files already started finish and starts no more.
+    QCoro::AsyncGenerator<BatchScanFileProgress> streamFiles(QStringList files,
+                                                             ExamTemplate examTemplate) const;
 
     // Re-reads a stored result through the engine with eight corner numbers. None when there is no
     // engine, the image is gone, or the engine reports a failure; malformed output throws.
     QCoro::Task<std::optional<OmrSheetResult>> rescanWithCorners(QList<double> corners, OmrSheetResult result,
                                                                  ExamTemplate examTemplate) const;
 
-    // 4 with an engine (each file is a process of its own); otherwise the processor count in 2 .. 8.
+    // engineJobs with an engine (each file is a process of its own); otherwise the processor count
+    // in 2 .. 8.
     int batchSize(bool engineFound) const;
     const VisionEngineResolver& resolver() const { return m_resolver; }
 
@@ -63,6 +79,16 @@ public:
     };
     // Files to items: a PDF that opens gives one item per page; any other file gives one item.
     static QList<ScanItem> _planItems(const QStringList& files);
+
+    // What a scan of some files needs before it reads any: the engine, the cache folder, the items
+    // and the page count of every PDF.
+    struct ScanPlan {
+        std::optional<VisionEngineCommand> command;
+        QString outDir;
+        QList<ScanItem> items;
+        QHash<QString, int> pagesOf;
+    };
+    QCoro::Task<ScanPlan> _planScan(QStringList files) const;
 
     QCoro::Task<BatchScanFileProgress> _processSingleFile(ScanItem item, ExamTemplate examTemplate,
                                                           std::optional<VisionEngineCommand> command,
@@ -89,4 +115,5 @@ public:
 private:
     VisionEngineResolver m_resolver;
     std::optional<int> m_processorCount;
+    int m_engineJobs = kDefaultEngineJobs;
 };

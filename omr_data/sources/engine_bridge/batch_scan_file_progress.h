@@ -27,6 +27,9 @@ struct BatchScanFileProgress {
     int index = 0;
     // Number of reports the scan gives: the images plus the pages of every PDF.
     int total = 0;
+    // For a PDF page: its 0-based page and the number of pages the PDF gave; none and 0 for an image.
+    std::optional<int> pdfPage;
+    int pdfPageCount = 0;
     // The reading, when the file was read.
     std::optional<OmrSheetResult> result;
     // Set when the file was rejected (a DecodeFailure) or could not be read (a FileReadFailure);

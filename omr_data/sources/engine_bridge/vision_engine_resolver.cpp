@@ -79,6 +79,8 @@ std::optional<VisionEngineCommand> VisionEngineResolver::resolve() const {
         {QStringLiteral("engine"), exe},
         {exe},
         {QStringLiteral("data"), QStringLiteral("engine"), QStringLiteral("bubblescope"), exe},
+        // Where the Debian package puts it: /usr/lib/velumo/bubblescope beside /usr/bin/velumo.
+        {QStringLiteral(".."), QStringLiteral("lib"), QStringLiteral("velumo"), exe},
     };
     for (const QStringList& relative : executables) {
         const QFileInfo candidate(joined(x, relative));

@@ -46,7 +46,9 @@ void expectEachPlaceWins(const QStringList& places) {
 }
 
 TEST(VisionEngineResolver, ExecutablePlacesAreTriedInOrder) {
-    expectEachPlaceWins({QStringLiteral("data/engine/bubblescope/") + kExe, kExe,
+    // The installed place (lib/velumo beside the program's bin folder) comes after all the others.
+    expectEachPlaceWins({QStringLiteral("../lib/velumo/") + kExe,
+                         QStringLiteral("data/engine/bubblescope/") + kExe, kExe,
                          QStringLiteral("engine/bubblescope/") + kExe});
     // Off Windows "engine/bubblescope" cannot be a file and the first place's folder at once.
     expectEachPlaceWins({kExe, QStringLiteral("engine/") + kExe});
