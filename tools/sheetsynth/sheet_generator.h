@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -37,8 +38,11 @@ struct GeneratedSheet {
 };
 
 // Deterministic for (runSeed, kind, index); the form is picked from `forms` by the same seed.
+// The hard kinds draw their conditions from the same seed unless `conditions` names them.
 GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind kind, std::uint64_t runSeed,
-                             int index);
+                             int index, const std::optional<ConditionSet>& conditions = std::nullopt);
+// The conditions a hard kind is made with (none for the ordinary kinds).
+const std::vector<std::string>& conditionNamesOf(CaptureKind kind);
 
 // Writes the image and <base>.truth.json; false with a Turkish message on failure.
 bool writeSheet(const GeneratedSheet& sheet, const std::string& outDir, std::string* error);
