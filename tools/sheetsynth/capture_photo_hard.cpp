@@ -30,12 +30,12 @@ PageShape pageShape(const ConditionSet& conditions, cv::Size2d pageMm, Random& r
                      {"shape", shape.curl ? (shape.curlAtFar ? "curlFarEdge" : "curlNearEdge") : "bow"}};
     }
     if (conditions.has("crumple")) {
-        const int count = rng.integer(5, 12);
+        const int count = rng.integer(6, 14);
         for (int i = 0; i < count; ++i) {
             const cv::Point2d from(rng.uniform(0, pageMm.width), rng.uniform(0, pageMm.height));
             const double angle = rng.uniform(0, CV_PI), length = rng.uniform(60, 250);
             shape.creases.push_back({from, from + cv::Point2d(std::cos(angle), std::sin(angle)) * length,
-                                     rng.uniform(8, 30), rng.uniform(0.4, 2.0) * (rng.chance(0.5) ? 1 : -1)});
+                                     rng.uniform(5, 15), rng.uniform(1.5, 5.0) * (rng.chance(0.5) ? 1 : -1)});
         }
         c["crumple"] = {{"creases", count}};
     }
@@ -126,7 +126,10 @@ Capture makeHardPhoto(const cv::Mat& page, double pxPerMm, Random& rng, const Co
     const double axis = poseRng.uniform(0, 180);
     const double distance = poseRng.uniform(1.1, 2.2) * std::max(pageMm.width, pageMm.height);
     const PhotoCamera camera{rotation * kDeg, tilt * kDeg, axis * kDeg, distance};
-    const cv::Vec3d light(lightRng.uniform(-0.7, 0.7), lightRng.uniform(-0.7, 0.7), -1);
+    // Room light comes from a window or a ceiling lamp to one side, never from the phone itself:
+    // it is what lights one side of a bow or a crease and shades the other.
+    const double lightFrom = lightRng.uniform(0, 2 * CV_PI), lightSlant = lightRng.uniform(0.5, 1.3);
+    const cv::Vec3d light(std::cos(lightFrom) * lightSlant, std::sin(lightFrom) * lightSlant, -1);
 
     const PageShape shape = pageShape(conditions, pageMm, surfaceRng, c);
     PageMesh mesh = meshPage(PageSurface(pageMm, shape), kMeshStepMm, camera, {}, light);

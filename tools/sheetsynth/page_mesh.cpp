@@ -89,7 +89,7 @@ PageMesh meshPage(const PageSurface& surface, double stepMm, const PhotoCamera& 
     mesh.image.resize(space.size());
     mesh.shade.resize(space.size());
     // Lambert's law with some light from everywhere: what matters is the change against a flat page.
-    constexpr double ambient = 0.45, direct = 0.55;
+    constexpr double ambient = 0.35, direct = 0.65;
     const cv::Vec3d towardLight = unit(light);
     const cv::Point3d flatNormal3 = toCamera(camera, {0, 0, -1});
     const cv::Vec3d flatNormal(flatNormal3.x, flatNormal3.y, flatNormal3.z);

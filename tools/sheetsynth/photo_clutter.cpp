@@ -7,9 +7,16 @@
 namespace sheetsynth {
 namespace {
 
-// A point near the page: within the page box grown by half its size, so a thing shows beside it.
-cv::Point2d nearPage(cv::Rect2d box, Random& rng) {
-    return {box.x + box.width * rng.uniform(-0.5, 1.5), box.y + box.height * rng.uniform(-0.5, 1.5)};
+// A point in the frame beside the page rather than under it, where a thing on the desk shows.
+cv::Point2d besidePage(cv::Size frame, cv::Rect2d box, Random& rng) {
+    cv::Point2d at;
+    const cv::Rect2d core(box.x + box.width * 0.15, box.y + box.height * 0.15, box.width * 0.7, box.height * 0.7);
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        at = {rng.uniform(-0.1, 1.1) * frame.width, rng.uniform(-0.1, 1.1) * frame.height};
+        if (!core.contains(at))
+            break;
+    }
+    return at;
 }
 
 std::array<cv::Point2d, 4> turnedRect(cv::Point2d centre, cv::Size2d size, double angle) {
@@ -94,7 +101,7 @@ nlohmann::ordered_json drawDeskObjects(cv::Mat& frame, cv::Rect2d pageBox, doubl
     nlohmann::ordered_json drawn = nlohmann::ordered_json::array();
     const int count = rng.integer(3, 7);
     for (int i = 0; i < count; ++i) {
-        const cv::Point2d at = nearPage(pageBox, rng);
+        const cv::Point2d at = besidePage(frame.size(), pageBox, rng);
         const double angle = rng.uniform(0, CV_PI);
         const double u = rng.unit();
         if (u < 0.3) {
