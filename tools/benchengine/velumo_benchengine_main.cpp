@@ -121,7 +121,7 @@ bench::SetSummary runSet(const NamedSet& set, const QString& engine, const QStri
         writeDetails(details, set.name, set.sheets[i], runs[i], score);
         summary.add(score,
                     QFileInfo(QString::fromStdString(set.sheets[i].imagePath)).fileName().toStdString(),
-                    runs[i].reading.message);
+                    runs[i].reading.message, set.sheets[i].conditions);
     }
 
     // Timing: an evenly spread sample, one sheet at a time, engine and decoder on the same core.
@@ -162,6 +162,9 @@ int main(int argc, char** argv) {
         {"corpus", "Folder for the generated corpus (kept and reused per seed).", "DIR"},
         {"scans", "Generated scans.", "N", "500"},
         {"photos", "Generated photos.", "N", "500"},
+        {"hard-photos", "Generated hard photos (bent, blurred, tilted, small, cluttered...), reported by "
+                        "condition.", "N", "0"},
+        {"hard-scans", "Generated hard scans (crumpled, drop-out, torn, stained, low resolution).", "N", "0"},
         {"seed", "Corpus seed.", "S", "1"},
         {"generated", "A folder of sheets with truth files to use as a set (repeatable).", "DIR"},
         {"real", "The real-sheets folder (open-mcr, omrchecker).", "DIR"},
@@ -205,7 +208,9 @@ int main(int argc, char** argv) {
             cli.isSet("corpus") ? cli.value("corpus") : QDir::current().filePath("bench-corpus");
         const qulonglong seed = cli.value("seed").toULongLong();
         for (const auto& [kind, option, label] : {std::tuple{"scan", "scans", "generated scans"},
-                                                  std::tuple{"photo", "photos", "generated photos"}}) {
+                                                  std::tuple{"photo", "photos", "generated photos"},
+                                                  std::tuple{"photo-hard", "hard-photos", "generated hard photos"},
+                                                  std::tuple{"scan-hard", "hard-scans", "generated hard scans"}}) {
             const int count = cli.value(option).toInt();
             if (count <= 0)
                 continue;
