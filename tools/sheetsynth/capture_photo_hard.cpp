@@ -42,23 +42,35 @@ PageShape pageShape(const ConditionSet& conditions, cv::Size2d pageMm, Random& r
     return shape;
 }
 
-// Moves the placed mesh along its centre-to-corner direction until that corner lies `margin`
-// pixels outside the frame. Returns the shift.
+// A shift that takes corner `corner` of the placed page `margin` pixels out of the frame and
+// as few of the others as it can: straight out across the nearer frame edge, or along the
+// page's diagonal, whichever leaves more of the page in the picture.
 cv::Point2d pushCornerOut(const PageMesh& mesh, int corner, cv::Size frame, double margin) {
     const auto q = mesh.corners();
-    const cv::Point2d centre = (q[0] + q[1] + q[2] + q[3]) * 0.25;
-    cv::Point2d dir = q[corner] - centre;
+    const cv::Point2d centre = (q[0] + q[1] + q[2] + q[3]) * 0.25, at = q[corner];
+    const cv::Point2d outX(at.x < centre.x ? -margin - at.x : frame.width + margin - at.x, 0);
+    const cv::Point2d outY(0, at.y < centre.y ? -margin - at.y : frame.height + margin - at.y);
+    cv::Point2d dir = at - centre;
     dir *= 1.0 / std::max(1e-9, std::hypot(dir.x, dir.y));
     double t = 1e18;
-    if (dir.x > 1e-6)
-        t = std::min(t, (frame.width + margin - q[corner].x) / dir.x);
-    if (dir.x < -1e-6)
-        t = std::min(t, (-margin - q[corner].x) / dir.x);
-    if (dir.y > 1e-6)
-        t = std::min(t, (frame.height + margin - q[corner].y) / dir.y);
-    if (dir.y < -1e-6)
-        t = std::min(t, (-margin - q[corner].y) / dir.y);
-    return dir * std::max(0.0, t);
+    if (std::abs(dir.x) > 1e-6)
+        t = std::min(t, outX.x / dir.x);
+    if (std::abs(dir.y) > 1e-6)
+        t = std::min(t, outY.y / dir.y);
+    const cv::Point2d diagonal = dir * std::max(0.0, t);
+    auto outside = [&](cv::Point2d shift) {
+        int n = 0;
+        for (const auto& p : q) {
+            const cv::Point2d m = p + shift;
+            n += (m.x < 0 || m.y < 0 || m.x >= frame.width || m.y >= frame.height) ? 1 : 0;
+        }
+        return n;
+    };
+    cv::Point2d best = diagonal;
+    for (const auto& shift : {outX, outY})
+        if (outside(shift) < outside(best))
+            best = shift;
+    return best;
 }
 
 // The texture of paper: fibres and uneven pulp, a few grey levels either way.
@@ -144,7 +156,7 @@ Capture makeHardPhoto(const cv::Mat& page, double pxPerMm, Random& rng, const Co
     for (const auto& p : mesh.image)
         box |= cv::Rect2d(p, cv::Size2d(1e-9, 1e-9));
     const bool cornerOut = conditions.has("cornerOut");
-    const double fill = cornerOut ? frameRng.uniform(0.85, 1.0) : frameRng.uniform(0.6, 0.94);
+    const double fill = cornerOut ? frameRng.uniform(0.75, 0.92) : frameRng.uniform(0.6, 0.94);
     const double scale = fill * std::min(frame.width / box.width, frame.height / box.height);
     const double freeX = frame.width - box.width * scale, freeY = frame.height - box.height * scale;
     cv::Point2d offset(freeX > 0 ? frameRng.uniform(0, freeX) : freeX / 2,

@@ -105,6 +105,7 @@ GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind ki
     capture.conditions["exifOrientation"] = sheet.exifOrientation;
     sheet.truth = truthJson({sheet.imageName, kind, runSeed, index, &form.layout, &plan, &capture});
     sheet.image = std::move(capture.image);
+    sheet.mesh = std::move(capture.mesh);
     return sheet;
 }
 

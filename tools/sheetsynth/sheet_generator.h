@@ -34,6 +34,7 @@ struct GeneratedSheet {
     int jpegQuality = 0;
     bool bilevel = false;
     int exifOrientation = 1; // the file stores the pixels turned and tags how to turn them back
+    PageMesh mesh;           // hard photos: where each printed point landed (not written to the truth)
     nlohmann::ordered_json truth;
 };
 
