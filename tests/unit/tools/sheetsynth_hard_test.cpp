@@ -236,3 +236,81 @@ TEST_F(HardSheets, EachPhotoConditionChangesThePictureAsItsNameSays) {
                   8);
     }
 }
+
+namespace {
+
+// Mean grey level over a page rectangle (mm), sampled every 0.3 mm.
+double rectMean(const GeneratedSheet& s, const forms::RectMm& r) {
+    const cv::Mat grey = greyOf(s.image);
+    const auto locate = sheetsynth_test::cornerLocator(s);
+    double sum = 0;
+    int n = 0;
+    for (double v = r.y; v <= r.y + r.h; v += 0.3)
+        for (double u = r.x; u <= r.x + r.w; u += 0.3) {
+            const auto p = locate(u, v);
+            if (p && cv::Rect(0, 0, grey.cols, grey.rows).contains(cv::Point(*p))) {
+                sum += grey.at<uchar>(cvRound(p->y), cvRound(p->x));
+                ++n;
+            }
+        }
+    return n ? sum / n : -1;
+}
+
+} // namespace
+
+TEST_F(HardSheets, EachScanConditionChangesTheScanAsItsNameSays) {
+    // A form printed in red drop-out ink, with a black timing track.
+    const std::vector<BlankForm> red = {
+        sheetsynth_test::renderTestForm({"s-20", "Deneme", forms::FormFamily::sekonicTiming, 20, 5, {}})};
+    const auto& redLayout = red[0].layout;
+    const forms::RectMm title{redLayout.titleAt.x, redLayout.titleAt.y - 3.5, 30, 4};
+    const auto redPlain = generateSheet(red, CaptureKind::scanHard, 21, 1, ConditionSet{});
+    const auto dropout = generateSheet(red, CaptureKind::scanHard, 21, 1, ConditionSet{{"dropout"}});
+    EXPECT_TRUE(dropout.bilevel);
+    EXPECT_EQ(dropout.truth["conditions"]["mode"], "bilevel-png");
+    EXPECT_GE(dropout.truth["instrument"]["pressure"].get<double>(), 0.8); // pressed hard for a 1-bit scan
+    EXPECT_LT(rectMean(redPlain, title), 225); // the red title is there on an ordinary scan...
+    EXPECT_GT(rectMean(dropout, title), 250);  // ...and gone under red light
+    EXPECT_LT(rectMean(dropout, redLayout.timingMarks[3]), 60); // the black track stays
+    EXPECT_GT(sheetsynth_test::checkMarksAgainstPixels(dropout, redLayout, {"single", "partialClear"},
+                                                       sheetsynth_test::cornerLocator(dropout)),
+              8);
+
+    const auto plain = make(CaptureKind::scanHard, "");
+    const cv::Mat plainGrey = greyOf(plain.image);
+    auto changed = [&](const GeneratedSheet& s, int by) {
+        cv::Mat diff;
+        cv::subtract(greyOf(s.image), plainGrey, diff, cv::noArray(), CV_16S);
+        const double n = double(diff.total());
+        return std::pair{cv::countNonZero(diff < -by) / n, cv::countNonZero(diff > by) / n};
+    };
+    const auto crumpled = make(CaptureKind::scanHard, "crumple");
+    // Creases shade one side; the lit side has little room above the paper's white on a scan.
+    EXPECT_GT(changed(crumpled, 10).first, 0.005);
+    EXPECT_GT(crumpled.truth["conditions"]["crumple"]["creases"].get<int>(), 0);
+    const auto stained = make(CaptureKind::scanHard, "stain");
+    const auto [stainDarker, stainLighter] = changed(stained, 10);
+    EXPECT_GT(stainDarker, 0.002);
+    EXPECT_LT(stainLighter, 1e-4); // a stain only ever darkens
+    const auto small = make(CaptureKind::scanHard, "lowResolution");
+    EXPECT_LE(small.truth["conditions"]["dpi"].get<int>(), 120);
+    EXPECT_LT(small.image.total(), plain.image.total() * 0.75);
+
+    // A torn corner takes that corner's printed mark with it; the scanner lid shows instead.
+    int checked = 0;
+    for (int index = 1; index < 12 && checked < 2; ++index) {
+        const auto torn = generateSheet(forms_, CaptureKind::scanHard, 21, index, ConditionSet{{"cutCorner"}});
+        const auto whole = generateSheet(forms_, CaptureKind::scanHard, 21, index, ConditionSet{});
+        if (torn.truth["conditions"]["lid"] != "light")
+            continue;
+        ++checked;
+        const int corner = torn.truth["conditions"]["cutCorner"]["corner"];
+        const auto& mark = forms_[0].layout.cornerMarks[size_t(corner)];
+        EXPECT_LT(rectMean(whole, mark), 90);
+        EXPECT_GT(rectMean(torn, mark), 200);
+        for (int other = 0; other < 4; ++other)
+            if (other != corner)
+                EXPECT_LT(rectMean(torn, forms_[0].layout.cornerMarks[size_t(other)]), 90);
+    }
+    EXPECT_EQ(checked, 2);
+}
