@@ -30,12 +30,12 @@ PageShape pageShape(const ConditionSet& conditions, cv::Size2d pageMm, Random& r
                      {"shape", shape.curl ? (shape.curlAtFar ? "curlFarEdge" : "curlNearEdge") : "bow"}};
     }
     if (conditions.has("crumple")) {
-        const int count = rng.integer(6, 14);
+        const int count = rng.integer(8, 18);
         for (int i = 0; i < count; ++i) {
             const cv::Point2d from(rng.uniform(0, pageMm.width), rng.uniform(0, pageMm.height));
             const double angle = rng.uniform(0, CV_PI), length = rng.uniform(60, 250);
             shape.creases.push_back({from, from + cv::Point2d(std::cos(angle), std::sin(angle)) * length,
-                                     rng.uniform(5, 15), rng.uniform(1.5, 5.0) * (rng.chance(0.5) ? 1 : -1)});
+                                     rng.uniform(8, 25), rng.uniform(0.8, 2.5) * (rng.chance(0.5) ? 1 : -1)});
         }
         c["crumple"] = {{"creases", count}};
     }

@@ -83,7 +83,8 @@ nlohmann::ordered_json drawRuledPapers(cv::Mat& frame, cv::Rect2d pageBox, doubl
                 cv::circle(frame, q[0] + across * (8 * pxPerMm) + down * (size.height * (0.2 + 0.2 * hole)),
                            int(2.5 * pxPerMm), cv::Scalar::all(rng.integer(40, 110)), -1, cv::LINE_AA);
         // Someone's handwriting on a few of the lines.
-        for (int line = 0; line < rng.integer(0, 8); ++line) {
+        const int written = rng.integer(0, 8);
+        for (int line = 0; line < written; ++line) {
             const double y = rng.uniform(30, size.height / pxPerMm - 20) * pxPerMm;
             cv::Point2d at = q[0] + across * (margin + 3 * pxPerMm) + down * (y - 1.2 * pxPerMm);
             const double end = rng.uniform(40, size.width / pxPerMm - 40) * pxPerMm;
