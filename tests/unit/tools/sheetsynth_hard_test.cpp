@@ -90,6 +90,27 @@ TEST_F(HardSheets, OrdinaryKindsAreAsTheyWere) {
     }
 }
 
+TEST_F(HardSheets, EverythingAtOnceIsTheSameForTheSameSeed) {
+    // Every condition of a kind on one sheet (small, so the test stays quick) runs every stage.
+    for (const auto& [kind, all] : {std::pair{CaptureKind::photoHard, hardPhotoConditionNames()},
+                                    std::pair{CaptureKind::scanHard, hardScanConditionNames()}}) {
+        SCOPED_TRACE(captureKindName(kind));
+        const ConditionSet everything{all};
+        const auto a = generateSheet(forms_, kind, 99, 3, everything);
+        const auto b = generateSheet(forms_, kind, 99, 3, everything);
+        ASSERT_EQ(a.image.size(), b.image.size());
+        EXPECT_EQ(cv::norm(a.image, b.image, cv::NORM_INF), 0.0);
+        EXPECT_EQ(a.truth.dump(), b.truth.dump());
+        EXPECT_EQ(a.truth["conditions"]["names"], all);
+        const auto other = generateSheet(forms_, kind, 100, 3, everything);
+        EXPECT_NE(other.truth["answers"].dump(), a.truth["answers"].dump());
+        EXPECT_NE(other.truth["conditions"].dump(), a.truth["conditions"].dump());
+    }
+    // Left to the seed, the conditions too are the same each time.
+    const auto drawn = generateSheet(forms_, CaptureKind::scanHard, 99, 5);
+    EXPECT_EQ(drawn.truth.dump(), generateSheet(forms_, CaptureKind::scanHard, 99, 5).truth.dump());
+}
+
 TEST_F(HardSheets, ConditionsComeFromTheSeedOrTheCallerAndTheTruthNamesThem) {
     std::set<std::string> seen;
     for (int index = 0; index < 40; ++index) {

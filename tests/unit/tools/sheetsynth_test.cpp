@@ -36,7 +36,7 @@ int checkMarksAgainstPixels(const GeneratedSheet& sheet, const forms::FormLayout
 } // namespace
 
 TEST_F(SheetSynth, SameSeedGivesTheSameSheetAndOtherSeedsDoNot) {
-    for (auto kind : {CaptureKind::scan, CaptureKind::photo, CaptureKind::photoHard, CaptureKind::scanHard}) {
+    for (auto kind : {CaptureKind::scan, CaptureKind::photo}) {
         SCOPED_TRACE(captureKindName(kind));
         const auto a = generateSheet(forms_, kind, 99, 3);
         const auto b = generateSheet(forms_, kind, 99, 3);
