@@ -91,6 +91,7 @@ void writeDetails(QFile* details, const std::string& set, const bench::ExpectedS
     compare("qrCode", score.qrCode, truth.qrCode, read.qrCode);
     const nlohmann::ordered_json line = {{"set", set},
                                          {"image", sheet.imagePath},
+                                         {"conditions", sheet.conditions},
                                          {"engineOk", run.reading.ok},
                                          {"message", run.reading.message},
                                          {"wrongNotFlagged", oneBased(score.wrongQuestions)},
