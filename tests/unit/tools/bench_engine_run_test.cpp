@@ -85,6 +85,21 @@ TEST(BenchEngineProgram, ScoresAStandInEngineOverGeneratedSheets) {
     for (const char* condition : {"| bend | 1 |", "| motionBlur | 1 |", "| strongTilt | 1 |"})
         EXPECT_TRUE(lineStartingWith(blind, condition).endsWith("| 1 (100.00 %) |")) << blind.toStdString();
 
+    // The hard sets are generated into the corpus folder by kind and seed, like the ordinary ones.
+    env.remove("VELUMO_STANDIN_MODE");
+    const QString generated =
+        run(VELUMO_BENCHENGINE,
+            {"--engine", TRUTH_ECHO_ENGINE, "--sheetsynth", VELUMO_SHEETSYNTH, "--corpus", dir.filePath("corpus"),
+             "--scans", "0", "--photos", "0", "--hard-photos", "1", "--hard-scans", "1", "--seed", "5",
+             "--timing-sample", "0"},
+            env, &code);
+    ASSERT_EQ(code, 0) << generated.toStdString();
+    EXPECT_TRUE(generated.contains("### generated hard photos (seed 5)"));
+    EXPECT_TRUE(generated.contains("### generated hard scans (seed 5)"));
+    EXPECT_EQ(generated.count("| condition | sheets |"), 2) << generated.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("corpus/photo-hard-seed5-n1/.complete")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("corpus/scan-hard-seed5-n1/.complete")));
+
     run(VELUMO_BENCHENGINE, {"--engine", dir.filePath("no-such-engine"), "--generated", dir.filePath("set")},
         env, &code);
     EXPECT_EQ(code, 3);
