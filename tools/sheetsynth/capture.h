@@ -39,7 +39,8 @@ struct ScanOptions {
 Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng, bool bilevel, const ScanOptions& options = {});
 Capture makePhoto(const cv::Mat& page, double pxPerMm, Random& rng);
 
-// `otherSheet`: another pupil's filled sheet, for the sheets lying under this one.
+// `otherSheet`: another pupil's filled sheet, for the sheets lying under this one. The truth's
+// paper corners of a photo with a corner out of the frame lie outside 0..1.
 Capture makeHardPhoto(const cv::Mat& page, double pxPerMm, Random& rng, const ConditionSet& conditions,
                       const cv::Mat& otherSheet);
 // `bilevel` must be set for a drop-out scan (always thresholded to one bit).

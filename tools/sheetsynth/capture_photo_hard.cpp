@@ -197,10 +197,11 @@ Capture makeHardPhoto(const cv::Mat& page, double pxPerMm, Random& rng, const Co
         c["busyDesk"] = drawDeskObjects(image, pageBox, framePxPerMm, clutterRng);
     if (conditions.has("ruledPapers"))
         c["ruledPapers"] = drawRuledPapers(image, pageBox, framePxPerMm, clutterRng);
-    if (conditions.has("sheetsUnder") && !otherSheet.empty()) {
-        // Other pupils' sheets from the same pile, partly under this one.
+    if (conditions.has("sheetsUnder")) {
+        // Other pupils' sheets from the same pile, partly under this one (this sheet again when the
+        // caller has no other).
         const int count = clutterRng.integer(1, 2);
-        const cv::Mat other = shrink(otherSheet, clutterRng);
+        const cv::Mat other = shrink(otherSheet.empty() ? page : otherSheet, clutterRng);
         for (int i = 0; i < count; ++i) {
             PagePlacement placement;
             placement.turn = clutterRng.uniform(-25, 25) * kDeg;
