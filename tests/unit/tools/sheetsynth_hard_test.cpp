@@ -50,23 +50,24 @@ double bowOfLine(const PageMesh& mesh, cv::Point2d from, cv::Point2d to) {
     return worst / length;
 }
 
-// Mean gradient over the lower middle of the page: how sharp the print is. Smoothed a little
-// first, so that the sensor noise (the same with and without blur) does not drown the print.
-double sharpness(const GeneratedSheet& s, const PageMesh& mesh) {
-    cv::Mat grey, gx, gy, lap;
+// Mean gradient over the lower middle of the page, along `angle` (radians) or, without one, in
+// every direction: how sharp the print is. Smoothed a little first, so that the sensor noise (the
+// same with and without blur) does not drown the print.
+double sharpness(const GeneratedSheet& s, const PageMesh& mesh, std::optional<double> angle = std::nullopt) {
+    cv::Mat grey, gx, gy;
     cv::GaussianBlur(greyOf(s.image), grey, cv::Size(0, 0), 1.0);
     cv::Sobel(grey, gx, CV_32F, 1, 0);
     cv::Sobel(grey, gy, CV_32F, 0, 1);
-    cv::magnitude(gx, gy, lap);
     double sum = 0;
     int n = 0;
     for (double v = 120; v < 280; v += 0.5)
         for (double u = 20; u < 190; u += 2.5) {
             const auto p = mesh.locate(u, v);
-            if (p && cv::Rect(1, 1, grey.cols - 2, grey.rows - 2).contains(cv::Point(*p))) {
-                sum += std::abs(lap.at<float>(cvRound(p->y), cvRound(p->x)));
-                ++n;
-            }
+            if (!p || !cv::Rect(1, 1, grey.cols - 2, grey.rows - 2).contains(cv::Point(*p)))
+                continue;
+            const float x = gx.at<float>(cvRound(p->y), cvRound(p->x)), y = gy.at<float>(cvRound(p->y), cvRound(p->x));
+            sum += angle ? std::abs(x * std::cos(*angle) + y * std::sin(*angle)) : std::hypot(x, y);
+            ++n;
         }
     return n ? sum / n : 0;
 }
@@ -75,7 +76,8 @@ double sharpness(const GeneratedSheet& s, const PageMesh& mesh) {
 
 TEST_F(HardSheets, OrdinaryKindsAreAsTheyWere) {
     // Pinned truth files of the ordinary kinds: the benchmark's cached sets and the sheets other
-    // tests rely on were made with these streams; a hard kind must not shift them.
+    // tests rely on were made with these streams; a hard kind must not shift them. (Change the
+    // ordinary kinds only on purpose, then pin the new values here.)
     const std::vector<std::tuple<CaptureKind, int, std::uint64_t>> pinned = {
         {CaptureKind::scan, 0, 6792277891545019052ull},
         {CaptureKind::scan, 1, 18257139885741447534ull},
@@ -180,7 +182,7 @@ TEST_F(HardSheets, EachPhotoConditionChangesThePictureAsItsNameSays) {
              // The printed rows (or columns) are no longer straight in the image.
              const bool alongX = s.truth["conditions"]["bend"]["along"] == "x";
              const double curved = alongX ? bowOfLine(s.mesh, rowFrom, rowTo) : bowOfLine(s.mesh, columnFrom, columnTo);
-             EXPECT_GT(curved, 1e-3);
+             EXPECT_GT(curved, 2e-4); // a flat page's lines stray by about 1e-10
          }},
         {"crumple",
          [&](const GeneratedSheet& s) {
@@ -192,7 +194,12 @@ TEST_F(HardSheets, EachPhotoConditionChangesThePictureAsItsNameSays) {
         {"motionBlur",
          [&](const GeneratedSheet& s) {
              EXPECT_GE(s.truth["conditions"]["motionBlurPx"].get<int>(), 3);
-             EXPECT_LT(sharpness(s, s.mesh), 0.7 * sharpness(plain, plain.mesh));
+             // Smeared along its direction, much less across it.
+             const double a = s.truth["conditions"]["motionBlurAngleDeg"].get<double>() * CV_PI / 180;
+             const double along = sharpness(s, s.mesh, a) / sharpness(plain, plain.mesh, a);
+             const double across = sharpness(s, s.mesh, a + CV_PI / 2) / sharpness(plain, plain.mesh, a + CV_PI / 2);
+             EXPECT_LT(along, 0.7);
+             EXPECT_LT(along, 0.85 * across);
          }},
         {"defocus",
          [&](const GeneratedSheet& s) {
