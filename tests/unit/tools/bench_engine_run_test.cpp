@@ -99,6 +99,22 @@ TEST(BenchEngineProgram, ScoresAStandInEngineOverGeneratedSheets) {
     EXPECT_EQ(generated.count("| condition | sheets |"), 2) << generated.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("corpus/photo-hard-seed5-n1/.complete")));
     EXPECT_TRUE(QFile::exists(dir.filePath("corpus/scan-hard-seed5-n1/.complete")));
+    // One condition alone, in a folder of its own; a list that is not names is refused before any
+    // folder is touched.
+    const QString bent = run(VELUMO_BENCHENGINE,
+                             {"--engine", TRUTH_ECHO_ENGINE, "--sheetsynth", VELUMO_SHEETSYNTH, "--corpus",
+                              dir.filePath("corpus"), "--scans", "0", "--photos", "0", "--hard-photos", "1",
+                              "--hard-conditions", "bend", "--seed", "5", "--timing-sample", "0"},
+                             env, &code);
+    ASSERT_EQ(code, 0) << bent.toStdString();
+    EXPECT_TRUE(bent.contains("### generated hard photos (seed 5, bend)"));
+    EXPECT_TRUE(bent.contains("| bend | 1 | 100.00 % |"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("corpus/photo-hard-seed5-n1-bend/.complete")));
+    run(VELUMO_BENCHENGINE,
+        {"--engine", TRUTH_ECHO_ENGINE, "--sheetsynth", VELUMO_SHEETSYNTH, "--corpus", dir.filePath("corpus"),
+         "--hard-photos", "1", "--hard-conditions", "../../x", "--timing-sample", "0"},
+        env, &code);
+    EXPECT_EQ(code, 2);
 
     run(VELUMO_BENCHENGINE, {"--engine", dir.filePath("no-such-engine"), "--generated", dir.filePath("set")},
         env, &code);
