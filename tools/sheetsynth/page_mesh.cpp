@@ -148,6 +148,9 @@ void drawMeshedPage(cv::Mat& frame, const cv::Mat& source, double sourcePxPerMm,
                            std::min(r * mesh.stepMm, mesh.pageMm.height) * sourcePxPerMm);
     };
     const float maxX = float(source.cols - 1), maxY = float(source.rows - 1);
+    // The paper's edge is softened afterwards: a lens never draws a hard stair-stepped outline.
+    const cv::Mat before = frame.clone();
+    cv::Mat paperMask = cv::Mat::zeros(frame.size(), CV_8U);
     for (int s = 0; s < strips; ++s) {
         const int y0 = s * strip, height = std::min(strip, frame.rows - y0);
         cv::Mat mapX(height, frame.cols, CV_32F, cv::Scalar(-1)), mapY(height, frame.cols, CV_32F, cv::Scalar(-1));
@@ -185,11 +188,26 @@ void drawMeshedPage(cv::Mat& frame, const cv::Mat& source, double sourcePxPerMm,
             const float* lf = light.ptr<float>(y);
             const auto* from = paper.ptr<cv::Vec3b>(y);
             auto* to = frame.ptr<cv::Vec3b>(y0 + y);
+            uchar* on = paperMask.ptr<uchar>(y0 + y);
             for (int x = 0; x < frame.cols; ++x)
-                if (mx[x] >= 0)
+                if (mx[x] >= 0) {
+                    on[x] = 255;
                     for (int ch = 0; ch < 3; ++ch)
                         to[x][ch] = cv::saturate_cast<uchar>(from[x][ch] * lf[x]);
+                }
         }
+    }
+    cv::Mat alpha;
+    cv::GaussianBlur(paperMask, alpha, cv::Size(3, 3), 0.6);
+    for (int y = 0; y < frame.rows; ++y) {
+        const uchar* a = alpha.ptr<uchar>(y);
+        const uchar* on = paperMask.ptr<uchar>(y);
+        const auto* under = before.ptr<cv::Vec3b>(y);
+        auto* to = frame.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < frame.cols; ++x)
+            if (on[x] && a[x] < 255)
+                for (int ch = 0; ch < 3; ++ch)
+                    to[x][ch] = uchar((to[x][ch] * a[x] + under[x][ch] * (255 - a[x]) + 127) / 255);
     }
 }
 
