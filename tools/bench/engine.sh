@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Engine accuracy and speed: 500 generated scans and 500 photos (cached per seed in
 # build/bench-corpus) and the real sheets in ../shared/real-sheets. Extra arguments go to
-# velumo-benchengine (for example --seed 7 --scans 1000 --timing-sample 60).
+# velumo-benchengine (for example --seed 7 --scans 1000 --timing-sample 60, or --hard-photos 300
+# --hard-scans 100 for the hard sets and their table by condition).
 set -euo pipefail
 root="${VELUMO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 build="${VELUMO_BUILD_DIR:-$root/build}"

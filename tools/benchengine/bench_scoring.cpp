@@ -98,6 +98,7 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
     SheetScore s;
     s.answers = int(expected.answers.size());
     s.engineOk = reading.ok;
+    s.notRead = true;
     if (!reading.ok)
         return s; // a failed read is reported to the user as such: nothing silently wrong
     s.suspects = reading.suspectCount;
@@ -123,6 +124,8 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
         }
         if (truth.mustReview && !flagged)
             ++s.mustReviewMissed;
+        if (read && !flagged)
+            s.notRead = false;
     }
     s.fullyCorrect = s.correct == s.answers;
     s.studentNumber = same(expected.identity.studentNumber, reading.studentNumber);
@@ -133,9 +136,22 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
     return s;
 }
 
-void SetSummary::add(const SheetScore& score, const std::string& file, const std::string& message) {
+void SetSummary::add(const SheetScore& score, const std::string& file, const std::string& message,
+                     const std::vector<std::string>& conditions) {
     ++sheets;
     answers += score.answers;
+    notRead += score.notRead ? 1 : 0;
+    for (const auto& name : conditions) {
+        auto& tally = byCondition[name];
+        ++tally.sheets;
+        tally.answers += score.answers;
+        tally.notRead += score.notRead ? 1 : 0;
+        if (score.engineOk) {
+            tally.correct += score.correct;
+            tally.fullyCorrect += score.fullyCorrect ? 1 : 0;
+            tally.wrongNotFlagged += score.wrongNotFlagged;
+        }
+    }
     if (!score.engineOk) {
         ++failed;
         if (failures.size() < 5)
@@ -180,6 +196,7 @@ std::string formatSet(const SetSummary& s) {
     o << "| answers | " << s.answers << " |\n";
     o << "| answers correct | " << percent(s.correct, s.answers) << " |\n";
     o << "| sheets fully correct | " << percent(s.fullyCorrect, s.sheets) << " |\n";
+    o << "| sheets not read | " << s.notRead << " of " << s.sheets << " (" << percent(s.notRead, s.sheets) << ") |\n";
     o << "| wrong answers not flagged | " << s.wrongNotFlagged << " ("
       << (s.answers ? number(1e4 * double(s.wrongNotFlagged) / double(s.answers), 2) : "—")
       << " per 10,000) |\n";
@@ -197,6 +214,14 @@ std::string formatSet(const SetSummary& s) {
             o << "| " << name << " | " << t.answers << " | " << percent(t.correct, t.answers) << " | "
               << t.wrongNotFlagged << " |\n";
     }
+    if (!s.byCondition.empty()) {
+        o << "\n| condition | sheets | answers correct | sheets fully correct | wrong and not flagged | sheets not "
+             "read |\n|---|---|---|---|---|---|\n";
+        for (const auto& [name, t] : s.byCondition)
+            o << "| " << name << " | " << t.sheets << " | " << percent(t.correct, t.answers) << " | "
+              << percent(t.fullyCorrect, t.sheets) << " | " << t.wrongNotFlagged << " | " << t.notRead << " ("
+              << percent(t.notRead, t.sheets) << ") |\n";
+    }
     for (const auto& f : s.failures)
         o << "\n- failed: " << f;
     if (!s.failures.empty())
@@ -206,14 +231,14 @@ std::string formatSet(const SetSummary& s) {
 
 std::string formatOverview(const std::vector<SetSummary>& sets) {
     std::ostringstream o;
-    o << "\n| set | sheets | answers correct | sheets fully correct | wrong not flagged | per 10,000 | "
+    o << "\n| set | sheets | answers correct | sheets fully correct | not read | wrong not flagged | per 10,000 | "
          "suspects "
          "| student no. | name | booklet | T.C. | QR | read ms | decode ms | ratio |\n";
-    o << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    o << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const auto& s : sets) {
         const double read = median(s.readMs), decode = median(s.decodeMs);
         o << "| " << s.name << " | " << s.sheets << " | " << percent(s.correct, s.answers) << " | "
-          << percent(s.fullyCorrect, s.sheets) << " | " << s.wrongNotFlagged << " | "
+          << percent(s.fullyCorrect, s.sheets) << " | " << s.notRead << " | " << s.wrongNotFlagged << " | "
           << (s.answers ? number(1e4 * double(s.wrongNotFlagged) / double(s.answers), 2) : "—") << " | "
           << s.suspects;
         for (int i = 0; i < 5; ++i)

@@ -34,6 +34,8 @@ struct ExpectedIdentity {
 
 struct ExpectedSheet {
     std::string imagePath;
+    // Sheets of the hard generated kinds: what made each one hard ("bend", "motionBlur"; "none").
+    std::vector<std::string> conditions;
     int questions = 0;
     int choices = 5;
     std::vector<ExpectedAnswer> answers; // size == questions
@@ -60,6 +62,8 @@ struct SheetScore {
     int mustReviewMissed = 0; // truth says "look", engine did not flag
     int suspects = 0;
     bool fullyCorrect = false;
+    // Nothing a teacher could use came back: the engine failed, or every answer is empty or flagged.
+    bool notRead = false;
     // Identity: 1 exact, 0 not, -1 unknown for this set.
     int studentNumber = -1, studentName = -1, booklet = -1, tcKimlikNo = -1, qrCode = -1;
     std::map<std::string, SituationTally> bySituation; // only answers that name a situation
@@ -69,6 +73,16 @@ struct SheetScore {
 
 SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& reading);
 
+// One condition's share of a set of hard sheets (a sheet with two conditions counts under both).
+struct ConditionTally {
+    int sheets = 0;
+    long answers = 0;
+    long correct = 0;
+    int fullyCorrect = 0;
+    long wrongNotFlagged = 0;
+    int notRead = 0;
+};
+
 struct SetSummary {
     std::string name;
     int sheets = 0;
@@ -76,6 +90,7 @@ struct SetSummary {
     long answers = 0;
     long correct = 0;
     int fullyCorrect = 0;
+    int notRead = 0;
     long wrongNotFlagged = 0;
     long mustReviewMissed = 0;
     long suspects = 0;
@@ -84,9 +99,11 @@ struct SetSummary {
     std::vector<double> readMs;   // whole engine process, sequential sample on one core
     std::vector<double> decodeMs; // decoding the same files, same core
     std::map<std::string, SituationTally> bySituation;
+    std::map<std::string, ConditionTally> byCondition;
     std::vector<std::string> failures; // first few "file: message"
 
-    void add(const SheetScore& score, const std::string& file, const std::string& message);
+    void add(const SheetScore& score, const std::string& file, const std::string& message,
+             const std::vector<std::string>& conditions = {});
 };
 
 double median(std::vector<double> values);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <atomic>
 #include <cstdio>
@@ -39,9 +40,13 @@ QByteArray fileHash(const QString& path) {
 
 // Generates <corpus>/<kind>-seed<S>-n<N> once. A finished corpus carries a stamp with the hash of
 // the generator that made it, so a rebuilt synthesiser regenerates instead of reusing stale sheets.
+// `conditions` (hard kinds only): every sheet made with exactly these, named in the folder.
 QString ensureCorpus(const QString& sheetsynth, const QString& corpus, const QString& kind, int count,
-                     qulonglong seed) {
-    const QString dir = QDir(corpus).filePath(QString("%1-seed%2-n%3").arg(kind).arg(seed).arg(count));
+                     qulonglong seed, const QString& conditions = {}) {
+    QString name = QString("%1-seed%2-n%3").arg(kind).arg(seed).arg(count);
+    if (!conditions.isEmpty())
+        name += "-" + QString(conditions).replace(',', '-');
+    const QString dir = QDir(corpus).filePath(name);
     const QString stamp = dir + "/.complete";
     const QByteArray generator = fileHash(sheetsynth);
     QFile old(stamp);
@@ -52,8 +57,11 @@ QString ensureCorpus(const QString& sheetsynth, const QString& corpus, const QSt
     QDir(dir).removeRecursively();
     QProcess synth;
     synth.setProcessChannelMode(QProcess::ForwardedChannels);
-    synth.start(sheetsynth, {"--out", dir, "--count", QString::number(count), "--seed", QString::number(seed),
-                             "--kind", kind});
+    QStringList args = {"--out", dir, "--count", QString::number(count), "--seed", QString::number(seed),
+                        "--kind", kind};
+    if (!conditions.isEmpty())
+        args << "--conditions" << conditions;
+    synth.start(sheetsynth, args);
     if (!synth.waitForFinished(-1) || synth.exitCode() != 0)
         return {};
     QFile f(stamp);
@@ -91,6 +99,7 @@ void writeDetails(QFile* details, const std::string& set, const bench::ExpectedS
     compare("qrCode", score.qrCode, truth.qrCode, read.qrCode);
     const nlohmann::ordered_json line = {{"set", set},
                                          {"image", sheet.imagePath},
+                                         {"conditions", sheet.conditions},
                                          {"engineOk", run.reading.ok},
                                          {"message", run.reading.message},
                                          {"wrongNotFlagged", oneBased(score.wrongQuestions)},
@@ -121,7 +130,7 @@ bench::SetSummary runSet(const NamedSet& set, const QString& engine, const QStri
         writeDetails(details, set.name, set.sheets[i], runs[i], score);
         summary.add(score,
                     QFileInfo(QString::fromStdString(set.sheets[i].imagePath)).fileName().toStdString(),
-                    runs[i].reading.message);
+                    runs[i].reading.message, set.sheets[i].conditions);
     }
 
     // Timing: an evenly spread sample, one sheet at a time, engine and decoder on the same core.
@@ -162,6 +171,11 @@ int main(int argc, char** argv) {
         {"corpus", "Folder for the generated corpus (kept and reused per seed).", "DIR"},
         {"scans", "Generated scans.", "N", "500"},
         {"photos", "Generated photos.", "N", "500"},
+        {"hard-photos", "Generated hard photos (bent, blurred, tilted, small, cluttered...), reported by "
+                        "condition.", "N", "0"},
+        {"hard-scans", "Generated hard scans (crumpled, drop-out, torn, stained, low resolution).", "N", "0"},
+        {"hard-conditions", "Make every hard sheet with exactly these conditions (e.g. bend,motionBlur) "
+                            "instead of drawing them per sheet.", "LIST"},
         {"seed", "Corpus seed.", "S", "1"},
         {"generated", "A folder of sheets with truth files to use as a set (repeatable).", "DIR"},
         {"real", "The real-sheets folder (open-mcr, omrchecker).", "DIR"},
@@ -200,23 +214,36 @@ int main(int argc, char** argv) {
         }
         sets.push_back({"generated " + QFileInfo(dir).fileName().toStdString(), std::move(sheets)});
     }
+    // The list names the corpus folder (which is cleared before it is generated): names only.
+    static const QRegularExpression conditionList("^[A-Za-z]+(,[A-Za-z]+)*$");
+    if (cli.isSet("hard-conditions") && !conditionList.match(cli.value("hard-conditions")).hasMatch()) {
+        std::fprintf(stderr, "velumo-benchengine: --hard-conditions takes names separated by commas: %s\n",
+                     qPrintable(cli.value("hard-conditions")));
+        return 2;
+    }
     if (cli.isSet("sheetsynth")) {
         const QString corpus =
             cli.isSet("corpus") ? cli.value("corpus") : QDir::current().filePath("bench-corpus");
         const qulonglong seed = cli.value("seed").toULongLong();
         for (const auto& [kind, option, label] : {std::tuple{"scan", "scans", "generated scans"},
-                                                  std::tuple{"photo", "photos", "generated photos"}}) {
+                                                  std::tuple{"photo", "photos", "generated photos"},
+                                                  std::tuple{"photo-hard", "hard-photos", "generated hard photos"},
+                                                  std::tuple{"scan-hard", "hard-scans", "generated hard scans"}}) {
             const int count = cli.value(option).toInt();
             if (count <= 0)
                 continue;
-            const QString dir = ensureCorpus(cli.value("sheetsynth"), corpus, kind, count, seed);
+            const bool hard = QString(kind).endsWith("-hard");
+            const QString conditions = hard ? cli.value("hard-conditions") : QString();
+            const QString dir = ensureCorpus(cli.value("sheetsynth"), corpus, kind, count, seed, conditions);
             auto sheets = dir.isEmpty() ? std::vector<bench::ExpectedSheet>{}
                                         : bench::generatedSet(dir.toStdString(), &error);
             if (sheets.empty()) {
                 std::fprintf(stderr, "velumo-benchengine: corpus generation failed (%s)\n", error.c_str());
                 return 2;
             }
-            sets.push_back({std::string(label) + " (seed " + std::to_string(seed) + ")", std::move(sheets)});
+            sets.push_back({std::string(label) + " (seed " + std::to_string(seed) +
+                                (conditions.isEmpty() ? "" : ", " + conditions.toStdString()) + ")",
+                            std::move(sheets)});
         }
     }
     if (cli.isSet("real")) {

@@ -6,15 +6,49 @@
 #include <opencv2/imgproc.hpp>
 
 namespace sheetsynth {
+namespace {
 
-const char* captureKindName(CaptureKind kind) {
-    return kind == CaptureKind::scan ? "scan" : "photo";
+// A corner torn off: the paper ends along a ragged line `reachPx` from the corner on both edges,
+// and the scanner lid shows through.
+void tearCorner(cv::Mat& image, const std::array<cv::Point2d, 4>& corners, int corner, double reachPx, int lid,
+                Random& rng) {
+    const cv::Point2d at = corners[corner];
+    const cv::Point2d next = corners[(corner + 1) % 4], previous = corners[(corner + 3) % 4];
+    auto towards = [&](cv::Point2d to) {
+        const cv::Point2d d = to - at;
+        return at + d * (reachPx / std::max(1e-9, std::hypot(d.x, d.y)));
+    };
+    const cv::Point2d a = towards(next), b = towards(previous);
+    const cv::Point2d outward = at - (a + b) * 0.5;
+    std::vector<cv::Point> poly = {cv::Point(at + outward * 0.5), cv::Point(a + (a - at) * 0.02)};
+    const cv::Point2d across = cv::Point2d(-(b - a).y, (b - a).x) * (1.0 / std::max(1.0, std::hypot((b - a).x, (b - a).y)));
+    for (int i = 1; i < 12; ++i)
+        poly.emplace_back(a + (b - a) * (i / 12.0) + across * (rng.uniform(-0.04, 0.04) * reachPx));
+    poly.emplace_back(b + (b - at) * 0.02);
+    cv::fillPoly(image, std::vector<std::vector<cv::Point>>{poly}, cv::Scalar::all(lid), cv::LINE_AA);
 }
 
-Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng, bool bilevel) {
+} // namespace
+
+const char* captureKindName(CaptureKind kind) {
+    switch (kind) {
+    case CaptureKind::scan:
+        return "scan";
+    case CaptureKind::photo:
+        return "photo";
+    case CaptureKind::photoHard:
+        return "photo-hard";
+    case CaptureKind::scanHard:
+        return "scan-hard";
+    }
+    return "scan";
+}
+
+Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng, bool bilevel, const ScanOptions& options) {
     Capture out;
     const std::vector<int> dpis = {150, 200, 240, 300};
-    const int dpi = rng.pick(dpis);
+    const int drawnDpi = rng.pick(dpis);
+    const int dpi = options.dpi > 0 ? options.dpi : drawnDpi;
     const double k = dpi / 25.4; // output pixels per mm
     const double pageW = page.cols / pxPerMm, pageH = page.rows / pxPerMm;
     const double margin = rng.uniform(1.0, 5.0); // mm of scanner lid around the page
@@ -47,7 +81,11 @@ Capture makeScan(const cv::Mat& page, double pxPerMm, Random& rng, bool bilevel)
                              : u < 0.69 ? "grey-jpeg"
                              : u < 0.88 ? "grey-png"
                                         : "colour-jpeg";
-    if (mode != "colour-jpeg")
+    if (options.cutCorner >= 0)
+        tearCorner(image, out.corners, options.cutCorner, options.cutMm * k, lid, rng);
+    if (options.dropout)
+        cv::extractChannel(image, image, 2); // under red light red ink is as bright as the paper
+    else if (mode != "colour-jpeg")
         cv::cvtColor(image, image, cv::COLOR_BGR2GRAY);
 
     const double gain = rng.uniform(0.95, 1.04), offset = rng.uniform(-6, 8);

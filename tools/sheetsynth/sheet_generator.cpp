@@ -46,29 +46,55 @@ BlankForm renderBlankForm(const forms::FormLayout& layout) {
     return form;
 }
 
+const std::vector<std::string>& conditionNamesOf(CaptureKind kind) {
+    static const std::vector<std::string> none;
+    return kind == CaptureKind::photoHard  ? hardPhotoConditionNames()
+           : kind == CaptureKind::scanHard ? hardScanConditionNames()
+                                           : none;
+}
+
 GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind kind, std::uint64_t runSeed,
-                             int index) {
+                             int index, const std::optional<ConditionSet>& conditions) {
     Random rng(sheetSeed(runSeed, int(kind), index));
     // Separate streams per stage: a change in how photos are made leaves the marks as they were.
-    Random pickRng = rng.fork(), planRng = rng.fork(), captureRng = rng.fork();
+    Random pickRng = rng.fork(), planRng = rng.fork(), captureRng = rng.fork(), conditionRng = rng.fork();
     const BlankForm& form = forms[pickRng.next() % forms.size()];
     const double pxPerMm = kMasterDpi / 25.4;
+    const bool hard = kind == CaptureKind::photoHard || kind == CaptureKind::scanHard;
+    const ConditionSet chosen =
+        !hard ? ConditionSet{} : conditions ? *conditions : pickConditions(conditionNamesOf(kind), conditionRng);
 
     // Now and then the exam uses only the first part of a long form.
     const int printed = form.layout.definition.questionCount;
     const int exam =
         printed >= 60 && pickRng.chance(0.15) ? pickRng.integer(printed / 4, printed * 3 / 4) : -1;
     MarkRates rates;
-    rates.bilevelCapture = kind == CaptureKind::scan && pickRng.chance(0.2);
+    rates.bilevelCapture = (kind == CaptureKind::scan && pickRng.chance(0.2)) ||
+                           (kind == CaptureKind::scanHard && chosen.has("dropout"));
     const SheetPlan plan = planSheet(form.layout, planRng, rates, exam);
     GeneratedSheet sheet;
     cv::Mat page = form.page.clone();
     paintMarks(page, plan, pxPerMm);
     // Some phones store the photo sideways and let the EXIF tag turn it: 10 % of the photos.
-    if (kind == CaptureKind::photo && pickRng.chance(0.1))
+    if ((kind == CaptureKind::photo || kind == CaptureKind::photoHard) && pickRng.chance(0.1))
         sheet.exifOrientation = pickRng.pick(std::vector<int>{3, 6, 8});
-    Capture capture = kind == CaptureKind::scan ? makeScan(page, pxPerMm, captureRng, rates.bilevelCapture)
-                                                : makePhoto(page, pxPerMm, captureRng);
+    Capture capture;
+    if (kind == CaptureKind::scan)
+        capture = makeScan(page, pxPerMm, captureRng, rates.bilevelCapture);
+    else if (kind == CaptureKind::photo)
+        capture = makePhoto(page, pxPerMm, captureRng);
+    else if (kind == CaptureKind::scanHard)
+        capture = makeHardScan(page, pxPerMm, captureRng, chosen);
+    else {
+        cv::Mat other;
+        if (chosen.has("sheetsUnder")) {
+            // Another pupil's answers on the same form, from the same pile.
+            Random otherRng = conditionRng.fork();
+            other = form.page.clone();
+            paintMarks(other, planSheet(form.layout, otherRng, rates, exam), pxPerMm);
+        }
+        capture = makeHardPhoto(page, pxPerMm, captureRng, chosen, other);
+    }
 
     char name[64];
     std::snprintf(name, sizeof name, "%s_%05d.%s", captureKindName(kind), index,
@@ -79,6 +105,7 @@ GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind ki
     capture.conditions["exifOrientation"] = sheet.exifOrientation;
     sheet.truth = truthJson({sheet.imageName, kind, runSeed, index, &form.layout, &plan, &capture});
     sheet.image = std::move(capture.image);
+    sheet.mesh = std::move(capture.mesh);
     return sheet;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -33,12 +34,16 @@ struct GeneratedSheet {
     int jpegQuality = 0;
     bool bilevel = false;
     int exifOrientation = 1; // the file stores the pixels turned and tags how to turn them back
+    PageMesh mesh;           // hard photos: where each printed point landed (not written to the truth)
     nlohmann::ordered_json truth;
 };
 
 // Deterministic for (runSeed, kind, index); the form is picked from `forms` by the same seed.
+// The hard kinds draw their conditions from the same seed unless `conditions` names them.
 GeneratedSheet generateSheet(const std::vector<BlankForm>& forms, CaptureKind kind, std::uint64_t runSeed,
-                             int index);
+                             int index, const std::optional<ConditionSet>& conditions = std::nullopt);
+// The conditions a hard kind is made with (none for the ordinary kinds).
+const std::vector<std::string>& conditionNamesOf(CaptureKind kind);
 
 // Writes the image and <base>.truth.json; false with a Turkish message on failure.
 bool writeSheet(const GeneratedSheet& sheet, const std::string& outDir, std::string* error);

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +36,11 @@ int main(int argc, char** argv) {
         {"count", "Üretilecek form sayısı.", "N", "10"},
         {"first", "İlk formun sıra numarası.", "I", "0"},
         {"seed", "Tohum (aynı tohum aynı formları verir).", "S", "1"},
-        {"kind", "scan veya photo.", "KIND", "scan"},
+        {"kind", "scan, photo, photo-hard (bükülmüş, bulanık, dağınık masada...) veya scan-hard.", "KIND",
+         "scan"},
+        {"conditions",
+         "Zor türlerde her formun koşulları, ör. \"bend,motionBlur\" (verilmezse tohumdan seçilir; boş: hiçbiri).",
+         "LIST"},
         {"questions", "Soru sayısı (verilmezse karışık şablonlar).", "Q"},
         {"choices", "Seçenek sayısı.", "C"},
         {"family", "Form ailesi: kttFiducial, kttTiming, sekonicTiming.", "F"},
@@ -62,9 +67,25 @@ int main(int argc, char** argv) {
     if (!ok4 || threads < 0)
         return fail("İş parçacığı sayısı negatif olmayan bir tam sayı olmalı.");
     const QString kindText = cli.value("kind");
-    if (kindText != "scan" && kindText != "photo")
-        return fail("Tür \"scan\" ya da \"photo\" olmalı: " + kindText);
-    const auto kind = kindText == "scan" ? sheetsynth::CaptureKind::scan : sheetsynth::CaptureKind::photo;
+    const std::vector<std::pair<QString, sheetsynth::CaptureKind>> kinds = {
+        {"scan", sheetsynth::CaptureKind::scan},
+        {"photo", sheetsynth::CaptureKind::photo},
+        {"photo-hard", sheetsynth::CaptureKind::photoHard},
+        {"scan-hard", sheetsynth::CaptureKind::scanHard}};
+    const auto kindAt = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kindText; });
+    if (kindAt == kinds.end())
+        return fail("Tür \"scan\", \"photo\", \"photo-hard\" ya da \"scan-hard\" olmalı: " + kindText);
+    const auto kind = kindAt->second;
+    std::optional<sheetsynth::ConditionSet> conditions;
+    if (cli.isSet("conditions")) {
+        const auto& allowed = sheetsynth::conditionNamesOf(kind);
+        if (allowed.empty())
+            return fail("Koşullar yalnızca photo-hard ve scan-hard türlerinde verilebilir.");
+        std::string error;
+        conditions = sheetsynth::parseConditionList(cli.value("conditions").toStdString(), allowed, &error);
+        if (!conditions)
+            return fail(QString::fromStdString(error));
+    }
 
     std::vector<forms::FormDefinition> definitions;
     if (cli.isSet("questions") || cli.isSet("choices") || cli.isSet("family") || cli.isSet("sections")) {
@@ -124,7 +145,7 @@ int main(int argc, char** argv) {
     for (int t = 0; t < std::min(threads, std::max(1, count)); ++t)
         workers.emplace_back([&] {
             for (int i = next++; i < count && !failed; i = next++) {
-                const auto sheet = sheetsynth::generateSheet(blanks, kind, seed, first + i);
+                const auto sheet = sheetsynth::generateSheet(blanks, kind, seed, first + i, conditions);
                 std::string error;
                 if (!sheetsynth::writeSheet(sheet, outDir.toStdString(), &error)) {
                     std::lock_guard lock(errorLock);

@@ -266,3 +266,59 @@ TEST(ExpectedSets, TruthFiles) {
     EXPECT_TRUE(generatedSet((dir.path / "bad").string(), &error).empty());
     EXPECT_NE(error.find("differ"), std::string::npos);
 }
+
+TEST(BenchScoring, ASheetIsNotReadWhenNothingUsableCameBackAndConditionsAreTalliedApart) {
+    const auto truth = sheet({{0, false}, {1, false}, {none, false}});
+    EngineReading failed;
+    failed.message = "Görselde cevap formu bulunamadı";
+    struct Case {
+        const char* what;
+        EngineReading read;
+        bool notRead;
+    };
+    const std::vector<Case> cases = {
+        {"engine said no", failed, true},
+        {"every answer empty", reading({none, none, none}, {}), true},
+        {"every answer flagged", reading({0, 1, none}, {0, 1, 2}), true},
+        {"read, one answer unflagged", reading({0, none, none}, {1, 2}), false},
+        {"read, wrongly but plainly", reading({2, 2, 2}, {}), false},
+    };
+    SetSummary set;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto score = scoreSheet(truth, c.read);
+        EXPECT_EQ(score.notRead, c.notRead);
+        set.add(score, "x.jpg", c.read.message, c.notRead ? std::vector<std::string>{"bend", "motionBlur"}
+                                                          : std::vector<std::string>{"bend"});
+    }
+    EXPECT_EQ(set.notRead, 3);
+    EXPECT_EQ(set.byCondition["bend"].sheets, 5);
+    EXPECT_EQ(set.byCondition["bend"].notRead, 3);
+    EXPECT_EQ(set.byCondition["motionBlur"].sheets, 3);
+    EXPECT_EQ(set.byCondition["motionBlur"].notRead, 3);
+    // Of the bend sheets the engine answered, "every empty" got the blank right (1), "every flagged"
+    // two right and the blank (3), "one unflagged" two (0 and the blank), "wrongly" none.
+    EXPECT_EQ(set.byCondition["bend"].answers, 15);
+    EXPECT_EQ(set.byCondition["bend"].correct, 6);
+    EXPECT_EQ(set.byCondition["bend"].wrongNotFlagged, 2 + 0 + 0 + 3);
+    const auto table = formatSet(set);
+    EXPECT_NE(table.find("| sheets not read | 3 of 5 (60.00 %) |"), std::string::npos) << table;
+    EXPECT_NE(table.find("| bend | 5 | 40.00 % | 20.00 % | 5 | 3 (60.00 %) |"), std::string::npos) << table;
+    EXPECT_NE(table.find("| motionBlur | 3 | 44.44 % |"), std::string::npos) << table;
+    EXPECT_NE(formatOverview({set}).find("| 40.00 % | 20.00 % | 3 |"), std::string::npos);
+}
+
+TEST(ExpectedSets, HardSheetsCarryTheirConditions) {
+    TempDir dir;
+    const std::string base = R"({"format":"velumo-sheet-truth","questions":1,"choices":5,
+        "answers":[{"choice":0,"mustReview":false}],)";
+    dir.write("a.truth.json", base + R"("image":"a.jpg","conditions":{"kind":"photo-hard","names":["bend","cornerOut"]}})");
+    dir.write("b.truth.json", base + R"("image":"b.jpg","conditions":{"kind":"photo-hard","names":[]}})");
+    dir.write("c.truth.json", base + R"("image":"c.jpg","conditions":{"kind":"photo"}})");
+    std::string error;
+    const auto set = generatedSet(dir.path.string(), &error);
+    ASSERT_EQ(set.size(), 3u) << error;
+    EXPECT_EQ(set[0].conditions, (std::vector<std::string>{"bend", "cornerOut"}));
+    EXPECT_EQ(set[1].conditions, std::vector<std::string>{"none"}); // the hard set's own reference
+    EXPECT_TRUE(set[2].conditions.empty());                          // an ordinary photo: no table
+}

@@ -3,6 +3,7 @@
 #include "imageio/image_io.h"
 #include "sheet_generator.h"
 #include "sheet_plan.h"
+#include "sheetsynth_fixture.h"
 #include "synth_random.h"
 
 #include <QGuiApplication>
@@ -19,41 +20,17 @@ namespace {
 class SheetSynth : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "sheetsynth_test";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        if (forms_.empty()) {
-            const forms::FormDefinition definition{"t-24", "Deneme", forms::FormFamily::kttFiducial,
-                                                   24,     5,        {{"Türkçe", 12}, {"Matematik", 12}}};
-            forms_.push_back(renderBlankForm(*forms::computeFormLayout(definition).layout));
-        }
+        if (forms_.empty())
+            forms_.push_back(sheetsynth_test::renderTestForm(sheetsynth_test::testFormDefinition()));
     }
     static std::vector<BlankForm> forms_;
 };
 std::vector<BlankForm> SheetSynth::forms_;
 
-// Mean grey level inside a bubble, found through the truth's paper corners.
-double bubbleMean(const cv::Mat& grey, const cv::Mat& pageToImage, const forms::Bubble& b) {
-    std::vector<cv::Point2f> ring;
-    for (int i = 0; i < 24; ++i)
-        ring.emplace_back(float(b.x + 0.6 * b.r * std::cos(i * CV_PI / 12)),
-                          float(b.y + 0.6 * b.r * std::sin(i * CV_PI / 12)));
-    ring.emplace_back(float(b.x), float(b.y));
-    std::vector<cv::Point2f> at;
-    cv::perspectiveTransform(ring, at, pageToImage);
-    double sum = 0;
-    int n = 0;
-    for (const auto& p : at)
-        if (p.x >= 0 && p.y >= 0 && p.x < grey.cols - 1 && p.y < grey.rows - 1) {
-            sum += grey.at<uchar>(cvRound(p.y), cvRound(p.x));
-            ++n;
-        }
-    return n ? sum / n : 255;
+int checkMarksAgainstPixels(const GeneratedSheet& sheet, const forms::FormLayout& layout,
+                            const std::set<std::string>& situations) {
+    return sheetsynth_test::checkMarksAgainstPixels(sheet, layout, situations,
+                                                    sheetsynth_test::cornerLocator(sheet));
 }
 
 } // namespace
@@ -127,35 +104,6 @@ TEST_F(SheetSynth, TruthFileHasItsDocumentedShape) {
             const std::string ext = sheet.imageName.substr(sheet.imageName.size() - 3);
             EXPECT_EQ(ext, sheet.jpegQuality ? "jpg" : "png");
         }
-}
-
-// Every clearly answered question's chosen bubble, found through the truth's corners, is much
-// darker than the other bubbles of its row. Returns how many questions were checked.
-int checkMarksAgainstPixels(const GeneratedSheet& sheet, const forms::FormLayout& layout,
-                            const std::set<std::string>& situations) {
-    cv::Mat grey;
-    if (sheet.image.channels() == 3)
-        cv::cvtColor(sheet.image, grey, cv::COLOR_BGR2GRAY);
-    else
-        grey = sheet.image;
-    std::vector<cv::Point2f> page = {{0, 0}, {210, 0}, {210, 297}, {0, 297}}, image;
-    for (const auto& p : sheet.truth["paperCorners"])
-        image.emplace_back(float(p[0].get<double>() * grey.cols), float(p[1].get<double>() * grey.rows));
-    const cv::Mat h = cv::getPerspectiveTransform(page, image);
-    int checked = 0;
-    for (const auto& a : sheet.truth["answers"]) {
-        if (!situations.count(a["situation"].get<std::string>()))
-            continue;
-        const auto& q = layout.questions[a["question"].get<int>() - 1];
-        const int chosen = a["choice"];
-        double darkestOther = 255;
-        for (int c = 0; c < int(q.bubbles.size()); ++c)
-            if (c != chosen)
-                darkestOther = std::min(darkestOther, bubbleMean(grey, h, q.bubbles[c]));
-        EXPECT_LT(bubbleMean(grey, h, q.bubbles[chosen]) + 25, darkestOther) << "question " << a["question"];
-        ++checked;
-    }
-    return checked;
 }
 
 TEST_F(SheetSynth, CornersAndMarksInTheTruthMatchThePixels) {
