@@ -1,7 +1,7 @@
 #include "app_entry.h"
 #include "view_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #ifdef VELUMO_HOST_WIN32
 #include "win32_frame.h"
@@ -13,7 +13,8 @@ int main(int argc, char* argv[]) {
 #ifdef VELUMO_HOST_WIN32
     velumo::host::win32::attachConsole();
 #endif
-    QGuiApplication app(argc, argv);
+    // A widget application: the desktop's own file dialogs (QFileDialog) are widgets.
+    QApplication app(argc, argv);
     velumo::host::ViewWindow window(&velumo::app::startVelumoApp);
     if (!window.openWindow(QStringLiteral("Velumo"), QPoint(10, 10), QSize(1360, 840))) {
         return 1;

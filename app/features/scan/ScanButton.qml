@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Velumo.DesignSystem
+
+// The scan screens' buttons in one place: "filled" (tone background, white text), "outlined" (tone
+// text, tone border at 60 %) and "text" (tone text only). Disabled buttons fade.
+Button {
+    id: button
+
+    property string kind: "filled"
+    property color tone: tokens.accent
+    property bool compact: false
+    property bool busyIndicator: false
+    readonly property velumoTokens tokens: VelumoTokensX.velumo
+    readonly property color contentColor: kind === "filled" ? "white" : tone
+
+    leftPadding: compact ? 12 : 16
+    rightPadding: compact ? 12 : 16
+    topPadding: compact ? 8 : 12
+    bottomPadding: compact ? 8 : 12
+    font.bold: true
+    font.pixelSize: compact ? 13 : 14
+    hoverEnabled: true
+
+    background: Rectangle {
+        radius: 12
+        color: button.kind === "filled" ? (button.enabled ? button.tone : VelumoTheme.opacity(button.tone, 38))
+                                        : button.pressed ? VelumoTheme.opacity(button.tone, 14)
+                                        : button.hovered ? VelumoTheme.opacity(button.tone, 7) : "transparent"
+        border.width: button.kind === "outlined" ? 1 : 0
+        border.color: VelumoTheme.opacity(button.tone, button.enabled ? 60 : 25)
+        Rectangle {
+            visible: button.kind === "filled"
+            anchors.fill: parent
+            radius: parent.radius
+            color: "white"
+            opacity: button.pressed ? 0.16 : button.hovered ? 0.08 : 0
+        }
+    }
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            spacing: 8
+            opacity: button.enabled || button.kind === "filled" ? 1 : 0.45
+            BusyIndicator {
+                visible: button.busyIndicator
+                running: visible
+                width: 16
+                height: 16
+                anchors.verticalCenter: parent.verticalCenter
+                contentItem: Rectangle {
+                    radius: 8
+                    color: "transparent"
+                    border.width: 2
+                    border.color: button.contentColor
+                    RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+                    Rectangle { width: 5; height: 5; radius: 2.5; color: button.tokens.accent; x: 5.5; y: -1 }
+                }
+            }
+            Text {
+                text: button.text
+                font: button.font
+                color: button.contentColor
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, button.availableWidth - (button.busyIndicator ? 24 : 0))
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}
