@@ -110,13 +110,13 @@ Rectangle {
                 Layout.preferredWidth: screen.desktop ? 360 : -1
                 Layout.fillWidth: !screen.desktop
                 Layout.alignment: Qt.AlignTop
-                controller: controller
+                controller: screen.controller
             }
             BatchResultsPane {
                 objectName: "resultsPane"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                controller: controller
+                controller: screen.controller
                 onOpen: id => screen.openDetail(id)
                 onResolve: id => screen.openSuspectResolver(id)
             }

@@ -41,39 +41,11 @@ Item {
             cache: false
         }
 
-        Canvas {
-            id: quad
+        PaperQuadPainter {
+            objectName: "quad"
             anchors.fill: parent
-            property var points: editor.corners
-            property color stroke: editor.tokens.warning
-            onPointsChanged: requestPaint()
-            onStrokeChanged: requestPaint()
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                const p = points
-                if (!p || p.length !== 4)
-                    return
-                ctx.beginPath()
-                ctx.rect(0, 0, width, height)
-                ctx.moveTo(p[0].x * width, p[0].y * height)
-                for (let i = 1; i < 4; ++i)
-                    ctx.lineTo(p[i].x * width, p[i].y * height)
-                ctx.closePath()
-                ctx.fillRule = Qt.OddEvenFill
-                ctx.fillStyle = Qt.rgba(0, 0, 0, 0.45)
-                ctx.fill()
-                ctx.beginPath()
-                ctx.moveTo(p[0].x * width, p[0].y * height)
-                for (let j = 1; j < 4; ++j)
-                    ctx.lineTo(p[j].x * width, p[j].y * height)
-                ctx.closePath()
-                ctx.lineWidth = 2.0
-                ctx.strokeStyle = stroke
-                ctx.stroke()
-            }
+            points: editor.corners
+            color: editor.tokens.warning
         }
 
         Repeater {
@@ -167,8 +139,16 @@ Item {
                         // Box units to image pixels; the lens spans 116 / 2.5 box units.
                         const k = preview.sourceSize.width / editor.box.width
                         const span = 116 / 2.5
-                        ctx.drawImage(image, (spot.x - span / 2) * k, (spot.y - span / 2) * k, span * k, span * k,
-                                      0, 0, 116, 116)
+                        // The source square cut to the image; the lens keeps the cut part's place.
+                        const sx = (spot.x - span / 2) * k, sy = (spot.y - span / 2) * k, sw = span * k
+                        const x0 = Math.max(0, sx), y0 = Math.max(0, sy)
+                        const x1 = Math.min(preview.sourceSize.width, sx + sw)
+                        const y1 = Math.min(preview.sourceSize.height, sy + sw)
+                        if (x1 > x0 && y1 > y0) {
+                            const d = 116 / sw
+                            ctx.drawImage(image, x0, y0, x1 - x0, y1 - y0, (x0 - sx) * d, (y0 - sy) * d,
+                                          (x1 - x0) * d, (y1 - y0) * d)
+                        }
                     }
                     ctx.restore()
                 }

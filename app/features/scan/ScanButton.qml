@@ -39,12 +39,13 @@ Button {
     }
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+        id: content
+        // From the label's own width, so a narrower button cuts the label instead of looping its layout.
+        readonly property real spinnerPart: button.busyIndicator ? 24 : 0
+        implicitWidth: label.implicitWidth + spinnerPart
+        implicitHeight: Math.max(label.implicitHeight, 16)
         Row {
-            id: row
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width)
             spacing: 8
             opacity: button.enabled || button.kind === "filled" ? 1 : 0.45
             BusyIndicator {
@@ -63,11 +64,12 @@ Button {
                 }
             }
             Text {
+                id: label
                 text: button.text
                 font: button.font
                 color: button.contentColor
                 elide: Text.ElideRight
-                width: Math.min(implicitWidth, button.availableWidth - (button.busyIndicator ? 24 : 0))
+                width: Math.max(0, Math.min(implicitWidth, content.width - content.spinnerPart))
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

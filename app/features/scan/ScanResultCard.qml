@@ -21,38 +21,47 @@ VelumoCard {
         width: parent.width - 32
         spacing: 10
 
-        RowLayout {
+        Item {
             Layout.fillWidth: true
+            implicitHeight: Math.max(headerText.implicitHeight, msPill.implicitHeight)
             Text {
-                Layout.fillWidth: true
+                id: headerText
+                anchors.left: parent.left
+                anchors.right: msPill.left
+                anchors.verticalCenter: parent.verticalCenter
                 text: "Okuma Sonucu"
                 font.weight: Font.ExtraBold
                 font.pixelSize: 15
                 color: card.tokens.textPrimary
+                elide: Text.ElideRight
             }
             MicroStatusPill {
+                id: msPill
+                objectName: "msPill"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: implicitWidth
                 label: card.result.msLabel || ""
                 tone: PillTone.ok
             }
         }
 
-        RowLayout {
+        Row {
+            id: figures
             Layout.fillWidth: true
-            spacing: 6
             Repeater {
                 model: [
-                    { label: "İşaretli", value: card.result.marked, color: card.tokens.info },
-                    { label: "Boş", value: card.result.empty, color: card.tokens.textMuted },
-                    { label: "Doğru", value: card.result.correct, color: card.tokens.success },
-                    { label: "Net", value: card.result.net, color: card.tokens.accent }
+                    { label: "İşaretli", key: "marked", color: card.tokens.info },
+                    { label: "Boş", key: "empty", color: card.tokens.textMuted },
+                    { label: "Doğru", key: "correct", color: card.tokens.success },
+                    { label: "Net", key: "net", color: card.tokens.accent }
                 ]
                 delegate: Column {
                     required property var modelData
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    width: figures.width / 4
                     Text {
-                        objectName: "figure" + modelData.label
-                        text: modelData.value || "0"
+                        objectName: "figure" + modelData.key
+                        text: card.result[modelData.key] || "0"
                         font.pixelSize: 18
                         font.weight: Font.ExtraBold
                         color: modelData.color

@@ -108,7 +108,7 @@ Rectangle {
                 active: screen.desktop && controller.hasImage
                 sourceComponent: ScanStageView {
                     objectName: "stage"
-                    controller: controller
+                    controller: screen.controller
                     desktop: true
                 }
             }
@@ -116,7 +116,7 @@ Rectangle {
                 objectName: "sidePanel"
                 Layout.preferredWidth: 340
                 Layout.fillHeight: true
-                controller: controller
+                controller: screen.controller
                 onFlatten: controller.startFlatten()
                 onRead: screen.handleRead()
                 onOpenDetail: id => screen.openDetail(id)
@@ -137,14 +137,14 @@ Rectangle {
                 active: !screen.desktop && controller.hasImage
                 sourceComponent: ScanStageView {
                     objectName: "stage"
-                    controller: controller
+                    controller: screen.controller
                     desktop: false
                 }
             }
             MobileScanDock {
                 objectName: "dock"
                 Layout.fillWidth: true
-                controller: controller
+                controller: screen.controller
                 screenHeight: screen.height
                 onFlatten: controller.startFlatten()
                 onRead: screen.handleRead()
