@@ -3,13 +3,23 @@
 #include "design_system/components/pill_tone.h"
 #include "scan_texts.h"
 
+#include <QLocale>
 #include <algorithm>
 
 namespace batch_rows {
 
+QString searchKey(const QString& text) {
+    // Turkish names are printed and typed in capitals as often as not: "YILDIZ" must find "Yıldız"
+    // and "yildiz". Lower-cased the Turkish way (I → ı, İ → i), then ı and i count as one letter.
+    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    QString key = turkish.toLower(text.trimmed());
+    key.replace(QChar(0x0131), u'i');
+    return key;
+}
+
 QList<OmrSheetResult> filteredRows(const QList<OmrSheetResult>& rows, const QList<OmrSheetResult>& stored,
                                    BatchFilter filter, const QString& searchText) {
-    const QString query = searchText.trimmed().toLower();
+    const QString query = searchKey(searchText);
     QHash<QString, qsizetype> storedIndex;
     for (qsizetype i = stored.size() - 1; i >= 0; --i) {
         storedIndex.insert(stored[i].id, i); // the first result with an id wins
@@ -20,8 +30,8 @@ QList<OmrSheetResult> filteredRows(const QList<OmrSheetResult>& rows, const QLis
         const OmrSheetResult& current = found == storedIndex.constEnd() ? row : stored[*found];
         const bool matchesFilter = filter == BatchFilter::all || (filter == BatchFilter::ok && !current.hasSuspects()) ||
                                    (filter == BatchFilter::suspect && current.hasSuspects());
-        const bool matchesQuery = query.isEmpty() || current.studentName.toLower().contains(query) ||
-                                  current.studentNumber.toLower().contains(query);
+        const bool matchesQuery = query.isEmpty() || searchKey(current.studentName).contains(query) ||
+                                  searchKey(current.studentNumber).contains(query);
         if (matchesFilter && matchesQuery) {
             out.append(current);
         }

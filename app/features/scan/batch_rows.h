@@ -12,9 +12,12 @@ enum class BatchFilter { all, ok, suspect };
 
 namespace batch_rows {
 
+// The text a search compares: trimmed, lower-cased the Turkish way, dotted and dotless i alike.
+QString searchKey(const QString& text);
+
 // Each row replaced by the stored result with its id (edits and resolutions made elsewhere show),
-// then kept when the filter matches and, for a non-empty query (trimmed, lower-cased), when the
-// lower-cased name or number contains it.
+// then kept when the filter matches and, for a non-empty query, when the name's or the number's
+// search key contains the query's.
 QList<OmrSheetResult> filteredRows(const QList<OmrSheetResult>& rows, const QList<OmrSheetResult>& stored,
                                    BatchFilter filter, const QString& searchText);
 

@@ -91,9 +91,9 @@ QVariantList BatchScanController::tiles() const {
     }
     // Files that gave no result are listed after the rows, under "Tümü" only, found by their name.
     if (m_filter == BatchFilter::all) {
-        const QString query = m_searchText.trimmed().toLower();
+        const QString query = batch_rows::searchKey(m_searchText);
         for (const auto& [fileName, message] : m_failures) {
-            if (query.isEmpty() || fileName.toLower().contains(query)) {
+            if (query.isEmpty() || batch_rows::searchKey(fileName).contains(query)) {
                 out << batch_rows::failureTile(fileName, message);
             }
         }
@@ -180,10 +180,12 @@ void BatchScanController::finishRun(int run) {
     Q_UNUSED(run);
     m_elapsedMs = nowMs() - m_startedAtMs;
     const int added = static_cast<int>(m_rows.size());
+    // Not scanning before the store is told: its listeners (this screen among them) may act on the
+    // notification, and a second stop or start must see the batch over.
+    m_scanning = false;
     if (m_store) {
         m_store->addResults(m_rows);
     }
-    m_scanning = false;
     emit changed();
     emit finished(added);
 }
