@@ -19,6 +19,7 @@ public:
         if (!m_owner || m_owner->m_saveFolder.isEmpty()) {
             co_return std::nullopt;
         }
+        QDir().mkpath(m_owner->m_saveFolder);
         co_return QDir(m_owner->m_saveFolder).filePath(suggestedName + u'.' + extension);
     }
 
