@@ -64,17 +64,17 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             visible: count > 0
-            model: pane.controller.tiles
+            model: pane.controller.tileModel
             boundsBehavior: Flickable.StopAtBounds
             delegate: Column {
                 id: row
-                required property var modelData
+                required property var tileData
                 required property int index
                 width: list.width
                 VelumoDivider { width: parent.width; visible: row.index > 0 }
                 BatchResultTile {
                     width: parent.width
-                    tileData: row.modelData
+                    tileData: row.tileData
                     onOpen: id => pane.open(id)
                     onResolve: id => pane.resolve(id)
                 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 qint64 nowMs() {
@@ -31,7 +32,10 @@ void BatchScanController::setStore(VelumoStore* store) {
     m_store = store;
     if (m_store) {
         // Rows show the stored version of each result (resolutions and edits made elsewhere).
-        connect(m_store, &VelumoStore::changed, this, &BatchScanController::changed);
+        connect(m_store, &VelumoStore::changed, this, [this] {
+            refreshTiles();
+            emit changed();
+        });
     }
     emit storeChanged();
     emit changed();
@@ -56,6 +60,7 @@ void BatchScanController::setFilter(int filter) {
         return;
     }
     m_filter = static_cast<BatchFilter>(filter);
+    refreshTiles();
     emit changed();
 }
 
@@ -64,6 +69,7 @@ void BatchScanController::setSearchText(const QString& text) {
         return;
     }
     m_searchText = text;
+    refreshTiles();
     emit changed();
 }
 
@@ -99,6 +105,21 @@ QVariantList BatchScanController::tiles() const {
         }
     }
     return out;
+}
+
+void BatchScanController::notifySoon() {
+    if (m_changePending) {
+        return;
+    }
+    m_changePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_changePending = false;
+        emit changed();
+    });
+}
+
+void BatchScanController::refreshTiles() {
+    m_tileModel.reset(tiles());
 }
 
 QString BatchScanController::emptyText() const {
@@ -137,6 +158,7 @@ QCoro::Task<void> BatchScanController::_scanDirectory(QString folder) {
     m_failed = 0;
     m_notice = files.isEmpty() ? std::optional<QString>(QStringLiteral("Desteklenen dosya yok")) : std::nullopt;
     m_scanning = !files.isEmpty();
+    refreshTiles();
     emit changed();
     if (files.isEmpty()) {
         co_return;
@@ -158,16 +180,25 @@ QCoro::Task<void> BatchScanController::_scanDirectory(QString folder) {
         m_processed = entry.index;
         m_total = entry.total;
         m_elapsedMs = nowMs() - m_startedAtMs;
+        // The list grows by this one tile when it passes the filter and the search.
+        const QString query = batch_rows::searchKey(m_searchText);
         if (entry.result) {
             m_sourcePaths.insert(entry.result->id, entry.path);
             m_rows.append(*entry.result);
+            const QList<OmrSheetResult> shown = batch_rows::filteredRows({*entry.result}, {}, m_filter, m_searchText);
+            if (!shown.isEmpty()) {
+                m_tileModel.insert(m_tileModel.resultTiles(), batch_rows::resultTile(shown.first(), m_sourcePaths));
+            }
         } else {
             ++m_failed;
             const QString message = entry.failureMessage().isEmpty() ? QStringLiteral("Dosya okunamadı.")
                                                                      : entry.failureMessage();
             m_failures.append({entry.fileName, message});
+            if (m_filter == BatchFilter::all && (query.isEmpty() || batch_rows::searchKey(entry.fileName).contains(query))) {
+                m_tileModel.insert(m_tileModel.rowCount(), batch_rows::failureTile(entry.fileName, message));
+            }
         }
-        emit changed();
+        notifySoon();
         co_await ++it;
     }
     if (!self || self->m_run != run) {

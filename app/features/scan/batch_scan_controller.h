@@ -8,6 +8,7 @@
 
 #include "app/bootstrap/velumo_store.h"
 #include "batch_rows.h"
+#include "batch_tile_model.h"
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 
 #include <QCoro/QCoroTask>
@@ -46,6 +47,8 @@ class BatchScanController : public QObject {
     Q_PROPERTY(int workerCount READ workerCount CONSTANT)
     Q_PROPERTY(QVariantList filterSegments READ filterSegments NOTIFY changed)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    // The same tiles as a model for the list, growing a tile at a time during a batch.
+    Q_PROPERTY(QAbstractItemModel* tileModel READ tileModel CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
     Q_PROPERTY(int statusTone READ statusTone NOTIFY changed)
@@ -87,6 +90,7 @@ public:
     QVariantList filterSegments() const;
     QList<OmrSheetResult> _filteredRows() const;
     QVariantList tiles() const;
+    QAbstractItemModel* tileModel() { return &m_tileModel; }
     QString emptyText() const;
     QString statusLabel() const;
     int statusTone() const;
@@ -115,6 +119,11 @@ signals:
 
 private:
     void finishRun(int run);
+    // The reports of one batch arrive together: the screen is told once, after the scanner has
+    // started the next engines, so its rebuild never holds them up.
+    void notifySoon();
+    // The model anew from the rows, the failures, the filter and the search.
+    void refreshTiles();
     std::shared_ptr<BatchFolderScannerSource> scanner();
 
     QPointer<VelumoStore> m_store;
@@ -139,4 +148,6 @@ private:
     std::optional<QString> m_notice;
     BatchFilter m_filter = BatchFilter::all;
     QString m_searchText;
+    BatchTileModel m_tileModel;
+    bool m_changePending = false;
 };

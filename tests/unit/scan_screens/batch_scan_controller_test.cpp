@@ -59,7 +59,14 @@ TEST_F(BatchControllerTest, AFolderWithAnUnreadableFileEndsWithItsFiguresAndOneS
     addBroken();
     QSignalSpy storeChanges(&store, &VelumoStore::changed);
     QList<int> seenProcessed;
-    QObject::connect(&controller, &BatchScanController::changed, [&] { seenProcessed << controller.processed(); });
+    int modelMismatches = 0;
+    QObject::connect(&controller, &BatchScanController::changed, [&] {
+        seenProcessed << controller.processed();
+        // The list's model grows a tile at a time and always shows what a rebuild would.
+        if (qobject_cast<BatchTileModel*>(controller.tileModel())->tiles() != controller.tiles()) {
+            ++modelMismatches;
+        }
+    });
     scan_tests::awaitVoid(controller._scanDirectory(folder));
 
     EXPECT_FALSE(controller.scanning());
@@ -71,7 +78,9 @@ TEST_F(BatchControllerTest, AFolderWithAnUnreadableFileEndsWithItsFiguresAndOneS
     EXPECT_EQ(controller.statusLabel(), QStringLiteral("Tamamlandı ✓"));
     EXPECT_EQ(storeChanges.count(), 1);
     EXPECT_EQ(store.results().size(), 3);
-    EXPECT_TRUE(seenProcessed.contains(1)) << "the figures grow file by file";
+    EXPECT_TRUE(std::any_of(seenProcessed.cbegin(), seenProcessed.cend(), [](int n) { return n > 0 && n < 4; }))
+        << "the figures grow during the scan";
+    EXPECT_EQ(modelMismatches, 0);
     EXPECT_EQ(controller.filterSegments()[0].toMap()["label"].toString(), QStringLiteral("Tümü (3)"));
 
     // The unreadable file shows why on its own tile, after the rows, under "Tümü" only.
@@ -86,6 +95,7 @@ TEST_F(BatchControllerTest, AFolderWithAnUnreadableFileEndsWithItsFiguresAndOneS
     }
     controller.setSearchText(QStringLiteral("BOZUK"));
     EXPECT_EQ(controller.tiles().size(), 1);
+    EXPECT_EQ(controller.tileModel()->rowCount(), 1);
     controller.setSearchText(QString());
     controller.setFilter(static_cast<int>(BatchFilter::ok));
     for (const QVariant& t : controller.tiles()) {
