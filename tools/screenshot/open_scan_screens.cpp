@@ -2,6 +2,8 @@
 // flat|overlay for the stage view), `batch` (scans --folder itself), `camera`, `hub` and `export`.
 #include "screenshot_openers.h"
 
+#include "app/features/scan/scan_dialogs.h"
+
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
@@ -24,13 +26,16 @@ bool openSingle(ScreenshotContext& context, QString* error) {
     const QString image = context.options.image.isEmpty() ? QString() : QDir().absoluteFilePath(context.options.image);
     QVariant page;
     QMetaObject::invokeMethod(context.root, "openSingleImage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, image));
-    QObject* controller = controllerOf(topPage(context));
+    QObject* screen = topPage(context);
+    QObject* controller = controllerOf(screen);
     if (!controller) {
         *error = QStringLiteral("Tekil okuma ekranı açılamadı.");
         return false;
     }
     if (image.isEmpty()) {
-        return true; // the empty screen
+        // The empty screen as after a cancelled first pick: nobody is there to answer a real dialog.
+        screen->setProperty("presetDialogs", QVariant::fromValue(new PresetDialogs(screen)));
+        return waitUntil([controller] { return !controller->property("busy").toBool(); }, 5000);
     }
     const auto idle = [controller] {
         return controller->property("hasDetection").toBool() && !controller->property("busy").toBool();
