@@ -106,7 +106,6 @@ void SingleImageScanController::setEngineDir(const QString& dir) {
 
 std::shared_ptr<ISingleImageScanPort> SingleImageScanController::port() {
     if (m_port) {
-        m_portGiven = true;
         return m_port;
     }
     const QString dir = m_engineDir.isEmpty() ? QString() : QDir::current().absoluteFilePath(m_engineDir);

@@ -88,7 +88,10 @@ public:
     static QSize _probeImageSize(const QString& path);
 
     // Tests give their own picker and source.
-    void setPort(std::shared_ptr<ISingleImageScanPort> port) { m_port = std::move(port); }
+    void setPort(std::shared_ptr<ISingleImageScanPort> port) {
+        m_port = std::move(port);
+        m_portGiven = m_port != nullptr;
+    }
 
     VelumoStore* store() const { return m_store; }
     void setStore(VelumoStore* store);
