@@ -46,6 +46,16 @@ Item {
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }
+            // Rounds the thumbnail's corners: a ring in the list's own colour over them.
+            Rectangle {
+                visible: thumb.visible
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: 13
+                color: "transparent"
+                border.width: 3
+                border.color: tile.tokens.surface
+            }
             Text {
                 objectName: "badge"
                 anchors.centerIn: parent
