@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Velumo.DesignSystem
 import Velumo.Features.Export
+import Velumo.Features.Scan
 
 // The one place where the store's results become a file (CSV, JSON, Sekonic DAT) or go to the
 // service. The page that opens it owns the controller, so outcomes show on that page.
@@ -73,9 +74,12 @@ VelumoBottomSheet {
             tone: sheet.tokens.warning
             onTapped: sheet.exporter.startExport("dat")
         }
-        VelumoFilledButton {
+        ScanButton {
             objectName: "sendButton"
             Layout.fillWidth: true
+            kind: "filled"
+            tone: sheet.tokens.accent
+            iconName: "cloudUpload"
             text: "Servise Gönder"
             onClicked: {
                 sheet.close()

@@ -34,10 +34,10 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                VelumoIcon {
+                ScanIcon {
                     Layout.preferredWidth: 22
                     Layout.preferredHeight: 22
-                    name: "clipboard"
+                    name: "folder"
                     size: 22
                     color: pane.tokens.info
                 }
@@ -61,6 +61,7 @@ ColumnLayout {
                     kind: "filled"
                     tone: pane.tokens.accent
                     text: pane.controller.scanning ? "Okunuyor..." : "Klasör Seç"
+                    iconName: "folder"
                     enabled: !pane.controller.scanning
                     onClicked: pane.controller.pickAndScan()
                 }
@@ -70,6 +71,7 @@ ColumnLayout {
                     kind: "outlined"
                     tone: pane.tokens.info
                     text: "Test Klasörü"
+                    iconName: "sparkle"
                     enabled: !pane.controller.scanning
                     onClicked: pane.controller.scanSampleFolder()
                 }

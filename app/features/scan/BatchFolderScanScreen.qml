@@ -82,7 +82,10 @@ Rectangle {
                 kind: "text"
                 tone: screen.tokens.textPrimary
                 compact: !screen.desktop
-                text: "Dışa Aktar"
+                text: screen.desktop ? "Dışa Aktar" : ""
+                iconName: "download"
+                ToolTip.visible: !screen.desktop && hovered
+                ToolTip.text: "Dışa Aktar"
                 onClicked: screen.openExportSheet()
             }
             ScanButton {
@@ -91,7 +94,10 @@ Rectangle {
                 kind: "filled"
                 tone: screen.tokens.accent
                 compact: !screen.desktop
-                text: screen.desktop ? "Servise Gönder" : "Gönder"
+                text: screen.desktop ? "Servise Gönder" : ""
+                iconName: "send"
+                ToolTip.visible: !screen.desktop && hovered
+                ToolTip.text: "Servise Gönder"
                 onClicked: exporter.startWebhookSync()
             }
         }

@@ -56,13 +56,14 @@ Item {
                 border.width: 3
                 border.color: tile.tokens.surface
             }
-            Text {
+            ScanIcon {
                 objectName: "badge"
                 anchors.centerIn: parent
                 visible: !thumb.visible
-                text: tile.tileData.failed ? "!" : "▤"
-                font.pixelSize: 20
-                font.bold: true
+                width: 22
+                height: 22
+                size: 22
+                name: tile.tileData.failed ? "warning" : "document"
                 color: tile.tileData.failed ? tile.tokens.warning : tile.tokens.info
             }
         }

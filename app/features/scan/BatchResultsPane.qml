@@ -45,11 +45,13 @@ Rectangle {
                 leftPadding: 34
                 text: pane.controller.searchText
                 onTextEdited: pane.controller.searchText = text
-                Text {
+                ScanIcon {
                     x: 12
+                    width: 16
+                    height: 16
+                    size: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "⌕"
-                    font.pixelSize: 16
+                    name: "search"
                     color: pane.tokens.textMuted
                 }
             }

@@ -42,14 +42,13 @@ Rectangle {
             width: parent.width - 48
             spacing: 14
 
-            Item {
+            ScanIcon {
                 Layout.alignment: Qt.AlignHCenter
-                implicitWidth: 52
-                implicitHeight: 52
-                // A video camera, crossed out.
-                Rectangle { x: 4; y: 15; width: 32; height: 22; radius: 5; color: "transparent"; border.width: 3; border.color: page.tokens.warning }
-                Rectangle { x: 38; y: 19; width: 10; height: 14; radius: 2; color: page.tokens.warning }
-                Rectangle { width: 62; height: 3.5; radius: 2; color: page.tokens.warning; anchors.centerIn: parent; rotation: 45 }
+                Layout.preferredWidth: 52
+                Layout.preferredHeight: 52
+                name: "cameraOff"
+                size: 52
+                color: page.tokens.warning
             }
             Text {
                 Layout.fillWidth: true
@@ -74,6 +73,7 @@ Rectangle {
                 kind: "filled"
                 tone: page.tokens.accent
                 text: "Galeriden Seç (Tekil Okuma)"
+                iconName: "photos"
                 onClicked: page.singleImage()
             }
             ScanButton {
@@ -82,6 +82,7 @@ Rectangle {
                 kind: "outlined"
                 tone: page.tokens.info
                 text: "Klasörden Toplu Okuma"
+                iconName: "folder"
                 onClicked: page.folder()
             }
         }

@@ -30,11 +30,11 @@ Item {
             width: parent.width - 48
             spacing: 12
 
-            VelumoIcon {
+            ScanIcon {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 56
                 Layout.preferredHeight: 56
-                name: "focusFrame"
+                name: "photos"
                 size: 56
                 color: empty.tokens.info
             }
@@ -61,6 +61,7 @@ Item {
                 kind: "filled"
                 tone: empty.tokens.accent
                 text: empty.busy ? empty.busyLabel : "Görsel Seç"
+                iconName: "search"
                 busyIndicator: empty.busy
                 enabled: !empty.busy
                 onClicked: empty.pick()

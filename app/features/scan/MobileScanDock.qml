@@ -150,6 +150,7 @@ Rectangle {
                 kind: "outlined"
                 tone: dock.tokens.info
                 text: "1. Düzleştir"
+                iconName: "crop"
                 enabled: dock.controller.canStep
                 onClicked: dock.flatten()
             }
@@ -160,6 +161,7 @@ Rectangle {
                 kind: "filled"
                 tone: dock.tokens.accent
                 text: "2. Oku"
+                iconName: "scan"
                 enabled: dock.controller.canStep
                 onClicked: dock.read()
             }
@@ -168,7 +170,8 @@ Rectangle {
                 visible: dock.controller.liveResultId !== ""
                 kind: "outlined"
                 tone: dock.tokens.accent
-                text: "↗"
+                text: ""
+                iconName: "openInNew"
                 ToolTip.visible: hovered
                 ToolTip.text: "Detay / Düzenle"
                 onClicked: dock.openDetail(dock.controller.liveResultId)

@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Velumo.DesignSystem
+import Velumo.Features.Scan
 
 // The scan screens' buttons in one place: "filled" (tone background, white text), "outlined" (tone
-// text, tone border at 60 %) and "text" (tone text only). Disabled buttons fade.
+// text, tone border at 60 %), "text" (tone text only) and "muted" (`surfaceMuted` with a `border`
+// line and `textPrimary` text). An icon stands before the label. Disabled buttons fade.
 Button {
     id: button
 
@@ -11,8 +13,10 @@ Button {
     property color tone: tokens.accent
     property bool compact: false
     property bool busyIndicator: false
+    property string iconName
     readonly property velumoTokens tokens: VelumoTokensX.velumo
-    readonly property color contentColor: kind === "filled" ? "white" : tone
+    readonly property color contentColor: kind === "filled" ? "white" : kind === "muted" ? tokens.textPrimary : tone
+    property color iconColor: contentColor
 
     leftPadding: compact ? 12 : 16
     rightPadding: compact ? 12 : 16
@@ -25,10 +29,12 @@ Button {
     background: Rectangle {
         radius: 12
         color: button.kind === "filled" ? (button.enabled ? button.tone : VelumoTheme.opacity(button.tone, 38))
+                                        : button.kind === "muted" ? button.tokens.surfaceMuted
                                         : button.pressed ? VelumoTheme.opacity(button.tone, 14)
                                         : button.hovered ? VelumoTheme.opacity(button.tone, 7) : "transparent"
-        border.width: button.kind === "outlined" ? 1 : 0
-        border.color: VelumoTheme.opacity(button.tone, button.enabled ? 60 : 25)
+        border.width: button.kind === "outlined" || button.kind === "muted" ? 1 : 0
+        border.color: button.kind === "muted" ? button.tokens.border
+                                              : VelumoTheme.opacity(button.tone, button.enabled ? 60 : 25)
         Rectangle {
             visible: button.kind === "filled"
             anchors.fill: parent
@@ -41,7 +47,7 @@ Button {
     contentItem: Item {
         id: content
         // From the label's own width, so a narrower button cuts the label instead of looping its layout.
-        readonly property real spinnerPart: button.busyIndicator ? 24 : 0
+        readonly property real spinnerPart: (button.busyIndicator ? 24 : 0) + (icon.visible ? 26 : 0)
         implicitWidth: label.implicitWidth + spinnerPart
         implicitHeight: Math.max(label.implicitHeight, 16)
         Row {
@@ -62,6 +68,16 @@ Button {
                     RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
                     Rectangle { width: 5; height: 5; radius: 2.5; color: button.tokens.accent; x: 5.5; y: -1 }
                 }
+            }
+            ScanIcon {
+                id: icon
+                visible: button.iconName !== "" && !button.busyIndicator
+                name: button.iconName
+                size: 18
+                width: 18
+                height: 18
+                color: button.iconColor
+                anchors.verticalCenter: parent.verticalCenter
             }
             Text {
                 id: label

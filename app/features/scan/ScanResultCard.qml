@@ -121,6 +121,7 @@ VelumoCard {
             kind: "outlined"
             tone: card.tokens.textPrimary
             text: "Detay / Düzenle"
+            iconName: "openInNew"
             onClicked: card.open(card.result.id)
         }
     }

@@ -67,6 +67,7 @@ Flickable {
                     kind: "outlined"
                     tone: panel.tokens.info
                     text: "1. Düzleştir"
+                    iconName: "crop"
                     enabled: panel.controller.canStep
                     onClicked: panel.flatten()
                 }
@@ -76,6 +77,7 @@ Flickable {
                     kind: "filled"
                     tone: panel.tokens.accent
                     text: "2. Oku"
+                    iconName: "scan"
                     enabled: panel.controller.canStep
                     onClicked: panel.read()
                 }
@@ -87,6 +89,7 @@ Flickable {
                         kind: "text"
                         tone: panel.tokens.textPrimary
                         text: "Otomatik"
+                        iconName: "autoFix"
                         enabled: panel.controller.canReset
                         onClicked: panel.controller.resetCorners()
                     }
@@ -96,6 +99,7 @@ Flickable {
                         kind: "text"
                         tone: panel.tokens.textPrimary
                         text: "Tüm Kare"
+                        iconName: "fullFrame"
                         enabled: !panel.controller.busy
                         onClicked: panel.controller.setFullFrameCorners()
                     }

@@ -74,7 +74,8 @@ Rectangle {
                 visible: controller.hasImage
                 kind: "text"
                 tone: screen.tokens.textPrimary
-                text: screen.desktop ? "Başka Görsel" : "⋯"
+                text: screen.desktop ? "Başka Görsel" : ""
+                iconName: "photos"
                 enabled: !controller.busy
                 onClicked: controller.startPick()
                 ToolTip.visible: !screen.desktop && hovered

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Velumo.DesignSystem
 import Velumo.Store
+import Velumo.Features.Scan
 
 // The one entry from the shell's scan button to the three ways of getting sheets in. Each button
 // closes the sheet first and then asks the root to push its screen (the root outlives the sheet).
@@ -16,56 +17,43 @@ VelumoBottomSheet {
 
     contentItem: RowLayout {
         spacing: 12
-        VelumoFilledButton {
+        ScanButton {
             objectName: "hubCamera"
             Layout.fillWidth: true
             Layout.preferredWidth: 1 // equal shares
+            kind: "filled"
+            tone: hub.tokens.accent
+            iconName: "camera"
             text: "Kamera"
             onClicked: {
                 hub.close()
                 hub.camera()
             }
         }
-        VelumoFilledButton {
+        ScanButton {
             objectName: "hubGallery"
             Layout.fillWidth: true
             Layout.preferredWidth: 1 // equal shares
+            kind: "filled"
+            tone: hub.tokens.info
+            iconName: "photos"
             text: "Galeri"
-            fill: hub.tokens.info
             onClicked: {
                 hub.close()
                 hub.gallery()
             }
         }
-        Button {
-            id: folderButton
+        ScanButton {
             objectName: "hubFolder"
             Layout.fillWidth: true
             Layout.preferredWidth: 1 // equal shares
+            kind: "muted"
+            iconName: "folder"
+            iconColor: hub.tokens.info
             text: "Klasör"
-            leftPadding: 16
-            rightPadding: 16
-            topPadding: 13
-            bottomPadding: 13
-            font.bold: true
-            font.pixelSize: 14
             onClicked: {
                 hub.close()
                 hub.folder()
-            }
-            background: Rectangle {
-                radius: 12
-                color: folderButton.pressed ? VelumoTheme.mix(hub.tokens.surfaceMuted, hub.tokens.textPrimary, 0.08)
-                                            : hub.tokens.surfaceMuted
-                border.width: 1
-                border.color: hub.tokens.border
-            }
-            contentItem: Text {
-                text: folderButton.text
-                font: folderButton.font
-                color: hub.tokens.textPrimary
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
             }
         }
     }
