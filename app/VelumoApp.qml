@@ -4,6 +4,8 @@ import Velumo.DesignSystem
 import Velumo.App.Views
 import Velumo.Store
 import Velumo.App
+import Velumo.Features.Scan
+import Velumo.Features.ScanHub
 
 // The root view: owns the one store for the whole run, applies its theme (animated over 200 ms), frames
 // the page navigator once with the window chrome and shows the shell as the navigator's first page.
@@ -27,13 +29,13 @@ Item {
         sheet.open()
         return sheet
     }
-    // The scan screens a section asks for; until a screen exists here, the scan hub stands in.
+    // The scan screen a section asks for by kind; anything else opens the scan hub.
     function openScanScreen(kind) {
-        if (kind === "gallery" && typeof app.openSingleImage === "function")
+        if (kind === "gallery")
             return app.openSingleImage("")
-        if (kind === "folder" && typeof app.openBatchScan === "function")
+        if (kind === "folder")
             return app.openBatchScan()
-        if (kind === "camera" && typeof app.openCamera === "function")
+        if (kind === "camera")
             return app.openCamera()
         return app.openScanHub()
     }
@@ -42,6 +44,27 @@ Item {
             return app.openSheetDetail(resultId)
         app.select(2)
         return null
+    }
+    // The one way to open the scan screens (the hub, the home screen's quick-scan bar, "Open with").
+    // With a path the single-image screen detects that file at once; without one it opens the picker.
+    function openSingleImage(path) {
+        return navigator.push(singleImagePage, path ? { initialPath: path } : { pickOnOpen: true })
+    }
+    function openBatchScan() {
+        return navigator.push(batchScanPage)
+    }
+    function openCamera() {
+        return navigator.push(cameraPage)
+    }
+    function _openDetail(resultId) {
+        if (typeof app.openSheetDetail === "function")
+            app.openSheetDetail(resultId)
+    }
+    function _openSuspectResolver(resultId) {
+        if (typeof app.openSuspectResolver === "function")
+            app.openSuspectResolver(resultId)
+        else
+            app._openDetail(resultId)
     }
     function openAbout() {
         return VelumoDialogs.showVelumoAboutDialog(app)
@@ -107,14 +130,43 @@ Item {
         id: scanHubComponent
         ScanHubSheet {
             onClosed: destroy()
-            onPageRequested: title => navigator.push(placeholderPage, { title: title })
+            onCamera: app.openCamera()
+            onGallery: app.openSingleImage("")
+            onFolder: app.openBatchScan()
         }
     }
 
     Component {
-        id: placeholderPage
-        PagePlaceholder {
+        id: singleImagePage
+        SingleImageScanScreen {
+            objectName: "singleImageScreen"
+            store: app.store
             onBack: navigator.pop()
+            onOpenDetail: resultId => app._openDetail(resultId)
+        }
+    }
+
+    Component {
+        id: batchScanPage
+        BatchFolderScanScreen {
+            objectName: "batchScanScreen"
+            store: app.store
+            onBack: navigator.pop()
+            onOpenDetail: resultId => app._openDetail(resultId)
+            onOpenSuspectResolver: resultId => app._openSuspectResolver(resultId)
+        }
+    }
+
+    // The camera page gives its place to the screen chosen on it, so going back from that screen
+    // returns to where the camera was chosen.
+    Component {
+        id: cameraPage
+        LiveCameraScanScreen {
+            objectName: "cameraScreen"
+            store: app.store
+            onBack: navigator.pop()
+            onReplaceWithSingleImage: navigator.replace(singleImagePage, { pickOnOpen: true })
+            onReplaceWithBatch: navigator.replace(batchScanPage)
         }
     }
 }

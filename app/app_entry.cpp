@@ -23,6 +23,9 @@ Q_IMPORT_QML_PLUGIN(Velumo_Features_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_ExamsPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_SessionPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_ScanPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_ScanHubPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_ExportPlugin)
 
 namespace velumo::app {
 

@@ -3,8 +3,8 @@
 #include "session_start_app.h"
 #include "view_window.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QQuickItem>
 
 #ifdef VELUMO_HOST_WIN32
@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
 #ifdef VELUMO_HOST_WIN32
     velumo::host::win32::attachConsole();
 #endif
-    QGuiApplication app(argc, argv);
+    // A widget application: the desktop's own file dialogs (QFileDialog) are widgets.
+    QApplication app(argc, argv);
     velumo::host::ViewWindow window(&velumo::host::startAppOnUserSession);
     if (!window.openWindow(QStringLiteral("Velumo"), QPoint(10, 10), QSize(1360, 840))) {
         return 1;

@@ -221,6 +221,8 @@ TestCase {
         keyClick(Qt.Key_Escape)
         while (app.navigator.depth > 1)
             app.navigator.pop(null)
+        // The page leaves with a transition; a press before it has gone lands on the page, not the shell.
+        tryCompare(app.navigator, "busy", false)
         app.select(0)
         tryVerify(() => findChild(shell.currentSection, "showAll"))
         mouseClick(findChild(shell.currentSection, "showAll"))

@@ -1,0 +1,26 @@
+#pragma once
+// Files for the scan screens' QML tests: folders of the repository's sample sheets (with an
+// unreadable file when asked) in a temporary folder that lives as long as the test program.
+
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class ScanTestFiles : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    // The path of a sample sheet of the repository.
+    Q_INVOKABLE QString samplePath(const QString& name) const;
+    // A new folder holding copies of the named samples, and "bozuk.jpg" (not an image) when asked.
+    Q_INVOKABLE QString makeFolder(const QStringList& samples, bool withBroken);
+    // A new empty folder.
+    Q_INVOKABLE QString emptyFolder();
+    Q_INVOKABLE bool exists(const QString& path) const;
+    Q_INVOKABLE qint64 fileSize(const QString& path) const;
+
+private:
+    QTemporaryDir m_root;
+    int m_count = 0;
+};
