@@ -4,6 +4,7 @@ import Velumo.DesignSystem
 import Velumo.App.Views
 import Velumo.Store
 import Velumo.App
+import Velumo.Features.Detail
 
 // The root view: owns the one store for the whole run, applies its theme (animated over 200 ms), frames
 // the page navigator once with the window chrome and shows the shell as the navigator's first page.
@@ -26,6 +27,10 @@ Item {
         const sheet = scanHubComponent.createObject(app, { store: app.store })
         sheet.open()
         return sheet
+    }
+    // Pushes the detail page of one result; the scan screens and the results list open it.
+    function openSheetDetail(resultId) {
+        return navigator.push(sheetDetailComponent, { store: app.store, resultId: resultId })
     }
     function openAbout() {
         return VelumoDialogs.showVelumoAboutDialog(app)
@@ -69,6 +74,7 @@ Item {
             onSelect: index => app.select(index)
             onScan: app.openScanHub()
             onAbout: app.openAbout()
+            onOpenDetail: resultId => app.openSheetDetail(resultId)
         }
     }
 
@@ -77,6 +83,13 @@ Item {
         ScanHubSheet {
             onClosed: destroy()
             onPageRequested: title => navigator.push(placeholderPage, { title: title })
+        }
+    }
+
+    Component {
+        id: sheetDetailComponent
+        SheetDetailScreen {
+            onBack: navigator.pop()
         }
     }
 

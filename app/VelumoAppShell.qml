@@ -2,6 +2,7 @@ import QtQuick
 import Velumo.DesignSystem
 import Velumo.Store
 import Velumo.App
+import Velumo.Features.Results
 
 // The shell: the sidebar from 1024 logical pixels of width, otherwise the compact header on top and the
 // bottom bar with the scan button. The section at `selectedIndex` fills the rest.
@@ -13,6 +14,7 @@ Item {
     signal select(int index)
     signal scan
     signal about
+    signal openDetail(string resultId)
 
     readonly property bool desktop: ResponsiveBreakpoints.isDesktop(width)
     readonly property alias currentSection: section.item
@@ -84,7 +86,10 @@ Item {
     }
     Component {
         id: resultsSection
-        SectionPlaceholder { title: "Sonuçlar"; store: shell.store }
+        ResultsScreen {
+            store: shell.store
+            onOpenDetail: resultId => shell.openDetail(resultId)
+        }
     }
     Component {
         id: settingsSection

@@ -18,6 +18,9 @@ Q_IMPORT_QML_PLUGIN(Velumo_DesignSystemPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_ChannelPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_App_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_ResultsPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_DetailPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_CornersPlugin)
 
 namespace velumo::app {
 

@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Velumo.DesignSystem
+import Velumo.Features.Corners
+
+// The full-screen corner editor. It changes nothing itself: it finishes with { corners: [8 numbers] }
+// (Apply), { corners: null } ("Otomatik Algıla", read with automatic detection) or undefined (closed).
+Page {
+    id: screen
+
+    required property string imagePath
+    property var paperCorners: null
+    signal finished(var outcome)
+
+    readonly property velumoTokens tokens: VelumoTokensX.velumo
+    readonly property bool desktop: ResponsiveBreakpoints.isDesktop(width)
+    readonly property alias editor: editor
+    readonly property alias canvas: canvas
+    readonly property alias snackBar: snack
+
+    function apply() { editor.apply() }
+    function autoDetect() { finished({ corners: null }) }
+    function close() { finished(undefined) }
+
+    background: Rectangle { color: "#05080F" }
+
+    CornerEditorState {
+        id: editor
+        initialCorners: screen.paperCorners
+        onApplied: corners => screen.finished({ corners: corners })
+        onRefused: snack.show("Köşeler kesişiyor. Lütfen dörtgeni düzeltin.", 4000)
+    }
+    SnackBar { id: snack }
+
+    // Learns the image's pixel size once; an undecodable file leaves it unknown.
+    Image {
+        id: probe
+        visible: false
+        asynchronous: true
+        autoTransform: true
+        source: screen.imagePath === "" ? "" : "file:" + screen.imagePath
+        onStatusChanged: if (status === Image.Ready) editor.imageSize = Qt.size(implicitWidth, implicitHeight)
+    }
+
+    header: ToolBar {
+        height: screen.desktop ? 68 : 56
+        background: Rectangle { color: screen.tokens.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 12
+            spacing: 6
+            ToolButton {
+                objectName: "closeButton"
+                text: "✕"
+                font.pixelSize: 18
+                Accessible.name: "Kapat"
+                onClicked: screen.close()
+                contentItem: Text { text: parent.text; font: parent.font; color: screen.tokens.textPrimary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text { Layout.fillWidth: true; text: "Köşeleri Düzelt"; font.bold: true; font.pixelSize: 17; color: screen.tokens.textPrimary; elide: Text.ElideRight }
+                Text {
+                    Layout.fillWidth: true
+                    visible: screen.desktop
+                    text: "Köşe noktalarını kağıdın 4 köşesine sürükleyin"
+                    font.pixelSize: 12
+                    color: screen.tokens.textMuted
+                    elide: Text.ElideRight
+                }
+            }
+            Repeater {
+                model: screen.desktop ? actions : []
+                ToolButton {
+                    required property var modelData
+                    objectName: modelData.name
+                    text: modelData.glyph + "  " + modelData.label
+                    Accessible.name: modelData.label
+                    onClicked: modelData.run()
+                    contentItem: Text { text: parent.text; color: screen.tokens.textPrimary; font.pixelSize: 13; font.weight: Font.DemiBold; verticalAlignment: Text.AlignVCenter }
+                }
+            }
+            ToolButton {
+                id: menuButton
+                objectName: "optionsMenuButton"
+                visible: !screen.desktop
+                text: "⋮"
+                font.pixelSize: 20
+                Accessible.name: "Köşe Seçenekleri"
+                ToolTip.visible: hovered
+                ToolTip.text: "Köşe Seçenekleri"
+                onClicked: menu.open()
+                contentItem: Text { text: parent.text; font: parent.font; color: screen.tokens.textPrimary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                Menu {
+                    id: menu
+                    y: menuButton.height
+                    Repeater {
+                        model: [actions[2], actions[1], actions[0]]
+                        MenuItem {
+                            required property var modelData
+                            text: modelData.glyph + "  " + modelData.label
+                            onTriggered: modelData.run()
+                        }
+                    }
+                }
+            }
+            VelumoFilledButton {
+                objectName: "applyButton"
+                text: screen.desktop ? "Uygula ve Yeniden Oku" : "Uygula"
+                iconName: ""
+                enabled: editor.hasImageSize
+                Accessible.name: text
+                topPadding: 10
+                bottomPadding: 10
+                onClicked: screen.apply()
+            }
+        }
+    }
+
+    readonly property var actions: [
+        { name: "undoButton", label: "Geri Al", glyph: "↶", run: () => editor.undo() },
+        { name: "fullPageButton", label: "Tam Sayfa", glyph: "⛶", run: () => editor.fullPage() },
+        { name: "autoButton", label: "Otomatik Algıla", glyph: "✦", run: () => screen.autoDetect() }
+    ]
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: !editor.hasImageSize
+        running: visible
+    }
+
+    FocusScope {
+        id: body
+        objectName: "editorBody"
+        anchors.fill: parent
+        visible: editor.hasImageSize
+        focus: true
+        Component.onCompleted: forceActiveFocus()
+        Keys.onPressed: event => { event.accepted = editor.handleKey(event.key, event.modifiers) }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                CornerAdjustCanvas {
+                    id: canvas
+                    objectName: "cornerCanvas"
+                    anchors.fill: parent
+                    anchors.margins: screen.desktop ? 24 : 10
+                    editor: editor
+                    imagePath: screen.imagePath
+                }
+            }
+            CornerAdjustFooter {
+                objectName: "cornerFooter"
+                Layout.fillWidth: true
+                editor: editor
+                desktop: screen.desktop
+            }
+        }
+    }
+}
