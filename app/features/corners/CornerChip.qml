@@ -24,7 +24,6 @@ Rectangle {
         color: chip.tokens.textPrimary
         font.pixelSize: 12
         font.weight: Font.DemiBold
-        font.features: { "tnum": 1 }
     }
     MouseArea {
         anchors.fill: parent

@@ -39,7 +39,6 @@ Rectangle {
             color: row.suspect ? row.red : row.tokens.textPrimary
             font.weight: Font.ExtraBold
             font.pixelSize: 14
-            font.features: { "tnum": 1 }
             elide: Text.ElideRight
             maximumLineCount: 1
         }

@@ -153,7 +153,7 @@ Page {
             width: screen.desktop ? (body.width - 20) * 5 / 11 : parent.width
             height: parent.height
             presenter: presenter
-            layer: screen.imageLayer
+            imageLayer: screen.imageLayer
             rescanning: presenter.rescanning
             onLayerRequested: value => screen.imageLayer = value
             onEditCorners: screen.openCornerEditor()

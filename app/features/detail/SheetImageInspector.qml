@@ -12,13 +12,13 @@ Rectangle {
 
     required property SheetDetailPresenter presenter
     // -1 until the user (or a re-read) picks a layer.
-    property int layer: -1
+    property int imageLayer: -1
     property bool rescanning: false
     signal layerRequested(int layer)
     signal editCorners
 
     readonly property velumoTokens tokens: VelumoTokensX.velumo
-    readonly property var state_: presenter.found ? presenter.inspector(layer, header.width) : ({})
+    readonly property var state_: presenter.found ? presenter.inspector(imageLayer, header.width) : ({})
     readonly property var corner: state_.corner || ({})
 
     radius: 18

@@ -28,7 +28,6 @@ ColumnLayout {
         VelumoOutlinedButton {
             objectName: "saveJson"
             text: "JSON Kaydet"
-            iconName: "save"
             Accessible.name: text
             onClicked: view.editor.saveJson(view.text, view.presenter.studentName)
         }

@@ -14,7 +14,17 @@ Rectangle {
     signal resolve
 
     readonly property velumoTokens tokens: VelumoTokensX.velumo
-    readonly property color bookletColor: tokens[card.bookletRole]
+    readonly property color bookletColor: roleColor(card.card.bookletRole)
+
+    function roleColor(role) {
+        switch (role) {
+        case "accent": return tokens.accent
+        case "info": return tokens.info
+        case "warning": return tokens.warning
+        case "success": return tokens.success
+        }
+        return tokens.textMuted
+    }
 
     implicitHeight: Math.max(64, content.implicitHeight + 24)
     radius: 16
@@ -22,7 +32,7 @@ Rectangle {
     border.color: current ? tokens.accent : tokens.border
     border.width: current ? 2 : 1
     Accessible.role: Accessible.Button
-    Accessible.name: card.studentName + ", " + card.statusLabel
+    Accessible.name: card.card.studentName + ", " + card.card.statusLabel
 
     MouseArea {
         anchors.fill: parent

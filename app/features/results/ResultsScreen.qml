@@ -77,7 +77,6 @@ FocusScope {
             VelumoOutlinedButton {
                 objectName: "exportButton"
                 text: "Dışa Aktar"
-                iconName: "download"
                 enabled: presenter.hasResults
                 focusPolicy: Qt.NoFocus
                 Accessible.name: text
@@ -86,7 +85,6 @@ FocusScope {
             VelumoFilledButton {
                 objectName: "syncButton"
                 text: "Servise Gönder"
-                iconName: "send"
                 enabled: presenter.hasResults
                 focusPolicy: Qt.NoFocus
                 Accessible.name: text
