@@ -20,6 +20,8 @@ FocusScope {
     readonly property alias presenter: presenter
     readonly property alias list: list
     property int currentIndex: 0
+    // The resolver sheet while one is shown.
+    property var activeResolver: null
 
     // Opens the resolver for the sheet's first open strip; null (nothing shown) without one.
     function showSuspectResolverSheet(resultId, choiceCount) {
@@ -30,6 +32,13 @@ FocusScope {
             sheet.destroy()
             return null
         }
+        activeResolver = sheet
+        sheet.closed.connect(() => {
+            if (activeResolver === sheet)
+                activeResolver = null
+            // Back to the list, so that the keys go on where they were.
+            screen.forceActiveFocus()
+        })
         sheet.open()
         return sheet
     }
