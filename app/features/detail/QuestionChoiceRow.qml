@@ -5,7 +5,7 @@ import Velumo.DesignSystem
 // One question: its number, one bubble per letter, the suspect pill on a suspect row and the "Boş"
 // chip. A bubble never clears itself: tapping the chosen one reports it again.
 Rectangle {
-    id: row
+    id: choiceRow
 
     required property var row      // question, label, choice (or null), suspect, kindLabel, listed
     required property var letters
@@ -24,7 +24,7 @@ Rectangle {
     border.color: current ? tokens.accent : suspect ? VelumoTheme.opacity(red, 45) : "transparent"
     border.width: current ? 2 : 1
     Accessible.role: Accessible.Row
-    Accessible.name: "Soru " + (row.row.question + 1)
+    Accessible.name: "Soru " + (choiceRow.row.question + 1)
 
     RowLayout {
         id: content
@@ -34,9 +34,9 @@ Rectangle {
         spacing: 8
 
         Text {
-            Layout.preferredWidth: row.compact ? 34 : 46
-            text: row.row.label
-            color: row.suspect ? row.red : row.tokens.textPrimary
+            Layout.preferredWidth: choiceRow.compact ? 34 : 46
+            text: choiceRow.row.label
+            color: choiceRow.suspect ? choiceRow.red : choiceRow.tokens.textPrimary
             font.weight: Font.ExtraBold
             font.pixelSize: 14
             elide: Text.ElideRight
@@ -47,24 +47,24 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 6
             Repeater {
-                model: row.letters
+                model: choiceRow.letters
                 Rectangle {
                     id: bubble
                     required property string modelData
                     required property int index
-                    readonly property bool selected: row.row.choice === index
-                    readonly property bool listed: row.suspect && row.row.listed.indexOf(index) >= 0
+                    readonly property bool selected: choiceRow.row.choice === index
+                    readonly property bool listed: choiceRow.suspect && choiceRow.row.listed.indexOf(index) >= 0
                     objectName: "bubble" + modelData
-                    width: row.bubble
-                    height: row.bubble
+                    width: choiceRow.bubble
+                    height: choiceRow.bubble
                     radius: width / 2
-                    color: selected ? (row.suspect ? row.red : row.tokens.accent)
-                                    : listed ? VelumoTheme.opacity(row.red, 22) : row.tokens.surfaceMuted
-                    border.color: selected ? (row.suspect ? row.red : row.tokens.info)
-                                           : listed ? row.red : row.tokens.border
+                    color: selected ? (choiceRow.suspect ? choiceRow.red : choiceRow.tokens.accent)
+                                    : listed ? VelumoTheme.opacity(choiceRow.red, 22) : choiceRow.tokens.surfaceMuted
+                    border.color: selected ? (choiceRow.suspect ? choiceRow.red : choiceRow.tokens.info)
+                                           : listed ? choiceRow.red : choiceRow.tokens.border
                     border.width: selected || listed ? 2 : 1
                     Accessible.role: Accessible.RadioButton
-                    Accessible.name: "Soru " + (row.row.question + 1) + " şık " + modelData
+                    Accessible.name: "Soru " + (choiceRow.row.question + 1) + " şık " + modelData
                     Accessible.checked: selected
                     Behavior on color { ColorAnimation { duration: 140 } }
                     Behavior on border.color { ColorAnimation { duration: 140 } }
@@ -73,29 +73,29 @@ Rectangle {
                     Text {
                         anchors.centerIn: parent
                         text: bubble.modelData
-                        color: bubble.selected ? "white" : bubble.listed ? row.red : row.tokens.textMuted
+                        color: bubble.selected ? "white" : bubble.listed ? choiceRow.red : choiceRow.tokens.textMuted
                         font.bold: true
                         font.pixelSize: 13
                     }
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: row.changeChoice(bubble.index)
+                        onClicked: choiceRow.changeChoice(bubble.index)
                     }
                 }
             }
             Rectangle {
-                visible: row.suspect
+                visible: choiceRow.suspect
                 width: kind.implicitWidth + 16
                 height: kind.implicitHeight + 8
                 radius: height / 2
-                color: VelumoTheme.opacity(row.red, 16)
-                border.color: VelumoTheme.opacity(row.red, 50)
+                color: VelumoTheme.opacity(choiceRow.red, 16)
+                border.color: VelumoTheme.opacity(choiceRow.red, 50)
                 Text {
                     id: kind
                     anchors.centerIn: parent
-                    text: row.row.kindLabel
-                    color: row.red
+                    text: choiceRow.row.kindLabel
+                    color: choiceRow.red
                     font.pixelSize: 11
                     font.bold: true
                 }
@@ -105,26 +105,26 @@ Rectangle {
         Rectangle {
             id: blank
             objectName: "blankChip"
-            readonly property bool selected: row.row.choice === null || row.row.choice === undefined
+            readonly property bool selected: choiceRow.row.choice === null || choiceRow.row.choice === undefined
             Layout.preferredWidth: blankLabel.implicitWidth + 18
             Layout.preferredHeight: 28
             radius: 8
-            color: selected ? row.tokens.surfaceMuted : "transparent"
-            border.color: row.tokens.border
+            color: selected ? choiceRow.tokens.surfaceMuted : "transparent"
+            border.color: choiceRow.tokens.border
             Accessible.role: Accessible.Button
-            Accessible.name: "Soru " + (row.row.question + 1) + " boş"
+            Accessible.name: "Soru " + (choiceRow.row.question + 1) + " boş"
             Text {
                 id: blankLabel
                 anchors.centerIn: parent
                 text: "Boş"
-                color: blank.selected ? row.tokens.info : row.tokens.textMuted
+                color: blank.selected ? choiceRow.tokens.info : choiceRow.tokens.textMuted
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
             }
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: row.changeChoice(null)
+                onClicked: choiceRow.changeChoice(null)
             }
         }
     }
