@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Velumo.DesignSystem
 import Velumo.Features.Corners
+import Velumo.App.Views
 
 // The full-screen corner editor. It changes nothing itself: it finishes with { corners: [8 numbers] }
 // (Apply), { corners: null } ("Otomatik Algıla", read with automatic detection) or undefined (closed).
@@ -51,13 +52,11 @@ Page {
             anchors.leftMargin: 8
             anchors.rightMargin: 12
             spacing: 6
-            ToolButton {
+            GlyphToolButton {
                 objectName: "closeButton"
-                text: "✕"
-                font.pixelSize: 18
+                glyph: "✕"
                 Accessible.name: "Kapat"
                 onClicked: screen.close()
-                contentItem: Text { text: parent.text; font: parent.font; color: screen.tokens.textPrimary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -74,26 +73,28 @@ Page {
             }
             Repeater {
                 model: screen.desktop ? actions : []
-                ToolButton {
+                GlyphToolButton {
                     required property var modelData
                     objectName: modelData.name
-                    text: modelData.glyph + "  " + modelData.label
+                    glyph: modelData.glyph + "  " + modelData.label
+                    implicitWidth: contentItem.implicitWidth + 24
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    cornerRadius: 12
                     Accessible.name: modelData.label
                     onClicked: modelData.run()
-                    contentItem: Text { text: parent.text; color: screen.tokens.textPrimary; font.pixelSize: 13; font.weight: Font.DemiBold; verticalAlignment: Text.AlignVCenter }
                 }
             }
-            ToolButton {
+            GlyphToolButton {
                 id: menuButton
                 objectName: "optionsMenuButton"
                 visible: !screen.desktop
-                text: "⋮"
+                glyph: "⋮"
                 font.pixelSize: 20
                 Accessible.name: "Köşe Seçenekleri"
                 ToolTip.visible: hovered
                 ToolTip.text: "Köşe Seçenekleri"
                 onClicked: menu.open()
-                contentItem: Text { text: parent.text; font: parent.font; color: screen.tokens.textPrimary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 Menu {
                     id: menu
                     y: menuButton.height

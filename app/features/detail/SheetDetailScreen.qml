@@ -5,6 +5,7 @@ import Velumo.DesignSystem
 import Velumo.Store
 import Velumo.Features.Detail
 import Velumo.Features.Corners
+import Velumo.App.Views
 
 // One sheet in full: images, identity, marks by section and the JSON form. The result is looked up
 // by id at every store change; every edit goes through the store.
@@ -86,13 +87,12 @@ Page {
             anchors.leftMargin: 8
             anchors.rightMargin: screen.presenter.found ? (screen.desktop ? 176 : 12) : 12
             spacing: 8
-            ToolButton {
+            GlyphToolButton {
                 objectName: "backButton"
-                text: "←"
+                glyph: "←"
                 font.pixelSize: 20
                 Accessible.name: "Geri"
                 onClicked: screen.back()
-                contentItem: Text { text: parent.text; font: parent.font; color: screen.tokens.textPrimary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Velumo.DesignSystem
 import Velumo.Features.Detail
+import Velumo.App.Views
 
 // The identity fields as chips; a chip the engine read from the form is tinted with the accent.
 Item {
@@ -52,23 +53,15 @@ Item {
         }
     }
 
-    ToolButton {
+    GlyphToolButton {
         id: editButton
         objectName: "editIdentity"
         anchors.right: parent.right
         anchors.verticalCenter: flow.verticalCenter
-        text: "✎"
-        font.pixelSize: 18
+        glyph: "✎"
         Accessible.name: "Kimlik bilgilerini düzenle"
         ToolTip.visible: hovered
         ToolTip.text: "Kimlik bilgilerini düzenle"
         onClicked: strip.edit()
-        contentItem: Text {
-            text: editButton.text
-            font: editButton.font
-            color: strip.tokens.textPrimary
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
     }
 }

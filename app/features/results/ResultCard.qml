@@ -14,6 +14,8 @@ Rectangle {
     signal resolve
 
     readonly property velumoTokens tokens: VelumoTokensX.velumo
+    // Narrow cards put the status under the chips instead of beside them.
+    readonly property bool narrow: width < 520
     readonly property color bookletColor: roleColor(card.card.bookletRole)
 
     function roleColor(role) {
@@ -99,13 +101,28 @@ Rectangle {
                         font.pixelSize: 12
                     }
                 }
+                Loader {
+                    active: card.narrow
+                    visible: active
+                    width: Math.min(implicitWidth, parent.width)
+                    sourceComponent: pillComponent
+                }
             }
         }
 
+        Loader {
+            active: !card.narrow
+            visible: active
+            Layout.maximumWidth: card.width * 0.45
+            sourceComponent: pillComponent
+        }
+    }
+
+    Component {
+        id: pillComponent
         MicroStatusPill {
             id: pill
             objectName: "statusPill"
-            Layout.maximumWidth: card.width * 0.45
             label: card.card.statusLabel
             tone: card.card.statusWarn ? PillTone.warn : PillTone.ok
             MouseArea {

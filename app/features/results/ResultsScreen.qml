@@ -34,8 +34,9 @@ FocusScope {
         }
         activeResolver = sheet
         sheet.closed.connect(() => {
-            if (activeResolver === sheet)
-                activeResolver = null
+            if (!screen || screen.activeResolver !== sheet)
+                return
+            screen.activeResolver = null
             // Back to the list, so that the keys go on where they were.
             screen.forceActiveFocus()
         })
@@ -69,14 +70,18 @@ FocusScope {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 20
+        anchors.margins: screen.width < 600 ? 14 : 20
         spacing: 16
 
-        RowLayout {
+        // On narrow windows the two buttons go under the title.
+        GridLayout {
             Layout.fillWidth: true
-            spacing: 10
+            columns: screen.width < 600 ? 2 : 3
+            columnSpacing: 10
+            rowSpacing: 10
             Text {
                 Layout.fillWidth: true
+                Layout.columnSpan: screen.width < 600 ? 2 : 1
                 text: "Sonuçlar"
                 color: screen.tokens.textPrimary
                 font.pixelSize: 28
@@ -103,6 +108,7 @@ FocusScope {
 
         VelumoPillSegmentedControl {
             objectName: "filterControl"
+            Layout.maximumWidth: parent.width
             segments: presenter.segments
             selected: presenter.filter
             onChanged: value => {
