@@ -66,12 +66,12 @@ Item {
         onWheel: event => view.setZoom(view.zoom * Math.pow(1.0015, event.angleDelta.y), event.point.position)
     }
 
-    Text {
+    VelumoIcon {
         objectName: "brokenImage"
         visible: view.broken
         anchors.centerIn: parent
-        text: "⊘"
-        font.pixelSize: 48
+        name: "brokenImage"
+        size: 48
         color: Qt.rgba(1, 1, 1, 0.54)
         Accessible.name: "Görüntü açılamadı"
     }

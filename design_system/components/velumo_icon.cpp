@@ -1,5 +1,7 @@
 #include "velumo_icon.h"
 
+#include "velumo_action_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -228,12 +230,18 @@ void VelumoIcon::setSize(double size) {
 }
 
 bool VelumoIcon::knows(const QString& name) {
-    return painters().count(name) > 0;
+    return painters().count(name) > 0 || velumoActionIconPainters().count(name) > 0;
 }
 
 void VelumoIcon::paintIcon(QPainter& painter, const QString& name, const QColor& color, double size) {
-    const auto it = painters().find(name);
-    if (it == painters().end() || size <= 0) {
+    auto it = painters().find(name);
+    if (it == painters().end()) {
+        it = velumoActionIconPainters().find(name);
+        if (it == velumoActionIconPainters().end()) {
+            return;
+        }
+    }
+    if (size <= 0) {
         return;
     }
     painter.save();

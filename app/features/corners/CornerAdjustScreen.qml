@@ -76,7 +76,8 @@ Page {
                 GlyphToolButton {
                     required property var modelData
                     objectName: modelData.name
-                    glyph: modelData.glyph + "  " + modelData.label
+                    iconName: modelData.icon
+                    label: modelData.label
                     implicitWidth: contentItem.implicitWidth + 24
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -101,9 +102,17 @@ Page {
                     Repeater {
                         model: [actions[2], actions[1], actions[0]]
                         MenuItem {
+                            id: item
                             required property var modelData
-                            text: modelData.glyph + "  " + modelData.label
+                            objectName: "menu" + modelData.name
+                            text: modelData.label
                             onTriggered: modelData.run()
+                            contentItem: Row {
+                                spacing: 10
+                                VelumoIcon { name: item.modelData.icon; size: 18; color: screen.tokens.textPrimary; anchors.verticalCenter: parent.verticalCenter }
+                                Text { text: item.text; color: screen.tokens.textPrimary; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                            }
+                            background: Rectangle { color: item.highlighted ? screen.tokens.surfaceMuted : screen.tokens.surface }
                         }
                     }
                 }
@@ -111,7 +120,7 @@ Page {
             VelumoFilledButton {
                 objectName: "applyButton"
                 text: screen.desktop ? "Uygula ve Yeniden Oku" : "Uygula"
-                iconName: ""
+                iconName: screen.desktop ? "refresh" : "check"
                 enabled: editor.hasImageSize
                 Accessible.name: text
                 topPadding: 10
@@ -122,9 +131,9 @@ Page {
     }
 
     readonly property var actions: [
-        { name: "undoButton", label: "Geri Al", glyph: "↶", run: () => editor.undo() },
-        { name: "fullPageButton", label: "Tam Sayfa", glyph: "⛶", run: () => editor.fullPage() },
-        { name: "autoButton", label: "Otomatik Algıla", glyph: "✦", run: () => screen.autoDetect() }
+        { name: "undoButton", label: "Geri Al", icon: "undo", run: () => editor.undo() },
+        { name: "fullPageButton", label: "Tam Sayfa", icon: "fullPage", run: () => editor.fullPage() },
+        { name: "autoButton", label: "Otomatik Algıla", icon: "autoDetect", run: () => screen.autoDetect() }
     ]
 
     BusyIndicator {
@@ -139,6 +148,8 @@ Page {
         anchors.fill: parent
         visible: editor.hasImageSize
         focus: true
+        // The body takes the keys as soon as it shows (it is hidden until the image size is known).
+        onVisibleChanged: if (visible) forceActiveFocus()
         Component.onCompleted: forceActiveFocus()
         Keys.onPressed: event => { event.accepted = editor.handleKey(event.key, event.modifiers) }
 

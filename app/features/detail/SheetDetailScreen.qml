@@ -185,7 +185,7 @@ Page {
                         anchors.fill: parent
                         anchors.leftMargin: 14
                         anchors.rightMargin: 14
-                        GlyphIcon { glyph: "▧"; color: screen.tokens.info; size: 16 }
+                        VelumoIcon { name: "image"; color: screen.tokens.info; size: 18 }
                         Text { Layout.fillWidth: true; text: "Form Görseli"; font.bold: true; font.pixelSize: 14; color: screen.tokens.textPrimary }
                         Text {
                             objectName: "imagePanelToggle"
@@ -236,7 +236,7 @@ Page {
                     expand: true
                     segments: [
                         { value: 0, label: "İşaret Formu", icon: "grid" },
-                        { value: 1, label: "JSON Çıktısı", icon: "clipboard" }
+                        { value: 1, label: "JSON Çıktısı", icon: "dataObject" }
                     ]
                     selected: screen.tab
                     onChanged: value => screen.tab = value

@@ -58,7 +58,7 @@ Item {
         objectName: "editIdentity"
         anchors.right: parent.right
         anchors.verticalCenter: flow.verticalCenter
-        glyph: "✎"
+        iconName: "edit"
         Accessible.name: "Kimlik bilgilerini düzenle"
         ToolTip.visible: hovered
         ToolTip.text: "Kimlik bilgilerini düzenle"

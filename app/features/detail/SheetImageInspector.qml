@@ -132,7 +132,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: pane.state_.showImage !== true
                 spacing: 8
-                GlyphIcon { glyph: "▣"; size: 40; color: pane.tokens.textMuted; anchors.horizontalCenter: parent.horizontalCenter }
+                VelumoIcon { name: "scanner"; size: 40; color: pane.tokens.textMuted; anchors.horizontalCenter: parent.horizontalCenter }
                 Text {
                     text: "Görüntü dosyası yok (Kamera simülasyonu)"
                     color: pane.tokens.textMuted

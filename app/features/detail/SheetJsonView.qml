@@ -21,13 +21,14 @@ ColumnLayout {
         VelumoFilledButton {
             objectName: "copyJson"
             text: "JSON Kopyala"
-            iconName: "clipboard"
+            iconName: "copy"
             Accessible.name: text
             onClicked: view.editor.copyText(view.text)
         }
         VelumoOutlinedButton {
             objectName: "saveJson"
             text: "JSON Kaydet"
+            iconName: "save"
             Accessible.name: text
             onClicked: view.editor.saveJson(view.text, view.presenter.studentName)
         }

@@ -91,6 +91,7 @@ FocusScope {
             VelumoOutlinedButton {
                 objectName: "exportButton"
                 text: "Dışa Aktar"
+                iconName: "download"
                 enabled: presenter.hasResults
                 focusPolicy: Qt.NoFocus
                 Accessible.name: text
@@ -99,6 +100,7 @@ FocusScope {
             VelumoFilledButton {
                 objectName: "syncButton"
                 text: "Servise Gönder"
+                iconName: "send"
                 enabled: presenter.hasResults
                 focusPolicy: Qt.NoFocus
                 Accessible.name: text
