@@ -80,6 +80,7 @@ FocusScope {
             columnSpacing: 10
             rowSpacing: 10
             Text {
+                objectName: "sectionTitle"
                 Layout.fillWidth: true
                 Layout.columnSpan: screen.width < 600 ? 2 : 1
                 text: "Sonuçlar"
