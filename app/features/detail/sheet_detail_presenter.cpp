@@ -19,21 +19,7 @@ QVariant nullVariant() {
 }
 } // namespace
 
-SheetDetailPresenter::SheetDetailPresenter(QObject* parent) : QObject(parent) {}
-
-void SheetDetailPresenter::setStore(VelumoStore* store) {
-    if (store == m_store) {
-        return;
-    }
-    if (m_store) {
-        disconnect(m_store, nullptr, this, nullptr);
-    }
-    m_store = store;
-    if (m_store) {
-        connect(m_store, &VelumoStore::changed, this, &SheetDetailPresenter::changed);
-    }
-    emit changed();
-}
+SheetDetailPresenter::SheetDetailPresenter(QObject* parent) : StorePresenter(parent) {}
 
 void SheetDetailPresenter::setResultId(const QString& id) {
     if (id == m_id) {

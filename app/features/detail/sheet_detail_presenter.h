@@ -3,19 +3,16 @@
 // every change: the title and summary, the engine pill, the identity chips, the mark view, the image
 // pane and the JSON text. `found` is false once the id is not (or no longer) in the store.
 
-#include "app/bootstrap/velumo_store.h"
+#include "store_presenter.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class SheetDetailPresenter : public QObject {
+class SheetDetailPresenter : public StorePresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(VelumoStore* store READ store WRITE setStore NOTIFY changed)
     Q_PROPERTY(QString resultId READ resultId WRITE setResultId NOTIFY changed)
     Q_PROPERTY(bool found READ found NOTIFY changed)
     Q_PROPERTY(QString studentName READ studentName NOTIFY changed)
@@ -34,8 +31,6 @@ class SheetDetailPresenter : public QObject {
 public:
     explicit SheetDetailPresenter(QObject* parent = nullptr);
 
-    VelumoStore* store() const { return m_store; }
-    void setStore(VelumoStore* store);
     QString resultId() const { return m_id; }
     void setResultId(const QString& id);
 
@@ -62,12 +57,8 @@ public:
     // layer, path, showImage, narrow, segments, corner (enabled, manual, label, tooltip).
     Q_INVOKABLE QVariantMap inspector(int layer, double headerWidth) const;
 
-signals:
-    void changed();
-
 private:
     std::optional<OmrSheetResult> current() const;
 
-    QPointer<VelumoStore> m_store;
     QString m_id;
 };

@@ -21,22 +21,7 @@ QVariantList looksToVariant(const QList<BubbleLook>& looks, const QStringList& l
 }
 } // namespace
 
-ResultsPresenter::ResultsPresenter(QObject* parent) : QObject(parent) {}
-
-void ResultsPresenter::setStore(VelumoStore* store) {
-    if (store == m_store) {
-        return;
-    }
-    if (m_store) {
-        disconnect(m_store, nullptr, this, nullptr);
-    }
-    m_store = store;
-    if (m_store) {
-        connect(m_store, &VelumoStore::changed, this, &ResultsPresenter::changed);
-    }
-    emit storeChanged();
-    emit changed();
-}
+ResultsPresenter::ResultsPresenter(QObject* parent) : StorePresenter(parent) {}
 
 void ResultsPresenter::setFilter(int filter) {
     if (filter == m_filter) {

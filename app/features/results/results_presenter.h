@@ -2,18 +2,15 @@
 // What the results screen and the suspect resolver show, built from the store at every change:
 // the filter segments, the cards of the results the filter keeps, and one sheet's resolver.
 
-#include "app/bootstrap/velumo_store.h"
+#include "app/features/detail/store_presenter.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class ResultsPresenter : public QObject {
+class ResultsPresenter : public StorePresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(VelumoStore* store READ store WRITE setStore NOTIFY storeChanged)
     // 0 all, 1 ok, 2 suspect.
     Q_PROPERTY(int filter READ filter WRITE setFilter NOTIFY changed)
     Q_PROPERTY(QVariantList segments READ segments NOTIFY changed)
@@ -26,8 +23,6 @@ class ResultsPresenter : public QObject {
 public:
     explicit ResultsPresenter(QObject* parent = nullptr);
 
-    VelumoStore* store() const { return m_store; }
-    void setStore(VelumoStore* store);
     int filter() const { return m_filter; }
     void setFilter(int filter);
     QVariantList segments() const;
@@ -44,11 +39,6 @@ public:
     // One card as the list shows it (also for tests).
     static QVariantMap cardOf(const OmrSheetResult& result);
 
-signals:
-    void storeChanged();
-    void changed();
-
 private:
-    QPointer<VelumoStore> m_store;
     int m_filter = 0;
 };

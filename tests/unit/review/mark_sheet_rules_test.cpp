@@ -1,16 +1,14 @@
 #include "app/features/detail/mark_sheet_rules.h"
 
+#include "review_fixtures.h"
+
 #include <gtest/gtest.h>
 
 using namespace MarkSheetRules;
 
 namespace {
 SuspectStrip strip(int question, SuspectKind kind, QList<int> choices = {}) {
-    SuspectStrip s;
-    s.questionIndex = question;
-    s.kind = kind;
-    s.choices = std::move(choices);
-    return s;
+    return makeStrip(question, kind, std::move(choices));
 }
 OmrSectionResult section(int index, QString name, int questionCount, ChoiceList choices) {
     OmrSectionResult s;

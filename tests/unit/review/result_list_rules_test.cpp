@@ -1,16 +1,14 @@
 #include "app/features/results/result_list_rules.h"
 
+#include "review_fixtures.h"
+
 #include <gtest/gtest.h>
 
 using namespace ResultListRules;
 
 namespace {
 SuspectStrip strip(int question, SuspectKind kind, QList<int> choices = {}) {
-    SuspectStrip s;
-    s.questionIndex = question;
-    s.kind = kind;
-    s.choices = std::move(choices);
-    return s;
+    return makeStrip(question, kind, std::move(choices));
 }
 OmrSheetResult result(QString number, QString booklet, QList<SuspectStrip> strips = {}) {
     OmrSheetResult r;
