@@ -7,7 +7,8 @@ import Velumo.Features.Results
 
 // The "Sonuçlar" section: every result of the store, narrowed by the filter, each opening its sheet;
 // the pill of an open strip opens the suspect resolver. Keys: Up and Down move through the list,
-// Enter opens the sheet, Space opens the resolver of the current card.
+// Enter opens the sheet, Space opens the resolver of the current card; a strip answered with a key is
+// followed by the sheet's next open strip, then by the next card that has one.
 FocusScope {
     id: screen
 
@@ -39,9 +40,26 @@ FocusScope {
             screen.activeResolver = null
             // Back to the list, so that the keys go on where they were.
             screen.forceActiveFocus()
+            if (sheet.answeredByKey)
+                Qt.callLater(screen.followSuspect, resultId, choiceCount)
         })
         sheet.open()
         return sheet
+    }
+
+    // After a keyboard answer: the same sheet's next open strip, else the next card with one.
+    function followSuspect(resultId, choiceCount) {
+        if (showSuspectResolverSheet(resultId, choiceCount) !== null)
+            return
+        const cards = presenter.cards
+        for (let i = 0; i < cards.length; ++i) {
+            const at = (currentIndex + 1 + i) % cards.length
+            if (cards[at].opensResolver) {
+                currentIndex = at
+                list.positionViewAtIndex(at, ListView.Contain)
+                return
+            }
+        }
     }
 
     focus: true

@@ -18,12 +18,12 @@ VelumoBottomSheet {
     // The strip as it stood at opening (ResultsPresenter.resolverFor).
     property var info: ({})
     readonly property bool hasStrip: info.questionIndex !== undefined
-    // Set once a button chose; the caller can open the next strip then.
-    property bool resolved: false
+    // Set once a key (not a button) chose: the list then goes on to the next open strip.
+    property bool answeredByKey: false
 
-    function choose(choice) {
+    function choose(choice, byKey) {
         edit.setChoice(resultId, null, info.questionIndex, choice)
-        resolved = true
+        answeredByKey = byKey === true
         close()
     }
 
@@ -41,10 +41,10 @@ VelumoBottomSheet {
             const letter = event.text.toUpperCase()
             const at = sheet.hasStrip ? sheet.info.letters.indexOf(letter) : -1
             if (at >= 0) {
-                sheet.choose(at)
+                sheet.choose(at, true)
                 event.accepted = true
             } else if (event.key === Qt.Key_Space || event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
-                sheet.choose(null)
+                sheet.choose(null, true)
                 event.accepted = true
             }
         }

@@ -120,39 +120,37 @@ TestCase {
         const screen = makeScreen()
         const store = screen.store
         screen.forceActiveFocus()
-        // Walk down to a card with an open strip, open its resolver with Space, answer with a letter.
-        let index = -1
+        // Walk down to the card with several open strips and open its resolver with Space.
+        const id = ReviewTesting.findResult(store, 2, -1)
         const cards = screen.presenter.cards
-        for (let i = 0; i < cards.length && index < 0; ++i)
-            if (cards[i].opensResolver)
-                index = i
+        let index = cards.findIndex(c => c.id === id)
         verify(index >= 0)
         for (let i = 0; i < index; ++i)
             keyClick(Qt.Key_Down)
         compare(screen.currentIndex, index)
-        const id = cards[index].id
-        const question = ReviewTesting.result(store, id).openStrips[0]
+        const open = ReviewTesting.result(store, id).openStrips
         keyClick(Qt.Key_Space)
-        const sheet = resolverOpen(screen)
-        verify(sheet !== null)
-        tryCompare(sheet, "opened", true)
+        tryVerify(() => screen.activeResolver !== null && screen.activeResolver.opened)
+
+        // A letter answers the first strip; the next strip of the sheet follows by itself.
         keyClick(Qt.Key_C)
-        tryVerify(() => screen.activeResolver === null)
-        compare(ReviewTesting.result(store, id).choices[question], 2)
-        // A second strip, if any, answered blank with Delete; Enter opens the sheet.
-        screen.forceActiveFocus()
-        if (ReviewTesting.result(store, id).openStrips.length > 0) {
-            const next = ReviewTesting.result(store, id).openStrips[0]
-            keyClick(Qt.Key_Space)
-            const again = resolverOpen(screen)
-            tryCompare(again, "opened", true)
+        compare(ReviewTesting.result(store, id).choices[open[0]], 2)
+        tryVerify(() => screen.activeResolver !== null && screen.activeResolver.opened
+                  && screen.activeResolver.info.questionIndex === open[1])
+        // Delete leaves the rest blank, one after the other.
+        for (let k = 1; k < open.length; ++k) {
+            tryVerify(() => screen.activeResolver !== null && screen.activeResolver.opened
+                      && screen.activeResolver.info.questionIndex === open[k])
             keyClick(Qt.Key_Delete)
-            tryVerify(() => screen.activeResolver === null)
-            compare(ReviewTesting.result(store, id).choices[next], null)
-            screen.forceActiveFocus()
+            tryVerify(() => ReviewTesting.result(store, id).choices[open[k]] === null)
         }
+        tryVerify(() => screen.activeResolver === null)
+        compare(ReviewTesting.result(store, id).openStrips.length, 0)
+        // Then the next card with an open strip becomes the current one, and Enter opens it.
+        const next = screen.presenter.cards[screen.currentIndex]
+        verify(next.opensResolver || screen.presenter.cards.every(c => !c.opensResolver))
         keyClick(Qt.Key_Return)
-        compare(screen.opened, [id])
+        compare(screen.opened, [next.id])
     }
 
     function test_resolver_offers_the_active_templates_letters() {
