@@ -53,18 +53,25 @@ Item {
             mipmap: true
         }
 
+        // Inside the Flickable (on its content), so that it sees the wheel before the Flickable scrolls
+        // with it; its positions are content positions.
+        WheelHandler {
+            target: null
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            onWheel: event => view.setZoom(view.zoom * Math.pow(1.0015, event.angleDelta.y),
+                                           Qt.point(event.x - flick.contentX, event.y - flick.contentY))
+        }
+
         PinchHandler {
             target: null
             property real startZoom: 1
             onActiveChanged: if (active) startZoom = view.zoom
-            onActiveScaleChanged: view.setZoom(startZoom * activeScale, centroid.position)
+            onActiveScaleChanged: view.setZoom(startZoom * activeScale,
+                                               Qt.point(centroid.position.x - flick.contentX,
+                                                        centroid.position.y - flick.contentY))
         }
     }
 
-    WheelHandler {
-        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-        onWheel: event => view.setZoom(view.zoom * Math.pow(1.0015, event.angleDelta.y), event.point.position)
-    }
 
     VelumoIcon {
         objectName: "brokenImage"

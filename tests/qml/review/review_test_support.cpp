@@ -140,6 +140,15 @@ QString ReviewTesting::readFile(const QString& path) const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+bool ReviewTesting::writeFile(const QString& path, const QString& text) const {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+bool ReviewTesting::removeFile(const QString& path) const {
+    return QFile::remove(path);
+}
+
 QString ReviewTesting::tempPath(const QString& name) const {
     return m_dir->filePath(name);
 }

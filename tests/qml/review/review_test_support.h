@@ -30,6 +30,8 @@ public:
     // From now on the controller's saves go to `path` without a dialog ("" answers "cancelled").
     Q_INVOKABLE void answerSaves(ResultEditController* controller, const QString& path);
     Q_INVOKABLE QString readFile(const QString& path) const;
+    Q_INVOKABLE bool writeFile(const QString& path, const QString& text) const;
+    Q_INVOKABLE bool removeFile(const QString& path) const;
     Q_INVOKABLE QString tempPath(const QString& name) const;
 
 private:

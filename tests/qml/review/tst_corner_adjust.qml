@@ -138,4 +138,35 @@ TestCase {
         compare(detail.imageLayer, 1, "the overlay layer is selected")
         compare(findChild(detail, "inspector").state_.layer, 1)
     }
+
+    function test_editor_outcomes_and_a_failed_reread() {
+        const store = createTemporaryObject(storeComponent, testCase)
+        compare(ReviewTesting.readSamples(store, ["scan_00005.jpg"]), 1)
+        const id = ReviewTesting.findResult(store, 0, -1)
+        const stack = createTemporaryObject(stackComponent, testCase)
+        const detail = stack.push(detailComponent, { store: store, resultId: id })
+        waitForRendering(detail)
+        const before = ReviewTesting.result(store, id)
+
+        // Closed without a choice: nothing is read again, nothing is said.
+        detail.cornerEditorFinished(undefined)
+        verify(!detail.presenter.rescanning)
+        compare(detail.snackBar.text, "")
+
+        // Automatic detection: read again without corners.
+        detail.cornerEditorFinished({ corners: null })
+        verify(detail.presenter.rescanning)
+        verify(findChild(detail, "rescanSpinner").visible, "the spinner stands in for the corner button")
+        tryCompare(detail.snackBar, "text", "Otomatik algılama ile yeniden okundu ✓", 30000)
+        compare(detail.imageLayer, 1)
+
+        // A source image that is gone: the re-read fails, the layer stays as the user left it.
+        detail.imageLayer = 2
+        verify(ReviewTesting.removeFile(before.imagePath))
+        detail.cornerEditorFinished({ corners: [0.05, 0.05, 0.95, 0.05, 0.95, 0.95, 0.05, 0.95] })
+        tryCompare(detail.snackBar, "text", "Yeniden okuma başarısız oldu", 30000)
+        compare(detail.imageLayer, 2)
+        compare(ReviewTesting.result(store, id).id, id, "the result stays")
+        verify(!findChild(detail, "inspector").corner.enabled, "no source file: no corner editing")
+    }
 }
