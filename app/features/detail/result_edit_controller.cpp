@@ -57,9 +57,36 @@ void ResultEditController::setChoice(const QString& id, const QVariant& sectionI
     const Choice choice = choiceOf(choiceIndex);
     if (sectionIndex.isNull() || !sectionIndex.isValid()) {
         m_store->updateQuestionChoice(id, questionIndex, choice);
+        return;
+    }
+    // A question of a section is changed as the sheet-wide question it is: that operation also
+    // re-scores the sheet, where the section operation would leave its correct, wrong and net figures
+    // from before the edit (and the export would show a score that no longer matches the answers).
+    if (const auto sheetWide = sheetWideIndex(id, sectionIndex.toInt(), questionIndex)) {
+        m_store->updateQuestionChoice(id, *sheetWide, choice);
     } else {
         m_store->updateSectionQuestionChoice(id, sectionIndex.toInt(), questionIndex, choice);
     }
+}
+
+std::optional<int> ResultEditController::sheetWideIndex(const QString& id, int sectionIndex, int questionIndex) const {
+    for (const OmrSheetResult& r : m_store->results()) {
+        if (r.id != id) {
+            continue;
+        }
+        int offset = 0;
+        for (const OmrSectionResult& section : r.sections) {
+            const int length = static_cast<int>(section.detectedChoices.size());
+            if (section.sectionIndex == sectionIndex) {
+                if (questionIndex < 0 || questionIndex >= length) {
+                    return std::nullopt;
+                }
+                return offset + questionIndex;
+            }
+            offset += length;
+        }
+    }
+    return std::nullopt;
 }
 
 QVariantMap ResultEditController::editedIdentity(const QString& number, const QString& name, const QString& booklet,

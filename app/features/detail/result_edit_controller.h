@@ -24,7 +24,8 @@ public:
     // Takes the asker (the default is the desktop's save dialog).
     void setSavePathAsker(SavePathAsker* asker);
 
-    // Sheet-wide when sectionIndex is null, otherwise within that section.
+    // Sheet-wide when sectionIndex is null, otherwise within that section; either way the sheet is
+    // scored again.
     Q_INVOKABLE void setChoice(const QString& id, const QVariant& sectionIndex, int questionIndex,
                                const QVariant& choiceIndex);
     // `edited` holds studentNumber, studentName, booklet and tcKimlikNo (null keeps the stored one).
@@ -48,6 +49,9 @@ signals:
     void saveFailed(const QString& message);
 
 private:
+    // The question's index over the whole sheet, or none when the section or question is not there.
+    std::optional<int> sheetWideIndex(const QString& id, int sectionIndex, int questionIndex) const;
+
     QPointer<VelumoStore> m_store;
     SavePathAsker* m_asker = nullptr;
 };
