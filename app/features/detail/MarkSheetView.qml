@@ -128,6 +128,7 @@ FocusScope {
                         letters: view.model.letters || []
                         current: view.activeFocus && modelData.question === view.currentQuestion
                         onChangeChoice: choice => {
+                            view.forceActiveFocus()
                             view.currentQuestion = modelData.question
                             view.report(modelData.question, choice)
                         }

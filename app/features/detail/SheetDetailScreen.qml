@@ -39,7 +39,7 @@ Page {
     }
     function openCornerEditor() {
         const view = screen.StackView.view
-        const page = cornerComponent.createObject(null, {
+        const page = cornerComponent.createObject(view || screen, {
             imagePath: presenter.imagePath, paperCorners: presenter.paperCorners
         })
         if (view)
@@ -53,6 +53,10 @@ Page {
     }
 
     background: Rectangle { color: screen.tokens.background }
+
+    // The mark view takes the keys when the page shows and when its tab comes back.
+    StackView.onActivated: if (tab === 0) markView.forceActiveFocus()
+    onTabChanged: if (tab === 0) markView.forceActiveFocus()
 
     SheetDetailPresenter {
         id: presenter

@@ -63,6 +63,9 @@ FocusScope {
     }
 
     focus: true
+    // The list takes the keys whenever it shows (also back from a sheet's page).
+    Component.onCompleted: forceActiveFocus()
+    onVisibleChanged: if (visible) forceActiveFocus()
     Keys.onPressed: event => {
         const cards = presenter.cards
         if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
