@@ -25,6 +25,8 @@ Item {
         autoTransform: true
         asynchronous: true
         fillMode: Image.Stretch
+        // Enough pixels for the fitted view; a 12-megapixel photo is not kept whole.
+        sourceSize: Qt.size(2400, 2400)
         smooth: true
         mipmap: true
     }
@@ -82,7 +84,7 @@ Item {
         y: origin.y
         width: 150
         height: 150
-        imagePath: visible || imagePath !== "" ? canvas.imagePath : ""
+        imagePath: canvas.imagePath
         imageRect: canvas.imageRect
         focalPoint: centre
         overlay: painter

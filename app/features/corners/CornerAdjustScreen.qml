@@ -34,15 +34,8 @@ Page {
     }
     SnackBar { id: snack }
 
-    // Learns the image's pixel size once; an undecodable file leaves it unknown.
-    Image {
-        id: probe
-        visible: false
-        asynchronous: true
-        autoTransform: true
-        source: screen.imagePath === "" ? "" : "file:" + screen.imagePath
-        onStatusChanged: if (status === Image.Ready) editor.imageSize = Qt.size(implicitWidth, implicitHeight)
-    }
+    // The image's pixel size, read once from its header; a file that is no image leaves it unknown.
+    Component.onCompleted: editor.readImageSize(imagePath)
 
     header: ToolBar {
         height: screen.desktop ? 68 : 56

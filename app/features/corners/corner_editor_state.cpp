@@ -2,6 +2,8 @@
 
 #include "corner_geometry.h"
 
+#include <QImageIOHandler>
+#include <QImageReader>
 #include <QVariantList>
 #include <cmath>
 
@@ -68,6 +70,20 @@ void CornerEditorState::setImageSize(QSizeF size) {
     m_imageSize = size;
     emit imageSizeChanged();
     emit cornersChanged();  // the pixel labels depend on it
+}
+
+bool CornerEditorState::readImageSize(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.isEmpty()) {
+        return false;
+    }
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
+        size.transpose();  // a quarter turn from the EXIF orientation swaps width and height
+    }
+    setImageSize(QSizeF(size));
+    return true;
 }
 
 void CornerEditorState::setCorners(const QList<QPointF>& corners) {

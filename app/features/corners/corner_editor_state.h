@@ -38,6 +38,10 @@ public:
     void setImageSize(QSizeF size);
     bool hasImageSize() const { return m_imageSize.width() > 0 && m_imageSize.height() > 0; }
 
+    // Learns the pixel size of the image at `path` (upright, as the engine reads it) from its header;
+    // false, with the size left unknown, when the file cannot be read as an image.
+    Q_INVOKABLE bool readImageSize(const QString& path);
+
     // "Geri Al": back to the corners the editor was opened with.
     Q_INVOKABLE void undo();
     // "Tam Sayfa": the whole image.

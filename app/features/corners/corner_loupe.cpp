@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 CornerLoupe::CornerLoupe(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -16,6 +17,12 @@ void CornerLoupe::setImagePath(const QString& path) {
     m_path = path;
     QImageReader reader(path);
     reader.setAutoTransform(true);  // the corners refer to the upright image, as the engine reads it
+    // Three times the fitted view needs no more than this; a large photo is read smaller.
+    constexpr int longSide = 2400;
+    const QSize full = reader.size();
+    if (full.isValid() && std::max(full.width(), full.height()) > longSide) {
+        reader.setScaledSize(full.scaled(longSide, longSide, Qt::KeepAspectRatio));
+    }
     m_image = reader.read();
     emit changed();
 }
