@@ -1,4 +1,10 @@
 #include "app/features/corners/corner_editor_state.h"
+#include "tests/support/jpeg_exif.h"
+
+#include <QBuffer>
+#include "review_fixtures.h"
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -93,4 +99,37 @@ TEST(CornerEditorState, LoupeSitsBesideTheCornerInsideTheCanvas) {
     for (const Case& c : cases) {
         EXPECT_EQ(CornerEditorState::loupeOrigin(c.p, c.width), c.expected);
     }
+}
+
+TEST(CornerEditorState, ImageSizeIsTheUprightSizeFromTheFileHeader) {
+    guiApp();
+    QTemporaryDir dir;
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPEG"));
+    struct Case { int orientation; QSizeF size; };
+    const Case cases[] = {{1, QSizeF(40, 20)}, {6, QSizeF(20, 40)}, {3, QSizeF(40, 20)}, {8, QSizeF(20, 40)}};
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> turned = test_support::withExifOrientation(
+            std::vector<std::uint8_t>(bytes.begin(), bytes.end()), c.orientation);
+        const QString path = dir.filePath(QStringLiteral("turned_%1.jpg").arg(c.orientation));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(turned.data()), static_cast<qint64>(turned.size()));
+        file.close();
+        CornerEditorState state;
+        EXPECT_TRUE(state.readImageSize(path));
+        EXPECT_EQ(state.imageSize(), c.size) << c.orientation;
+    }
+    CornerEditorState missing;
+    QFile junk(dir.filePath(QStringLiteral("junk.jpg")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no picture here");
+    junk.close();
+    EXPECT_FALSE(missing.readImageSize(dir.filePath(QStringLiteral("junk.jpg"))));
+    EXPECT_FALSE(missing.readImageSize(dir.filePath(QStringLiteral("nothing.jpg"))));
+    EXPECT_FALSE(missing.hasImageSize());
 }

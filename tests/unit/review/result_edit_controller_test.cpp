@@ -1,18 +1,11 @@
 #include "app/features/detail/result_edit_controller.h"
 
-#include <QGuiApplication>
+#include "review_fixtures.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
-
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "review";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication instance(argc, argv);
-    return instance;
-}
 
 OmrSectionResult section(int index, ChoiceList choices) {
     OmrSectionResult s;
@@ -47,7 +40,7 @@ OmrSheetResult sectioned() {
 } // namespace
 
 TEST(ResultEditController, ASectionEditChangesThatQuestionAndScoresTheSheetAgain) {
-    app();
+    guiApp();
     VelumoStore store;
     store.addResult(sectioned());
     ResultEditController controller;
@@ -76,7 +69,7 @@ TEST(ResultEditController, ASectionEditChangesThatQuestionAndScoresTheSheetAgain
 }
 
 TEST(ResultEditController, IdentityEditsAreTrimmedAndAnEmptyNumberKeepsTheStoredOne) {
-    app();
+    guiApp();
     VelumoStore store;
     OmrSheetResult r = sectioned();
     r.tcKimlikNo = QStringLiteral("11111111110");
