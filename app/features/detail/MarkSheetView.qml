@@ -115,7 +115,8 @@ FocusScope {
                 objectName: "questionList"
                 anchors.fill: parent
                 clip: true
-                model: view.rows
+                // Marking a question changes its row in place: the list stays where the user is.
+                model: KeyedListModel { keyName: "question"; items: view.rows }
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: Column {
                     required property var modelData

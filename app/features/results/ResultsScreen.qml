@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Velumo.DesignSystem
 import Velumo.Store
 import Velumo.Features.Results
+import Velumo.Features.Detail
 
 // The "Sonuçlar" section: every result of the store, narrowed by the filter, each opening its sheet;
 // the pill of an open strip opens the suspect resolver. Keys: Up and Down move through the list,
@@ -151,7 +152,8 @@ FocusScope {
                 anchors.fill: parent
                 clip: true
                 spacing: 10
-                model: presenter.cards
+                // Rows keep their places when only their figures change, so the list does not jump.
+                model: KeyedListModel { keyName: "id"; items: presenter.cards }
                 visible: count > 0
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: ResultCard {

@@ -163,4 +163,21 @@ TestCase {
         compare(sheet.info.bubbles.length, 4)
         sheet.close()
     }
+
+    function test_resolving_a_card_far_down_keeps_the_list_where_it_is() {
+        const screen = makeScreen()
+        screen.height = 330
+        const list = screen.list
+        list.positionViewAtEnd()
+        waitForRendering(list)
+        const scrolled = list.contentY
+        verify(scrolled > 0, "the list is longer than the screen")
+        const id = ReviewTesting.findResult(screen.store, 1, -1)
+        const question = ReviewTesting.result(screen.store, id).openStrips[0]
+        const sheet = openResolver(screen, id)
+        mouseClick(inSheet(sheet, "letterA"))
+        tryVerify(() => screen.activeResolver === null)
+        compare(ReviewTesting.result(screen.store, id).choices[question], 0)
+        compare(list.contentY, scrolled)
+    }
 }

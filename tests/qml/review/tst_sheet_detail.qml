@@ -169,4 +169,19 @@ TestCase {
         mouseClick(findChild(screen, "imageCardHeader"))
         compare(screen.imagePanelOpen, false)
     }
+
+    function test_marking_a_question_far_down_keeps_the_list_where_it_is() {
+        const screen = openOn(["photo_00000.jpg"], store => ReviewTesting.findResult(store, 0, 2))
+        const list = markView(screen).list
+        list.positionViewAtEnd()
+        waitForRendering(list)
+        const scrolled = list.contentY
+        verify(scrolled > 0, "the section is longer than the pane")
+        const lastRow = markView(screen).rows[markView(screen).rows.length - 1]
+        const row = findChild(list, "row" + lastRow.question)
+        const chosen = lastRow.choice === 0 ? "bubbleB" : "bubbleA"
+        mouseClick(findChild(row, chosen))
+        compare(ReviewTesting.result(screen.store, screen.resultId).choices[lastRow.question], chosen === "bubbleA" ? 0 : 1)
+        compare(list.contentY, scrolled)
+    }
 }
