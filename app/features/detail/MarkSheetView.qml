@@ -22,6 +22,8 @@ FocusScope {
     // The question (not the row) that keys act on.
     property int currentQuestion: rows.length > 0 ? rows[0].question : -1
     readonly property alias list: list
+    // The current row is outlined only once the keys are in use.
+    property bool keysUsed: false
 
     function rowIndexOf(question) {
         for (let i = 0; i < rows.length; ++i)
@@ -49,6 +51,7 @@ FocusScope {
     }
 
     Keys.onPressed: event => {
+        keysUsed = true
         let at = rowIndexOf(currentQuestion)
         if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
             at = Math.max(0, Math.min(rows.length - 1, at + (event.key === Qt.Key_Down ? 1 : -1)))
@@ -127,7 +130,7 @@ FocusScope {
                         width: parent.width
                         row: modelData
                         letters: view.model.letters || []
-                        current: view.activeFocus && modelData.question === view.currentQuestion
+                        current: view.keysUsed && view.activeFocus && modelData.question === view.currentQuestion
                         onChangeChoice: choice => {
                             view.forceActiveFocus()
                             view.currentQuestion = modelData.question

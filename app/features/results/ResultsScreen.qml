@@ -22,6 +22,8 @@ FocusScope {
     readonly property alias presenter: presenter
     readonly property alias list: list
     property int currentIndex: 0
+    // The current card is outlined only once the keys are in use.
+    property bool keysUsed: false
     // The resolver sheet while one is shown.
     property var activeResolver: null
 
@@ -68,6 +70,7 @@ FocusScope {
     Component.onCompleted: forceActiveFocus()
     onVisibleChanged: if (visible) forceActiveFocus()
     Keys.onPressed: event => {
+        keysUsed = true
         const cards = presenter.cards
         if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
             const step = event.key === Qt.Key_Down ? 1 : -1
@@ -162,7 +165,7 @@ FocusScope {
                     objectName: "card" + index
                     width: ListView.view.width
                     card: modelData
-                    current: screen.activeFocus && index === screen.currentIndex
+                    current: screen.keysUsed && screen.activeFocus && index === screen.currentIndex
                     onOpen: screen.openDetail(modelData.id)
                     onResolve: screen.showSuspectResolverSheet(modelData.id, presenter.activeChoiceCount)
                 }
