@@ -6,6 +6,8 @@ import Velumo.Store
 import Velumo.App
 import Velumo.Features.Scan
 import Velumo.Features.ScanHub
+import Velumo.Features.Detail
+import Velumo.Features.Export
 
 // The root view: owns the one store for the whole run, applies its theme (animated over 200 ms), frames
 // the page navigator once with the window chrome and shows the shell as the navigator's first page.
@@ -29,6 +31,10 @@ Item {
         sheet.open()
         return sheet
     }
+    // Pushes the detail page of one result; the scan screens and the results list open it.
+    function openSheetDetail(resultId) {
+        return navigator.push(sheetDetailComponent, { store: app.store, resultId: resultId })
+    }
     // The scan screen a section asks for by kind; anything else opens the scan hub.
     function openScanScreen(kind) {
         if (kind === "gallery")
@@ -40,10 +46,7 @@ Item {
         return app.openScanHub()
     }
     function openResult(resultId) {
-        if (typeof app.openSheetDetail === "function")
-            return app.openSheetDetail(resultId)
-        app.select(2)
-        return null
+        return app.openSheetDetail(resultId)
     }
     // The one way to open the scan screens (the hub, the home screen's quick-scan bar, "Open with").
     // With a path the single-image screen detects that file at once; without one it opens the picker.
@@ -57,14 +60,22 @@ Item {
         return navigator.push(cameraPage)
     }
     function _openDetail(resultId) {
-        if (typeof app.openSheetDetail === "function")
-            app.openSheetDetail(resultId)
+        app.openSheetDetail(resultId)
     }
     function _openSuspectResolver(resultId) {
         if (typeof app.openSuspectResolver === "function")
             app.openSuspectResolver(resultId)
         else
             app._openDetail(resultId)
+    }
+    // The results list's export sheet and webhook send; both answer in the root's snack bar.
+    function openExportSheet() {
+        const sheet = exportSheetComponent.createObject(app, { exporter: exporter })
+        sheet.open()
+        return sheet
+    }
+    function syncResults() {
+        exporter.startWebhookSync()
     }
     function openAbout() {
         return VelumoDialogs.showVelumoAboutDialog(app)
@@ -112,6 +123,24 @@ Item {
         }
     }
 
+    ExportController {
+        id: exporter
+        store: app.store
+        onSaved: (path, text) => exportSnack.show(text)
+        onSaveFailed: text => exportSnack.show(text)
+        onMessage: text => exportSnack.show(text)
+    }
+    SnackBar {
+        id: exportSnack
+        objectName: "exportSnack"
+    }
+    Component {
+        id: exportSheetComponent
+        ExportActionsSheet {
+            onClosed: destroy()
+        }
+    }
+
     Component {
         id: shellComponent
         VelumoAppShell {
@@ -123,6 +152,8 @@ Item {
             onAbout: app.openAbout()
             onScanRequested: kind => app.openScanScreen(kind)
             onResultRequested: resultId => app.openResult(resultId)
+            onExportRequested: app.openExportSheet()
+            onSyncRequested: app.syncResults()
         }
     }
 
@@ -133,6 +164,13 @@ Item {
             onCamera: app.openCamera()
             onGallery: app.openSingleImage("")
             onFolder: app.openBatchScan()
+        }
+    }
+
+    Component {
+        id: sheetDetailComponent
+        SheetDetailScreen {
+            onBack: navigator.pop()
         }
     }
 

@@ -5,6 +5,7 @@ import Velumo.App
 import Velumo.Features.Home
 import Velumo.Features.Exams
 import Velumo.Features.Settings
+import Velumo.Features.Results
 
 // The shell: the sidebar from 1024 logical pixels of width, otherwise the compact header on top and the
 // bottom bar with the scan button. The section at `selectedIndex` fills the rest.
@@ -16,9 +17,12 @@ Item {
     signal select(int index)
     signal scan
     signal about
-    // From the section screens: a scan screen ("camera", "gallery", "folder") and a result's detail.
+    // From the section screens: a scan screen ("camera", "gallery", "folder"), a result's detail, and the
+    // results list's export and send buttons.
     signal scanRequested(string kind)
     signal resultRequested(string resultId)
+    signal exportRequested
+    signal syncRequested
 
     readonly property bool desktop: ResponsiveBreakpoints.isDesktop(width)
     readonly property alias currentSection: section.item
@@ -95,7 +99,12 @@ Item {
     }
     Component {
         id: resultsSection
-        SectionPlaceholder { title: "Sonuçlar"; store: shell.store }
+        ResultsScreen {
+            store: shell.store
+            onOpenDetail: resultId => shell.resultRequested(resultId)
+            onExportRequested: shell.exportRequested()
+            onSyncRequested: shell.syncRequested()
+        }
     }
     Component {
         id: settingsSection

@@ -26,6 +26,9 @@ Q_IMPORT_QML_PLUGIN(Velumo_Features_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_ScanPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_ScanHubPlugin)
 Q_IMPORT_QML_PLUGIN(Velumo_Features_ExportPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_ResultsPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_DetailPlugin)
+Q_IMPORT_QML_PLUGIN(Velumo_Features_CornersPlugin)
 
 namespace velumo::app {
 

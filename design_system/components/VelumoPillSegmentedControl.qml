@@ -71,6 +71,10 @@ Item {
                 readonly property real iconPart: icon.visible ? icon.size + 6 : 0
 
                 objectName: "segment" + index
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData.label
+                Accessible.checked: isSelected
+                Accessible.onPressAction: if (reacts) control.changed(modelData.value)
                 implicitWidth: iconPart + label.implicitWidth + 2 * hPad
                 implicitHeight: Math.max(label.implicitHeight, icon.visible ? icon.size : 0) + 2 * vPad
                 width: control.expand ? VelumoSegmentRules.expandedWidth(control.width - 2 * control.padding,

@@ -1,6 +1,7 @@
 #include "velumo_icon.h"
 
 #include "velumo_icon_screens.h"
+#include "velumo_action_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -197,7 +198,11 @@ const std::map<QString, Painter>& painters() {
 // The shell's own icons first, then the screens' set.
 const Painter* findPainter(const QString& name) {
     const auto it = painters().find(name);
-    return it != painters().end() ? &it->second : velumo::screenIconPainter(name);
+    if (it != painters().end()) {
+        return &it->second;
+    }
+    const auto action = velumoActionIconPainters().find(name);
+    return action != velumoActionIconPainters().end() ? &action->second : velumo::screenIconPainter(name);
 }
 
 } // namespace

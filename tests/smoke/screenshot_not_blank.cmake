@@ -2,7 +2,9 @@
 get_filename_component(dir ${FILE} DIRECTORY)
 file(MAKE_DIRECTORY ${dir})
 file(REMOVE ${FILE})
-execute_process(COMMAND ${SHOT} ${FILE} --size ${SIZE} --theme ${THEME}
+# EXTRA: further arguments, e.g. "--folder samples --open detail".
+separate_arguments(extra UNIX_COMMAND "${EXTRA}")
+execute_process(COMMAND ${SHOT} ${FILE} --size ${SIZE} --theme ${THEME} ${extra}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "velumo-screenshot failed (${rc}):\n${out}\n${err}")

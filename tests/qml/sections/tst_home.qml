@@ -212,6 +212,7 @@ TestCase {
         compare(details.signalArguments[0][0], "r1")
         while (app.navigator.depth > 1)
             app.navigator.pop(null)
+        tryCompare(app.navigator, "busy", false)
         app.select(0)
         tryVerify(() => findChild(shell.currentSection, "quickScan_gallery"))
         mouseClick(findChild(shell.currentSection, "quickScan_gallery"))
