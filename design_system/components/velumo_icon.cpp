@@ -2,6 +2,7 @@
 
 #include "velumo_icon_screens.h"
 #include "velumo_action_icons.h"
+#include "velumo_scan_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -202,7 +203,11 @@ const Painter* findPainter(const QString& name) {
         return &it->second;
     }
     const auto action = velumoActionIconPainters().find(name);
-    return action != velumoActionIconPainters().end() ? &action->second : velumo::screenIconPainter(name);
+    if (action != velumoActionIconPainters().end()) {
+        return &action->second;
+    }
+    const Painter* screen = velumo::screenIconPainter(name);
+    return screen != nullptr ? screen : velumo::scanIconPainter(name);
 }
 
 } // namespace

@@ -11,8 +11,8 @@ class QPainter;
 // keeps the program free of an icon font and of an SVG runtime.
 //
 // Names: grid, dashboard, clipboard, clipboardFilled, barChart, gear, gearFilled, bolt, focusFrame,
-// sun, moon, minimize, maximize, restore, close, info, and those of velumo_icon_screens.h and
-// velumo_action_icons.h. An unknown name draws nothing.
+// sun, moon, minimize, maximize, restore, close, info, and those of velumo_icon_screens.h,
+// velumo_action_icons.h and velumo_scan_icons.h. An unknown name draws nothing.
 class VelumoIcon : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

@@ -34,7 +34,7 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                ScanIcon {
+                VelumoIcon {
                     Layout.preferredWidth: 22
                     Layout.preferredHeight: 22
                     name: "folder"

@@ -56,7 +56,7 @@ Item {
                 border.width: 3
                 border.color: tile.tokens.surface
             }
-            ScanIcon {
+            VelumoIcon {
                 objectName: "badge"
                 anchors.centerIn: parent
                 visible: !thumb.visible

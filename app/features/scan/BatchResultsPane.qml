@@ -45,7 +45,7 @@ Rectangle {
                 leftPadding: 34
                 text: pane.controller.searchText
                 onTextEdited: pane.controller.searchText = text
-                ScanIcon {
+                VelumoIcon {
                     x: 12
                     width: 16
                     height: 16

@@ -42,7 +42,7 @@ Rectangle {
             width: parent.width - 48
             spacing: 14
 
-            ScanIcon {
+            VelumoIcon {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 52
                 Layout.preferredHeight: 52

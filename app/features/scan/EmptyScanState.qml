@@ -30,7 +30,7 @@ Item {
             width: parent.width - 48
             spacing: 12
 
-            ScanIcon {
+            VelumoIcon {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 56
                 Layout.preferredHeight: 56

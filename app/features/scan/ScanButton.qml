@@ -69,7 +69,7 @@ Button {
                     Rectangle { width: 5; height: 5; radius: 2.5; color: button.tokens.accent; x: 5.5; y: -1 }
                 }
             }
-            ScanIcon {
+            VelumoIcon {
                 id: icon
                 visible: button.iconName !== "" && !button.busyIndicator
                 name: button.iconName
