@@ -1,6 +1,6 @@
 #include "identity/printed_layout.h"
 
-#include "form_layout.h"
+#include "forms/form_layout.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include "bubblescope/paper_finder.h"
 #include "bubblescope/paper_from_form.h"
 #include "drawn_sheet.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "form_renderer.h"
 #include "identity/printed_layout.h"
 #include "imageio/image_io.h"

@@ -5,7 +5,7 @@
 #include "bubblescope/printed_answers.h"
 #include "bubblescope/registration_marks.h"
 #include "drawn_form.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "identity/printed_layout.h"
 #include "identity/qr_deblur.h"
 

@@ -2,7 +2,7 @@
 // their printed sections; a form whose QR code is wrong or missing is read by the search instead.
 #include "bubblescope/printed_answers.h"
 #include "drawn_form.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "identity/printed_layout.h"
 #include "imageio/image_io.h"
 #include "run_program.h"

@@ -4,7 +4,7 @@
 #include "bubblescope/form_placement.h"
 #include "bubblescope/sheet_identity.h"
 #include "drawn_form.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "identity/printed_layout.h"
 #include "identity/qr_deblur.h"
 #include "qr_test_code.h"

@@ -1,4 +1,4 @@
-#include "form_layout_json.h"
+#include "forms/form_layout_json.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The layout as JSON, written beside every printed form so that other tools (and people) can see
 // exactly where each bubble is. Millimetres, top-left origin, three decimals.
 
-#include "form_layout.h"
+#include "forms/form_layout.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

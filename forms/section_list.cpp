@@ -1,4 +1,4 @@
-#include "section_list.h"
+#include "forms/section_list.h"
 
 #include <sstream>
 

@@ -1,4 +1,4 @@
-#include "form_layout.h"
+#include "forms/form_layout.h"
 
 #include <algorithm>
 #include <cmath>

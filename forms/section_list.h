@@ -1,7 +1,7 @@
 #pragma once
 // "--sections" text: "Türkçe:40,Sosyal Bilimler:20" -> sections; shared by the form and sheet tools.
 
-#include "form_layout.h"
+#include "forms/form_layout.h"
 
 #include <optional>
 #include <string>
