@@ -55,7 +55,8 @@ list_sheets() {
   local sets=(--generated "$root/samples" --sheetsynth "$build/bin/velumo-sheetsynth" --corpus "$build/bench-corpus"
     --scans "${SCANS:-500}" --photos "${PHOTOS:-500}" --seed "${SEED:-1}")
   [ -d "$real" ] && sets+=(--real "$real")
-  "$build/bin/velumo-benchengine" --engine "$engine" "${sets[@]}" --list-sheets >"$listed"
+  # (a corpus generated on the way reports on standard output too: only the sheet lines are kept)
+  "$build/bin/velumo-benchengine" --engine "$engine" "${sets[@]}" --list-sheets | awk -F '\t' 'NF == 3' >"$listed"
   cat "$listed"
   if [ -d "$real" ]; then
     find "$real" -type f \( -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.png' -o -iname '*.tif' -o -iname '*.tiff' \
