@@ -156,5 +156,7 @@ else
   base_record="$work/base"
   record_with "$base_engine" "$base_record" "$work/sheets.tsv"
 fi
-record_with "$engine" "$work/current" "$work/sheets.tsv"
+# A copy: a build finishing during the run would otherwise swap the engine under half the readings.
+cp "$engine" "$work/bubblescope"
+record_with "$work/bubblescope" "$work/current" "$work/sheets.tsv"
 compare "$base_record" "$work/current" || exit 1

@@ -1,7 +1,6 @@
 #include "bubblescope/forms/paper_from_form.h"
 
-#include "bubblescope/paper/paper_finder.h"
-#include "bubblescope/paper/quad_evidence.h"
+#include "bubblescope/paper/paper.h"
 #include "bubblescope/forms/registration_marks.h"
 
 #include <algorithm>

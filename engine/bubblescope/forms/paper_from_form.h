@@ -6,7 +6,7 @@
 
 #include "bubblescope/engine_options.h"
 #include "bubblescope/forms/page_mapping.h"
-#include "bubblescope/paper/quad.h"
+#include "bubblescope/paper/paper.h"
 #include "identity/printed_layout.h"
 
 #include <array>

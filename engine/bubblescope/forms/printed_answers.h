@@ -7,7 +7,7 @@
 
 #include "bubblescope/forms/page_mapping.h"
 #include "bubblescope/forms/ring_alignment.h"
-#include "bubblescope/sheet/sheet_reader.h"
+#include "bubblescope/marks/marks.h"
 #include "identity/printed_layout.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 // scale, each choice's printed-letter baseline, then one decision per question. Shared by the
 // layout-free reading and the reading at a form's printed places.
 
-#include "bubblescope/sheet/sheet_reader.h"
+#include "bubblescope/marks/answer_reading.h"
 
 #include <vector>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's result objects, in the key order and types the application reads.
 
-#include "bubblescope/sheet/sheet_reader.h"
+#include "bubblescope/marks/marks.h"
+#include "bubblescope/paper/paper.h"
 #include "identity/identity_reading.h"
 
 #include <nlohmann/json.hpp>

@@ -1,12 +1,16 @@
 #pragma once
-// The overlay image drawn straight on the planes of a 4:2:0 JPEG (see drawOverlay in sheet_reader.h for
-// the BGR picture): the flat grey sheet becomes the luma plane as it is, and only the coloured marks
-// touch the chroma planes, so the overlay costs no colour conversion before its encode.
+// The overlay: the flat sheet with every answer bubble circled by state and every grid outlined, as a
+// BGR picture or drawn straight on the planes of a 4:2:0 JPEG: there the flat grey sheet becomes the
+// luma plane as it is, and only the coloured marks touch the chroma planes, so the overlay costs no
+// colour conversion before its encode.
 
-#include "bubblescope/sheet/sheet_reader.h"
+#include "bubblescope/marks/marks.h"
 #include "imageio/image_io.h"
 
 namespace bubblescope {
+
+// The flat sheet with every answer bubble circled by state and every grid outlined (BGR).
+cv::Mat drawOverlay(const cv::Mat& flat, const AnswerReading& reading);
 
 // `size` scaled down, keeping its proportion, so that its long side is at most `maxLongSide` (0: as
 // it is). The output images are brought to this size for looking at.

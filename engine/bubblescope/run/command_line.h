@@ -1,7 +1,7 @@
 #pragma once
 // The bubblescope command line.
 
-#include "bubblescope/paper/quad.h"
+#include "bubblescope/paper/paper.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "bubblescope/run/command_line.h"
 #include "bubblescope/engine_options.h"
-#include "bubblescope/output/output_json.h"
+#include "bubblescope/output/output.h"
 
 #include <chrono>
 #include <string>

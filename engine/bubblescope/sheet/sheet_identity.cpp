@@ -1,8 +1,6 @@
 #include "bubblescope/sheet/sheet_identity.h"
 
-#include "bubblescope/forms/fill_registration.h"
-#include "bubblescope/forms/form_placement.h"
-#include "bubblescope/forms/printed_answers.h"
+#include "bubblescope/forms/forms.h"
 #include "identity/printed_layout.h"
 #include "identity/qr_hard_reading.h"
 

@@ -1,4 +1,6 @@
 #include "bubblescope/paper/flatten.h"
+#include "bubblescope/output/overlay.h"
+#include "bubblescope/paper/paper_location.h"
 #include "bubblescope/sheet/sheet_reader.h"
 #include "drawn_sheet.h"
 
