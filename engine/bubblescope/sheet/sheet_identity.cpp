@@ -287,101 +287,152 @@ FormRead readOnSearchedGrids(const OnForm& on, AnswerReading searched) {
 
 } // namespace
 
-SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
-                    const EngineOptions& options, const std::optional<std::string>& knownQr) {
-    SheetRead read;
-    read.flat = flatGrey;
-    UprightViews views(flatGrey);
-    // The layout-free reading of read.flat, made when something needs it.
-    bool searched = false;
-    const Search search = [&]() -> const AnswerReading& {
+namespace {
+
+// One flat sheet's read under way: its upright views (turned, with their ring images and paper
+// levels, each made once) and the layout-free reading of the upright sheet, made when a step needs it.
+struct SheetInProgress {
+    SheetInProgress(const cv::Mat& flatGrey, int questions, int choices, const EngineOptions& opts)
+        : views(flatGrey), questionCount(questions), choiceCount(choices), options(opts) {
+        read.flat = flatGrey;
+    }
+
+    const AnswerReading& search() {
         if (!searched) {
             read.answers = readAnswers(views.levels(read.turn), questionCount, choiceCount, options);
             searched = true;
         }
         return read.answers;
-    };
-    const auto turnTo = [&](identity::Turn turn) {
+    }
+
+    void turnTo(identity::Turn turn) {
         if (turn != read.turn) {
             read.turn = turn;
             read.flat = views.upright(turn);
             searched = false;
         }
-    };
-
-    std::optional<identity::QrReading> qr = identity::readQrCode(flatGrey);
-    // A photo's blur, JPEG blocks or shadow can hide a code the search above does not read: one last,
-    // harder look in its corners (a scan's code is read above, and a scan without one is not slowed).
-    if (!qr && !source.empty()) {
-        qr = identity::readQrCodeHarder(flatGrey);
     }
-    // A QR code found only on the decoded image (the paper was not found right) still names the form,
-    // but its corners say nothing about the flat sheet.
-    std::optional<std::string> qrText;
-    if (qr) {
-        qrText = qr->text;
+
+    SheetRead read;
+    UprightViews views;
+    bool searched = false;
+    int questionCount = 0;
+    int choiceCount = 0;
+    const EngineOptions& options;
+};
+
+struct QrFound {
+    std::optional<identity::QrReading> onFlat; // read on the flat sheet, corners as it lies
+    std::optional<std::string> text;           // the code's text, wherever it was read
+};
+
+// The QR code: on the flat sheet; on a photo's, one last harder look in its corners (blur, JPEG blocks
+// or a shadow hide codes the first search does not read; a scan's code is read by it, and a scan
+// without one is not slowed); else the text already read on this sheet; else on the decoded image (the
+// paper was not found right), whose code still names the form but says nothing of the flat sheet.
+QrFound findQrCode(const cv::Mat& flatGrey, const cv::Mat& source, const std::optional<std::string>& knownQr,
+                   SheetRead& read) {
+    QrFound found;
+    found.onFlat = identity::readQrCode(flatGrey);
+    if (!found.onFlat && !source.empty()) {
+        found.onFlat = identity::readQrCodeHarder(flatGrey);
+    }
+    if (found.onFlat) {
+        found.text = found.onFlat->text;
     } else if (knownQr) {
-        qrText = knownQr;
+        found.text = knownQr;
     } else if (!source.empty()) {
         if (const auto onSource = identity::readQrCode(source)) {
-            qrText = onSource->text;
+            found.text = onSource->text;
             read.qrOnSource = onSource->corners;
         }
     }
-    auto form = qrText ? identity::printedFormFromQr(*qrText) : std::nullopt;
+    return found;
+}
 
-    if (qr) {
-        turnTo(identity::turnFromQrCorners(qr->corners));
-        for (auto& p : qr->corners) {
-            p = identity::uprightPoint(p, flatGrey.size(), read.turn);
+// The sheet turned upright: by the QR code's corners; else, for a code read only on the decoded image,
+// the way our form's answers register (its own marks and rings say which way the flat sheet lies);
+// else by the run of the grids the layout-free search finds.
+void turnUpright(SheetInProgress& sheet, QrFound& qr, const std::optional<identity::PrintedForm>& form,
+                 cv::Size flatSize) {
+    if (qr.onFlat) {
+        sheet.turnTo(identity::turnFromQrCorners(qr.onFlat->corners));
+        for (auto& p : qr.onFlat->corners) {
+            p = identity::uprightPoint(p, flatSize, sheet.read.turn);
         }
-        read.qrOnFlat = qr->corners;
-    } else if (const auto turn = form ? turnThatRegisters(views, *form, questionCount) : std::nullopt) {
-        // Read only on the decoded image, the QR code says nothing of which way the flat sheet lies; our
-        // form's own marks and rings do: it lies the way its answers register.
-        turnTo(*turn);
+        sheet.read.qrOnFlat = qr.onFlat->corners;
+    } else if (const auto turn = form ? turnThatRegisters(sheet.views, *form, sheet.questionCount)
+                                      : std::nullopt) {
+        sheet.turnTo(*turn);
     } else {
-        turnTo(identity::turnFromGrids(shapesOf(search()), flatGrey.size(), choiceCount)
-                   .value_or(identity::Turn::none));
+        sheet.turnTo(identity::turnFromGrids(shapesOf(sheet.search()), flatSize, sheet.choiceCount)
+                         .value_or(identity::Turn::none));
     }
-    // No code read anywhere (a smeared photo) and a search that found little: the sheet may be one of
-    // our forms printed for exactly this exam. A guess is kept only where its answers register on the
-    // printed rings, which a form of another layout does not pass; no QR text is reported for it.
-    if (!qrText && !source.empty() && doubtfulReading(search(), questionCount)) {
-        if (auto plain = plainFormThatRegisters(views, questionCount, choiceCount)) {
-            turnTo(plain->second);
+}
+
+// No code read anywhere (a smeared photo) and a search that found little: the sheet may be one of our
+// forms printed for exactly this exam. A guess is kept only where its answers register on the printed
+// rings, which a form of another layout does not pass; no QR text is reported for it.
+void guessPlainForm(SheetInProgress& sheet, const QrFound& qr, const cv::Mat& source,
+                    std::optional<identity::PrintedForm>& form) {
+    if (!qr.text && !source.empty() && doubtfulReading(sheet.search(), sheet.questionCount)) {
+        if (auto plain = plainFormThatRegisters(sheet.views, sheet.questionCount, sheet.choiceCount)) {
+            sheet.turnTo(plain->second);
             form = std::move(plain->first);
         }
     }
+}
+
+// Our form read: where the search has run already, its grids register the page as well as they can;
+// else the printed places come first (kept where the answers register) and the search only where they
+// do not serve.
+void readOnForm(SheetInProgress& sheet, const QrFound& qr, const identity::PrintedForm& form) {
+    SheetRead& read = sheet.read;
+    const OnForm on{read.flat,
+                    form,
+                    qr.onFlat ? identity::QrCorners(qr.onFlat->corners) : std::nullopt,
+                    sheet.views.rings(read.turn, form.pageWidthMm),
+                    sheet.views.levels(read.turn),
+                    sheet.questionCount,
+                    sheet.choiceCount,
+                    sheet.options};
+    const Search search = [&]() -> const AnswerReading& { return sheet.search(); };
+    std::optional<FormRead> onForm = sheet.searched ? std::nullopt : readAtPrintedPlaces(on, search);
+    if (!onForm) {
+        sheet.search();
+        onForm = readOnSearchedGrids(on, std::move(read.answers));
+    }
+    read.answers = std::move(onForm->answers);
+    read.identity = std::move(onForm->identity);
+    read.answersRegistered = onForm->registered;
+}
+
+// Any other sheet: the layout-free reading, and the identity on its grids.
+void readWithoutForm(SheetInProgress& sheet) {
+    const AnswerReading& answers = sheet.search();
+    const std::vector<identity::GridReading> grids =
+        identityGrids(sheet.views.levels(sheet.read.turn), answers, sheet.options);
+    sheet.read.identity = identity::readIdentity({&grids, sheet.read.flat.size(), answerBoxes(answers), {}});
+}
+
+} // namespace
+
+SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
+                    const EngineOptions& options, const std::optional<std::string>& knownQr) {
+    SheetInProgress sheet(flatGrey, questionCount, choiceCount, options);
+    QrFound qr = findQrCode(flatGrey, source, knownQr, sheet.read);
+    auto form = qr.text ? identity::printedFormFromQr(*qr.text) : std::nullopt;
+    turnUpright(sheet, qr, form, flatGrey.size());
+    guessPlainForm(sheet, qr, source, form);
     if (form) {
-        const OnForm on{read.flat,
-                        *form,
-                        qr ? identity::QrCorners(qr->corners) : std::nullopt,
-                        views.rings(read.turn, form->pageWidthMm),
-                        views.levels(read.turn),
-                        questionCount,
-                        choiceCount,
-                        options};
-        // Where the search has run already, its grids register the page as well as they can; else the
-        // printed places come first and the search only where they do not serve.
-        std::optional<FormRead> onForm = searched ? std::nullopt : readAtPrintedPlaces(on, search);
-        if (!onForm) {
-            search();
-            onForm = readOnSearchedGrids(on, std::move(read.answers));
-        }
-        read.answers = std::move(onForm->answers);
-        read.identity = std::move(onForm->identity);
-        read.answersRegistered = onForm->registered;
+        readOnForm(sheet, qr, *form);
     } else {
-        const AnswerReading& answers = search();
-        const std::vector<identity::GridReading> grids =
-            identityGrids(views.levels(read.turn), answers, options);
-        read.identity = identity::readIdentity({&grids, read.flat.size(), answerBoxes(answers), {}});
+        readWithoutForm(sheet);
     }
-    if (qrText && !qrText->empty()) {
-        read.identity.qrCode = *qrText;
+    if (qr.text && !qr.text->empty()) {
+        sheet.read.identity.qrCode = *qr.text;
     }
-    return read;
+    return std::move(sheet.read);
 }
 
 } // namespace bubblescope
