@@ -399,28 +399,27 @@ cv::Rect2f BubbleGrid::bounds() const {
     return {x0 - r, y0 - r, x1 - x0 + 2 * r, y1 - y0 + 2 * r};
 }
 
-std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const GridTuning& t) {
-    std::vector<Bubble> b(input.begin(),
-                          input.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
-                                              input.size(), static_cast<std::size_t>(t.maxCandidates))));
-    std::sort(b.begin(), b.end(), [](const Bubble& x, const Bubble& y) { return x.centre.x < y.centre.x; });
-    const auto segments = rowSegments(b, t);
+namespace {
 
-    // Stacks: rows that share their bubble count, first and last column and pitch, top to bottom,
-    // whatever lies between them. Following the last row lets a slightly rotated page drift.
-    struct Stack {
-        std::vector<Segment> rows;
-        std::size_t cols = 0;
-        float x0 = 0, x1 = 0, pitch = 0, d = 0; // of the last row, lost bubbles included
-        void add(const Segment& row) {
-            rows.push_back(row);
-            cols = row.members.size() + (row.padFront ? 1 : 0) + (row.padBack ? 1 : 0);
-            x0 = row.x0;
-            x1 = row.x1;
-            pitch = row.pitch;
-            d = row.d;
-        }
-    };
+// Stacks: rows that share their bubble count, first and last column and pitch, top to bottom,
+// whatever lies between them. Following the last row lets a slightly rotated page drift.
+struct Stack {
+    std::vector<Segment> rows;
+    std::size_t cols = 0;
+    float x0 = 0, x1 = 0, pitch = 0, d = 0; // of the last row, lost bubbles included
+    void add(const Segment& row) {
+        rows.push_back(row);
+        cols = row.members.size() + (row.padFront ? 1 : 0) + (row.padBack ? 1 : 0);
+        x0 = row.x0;
+        x1 = row.x1;
+        pitch = row.pitch;
+        d = row.d;
+    }
+};
+
+// Each row segment, top to bottom, joins the nearest stack it lines up with, or starts one.
+std::vector<Stack> stackRows(const std::vector<Segment>& segments, const std::vector<Bubble>& b,
+                             const GridTuning& t) {
     std::vector<Stack> stacks;
     for (const auto& whole : segments) {
         int best = -1;
@@ -459,10 +458,13 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
             stacks[best].add(*bestPart);
         }
     }
+    return stacks;
+}
 
-    // A stack that began on a row missing its first or last bubble is one column narrower than the rest
-    // of its block; it joins the wider stack whose columns contain its own, when it sits right above or
-    // below it.
+// A stack that began on a row missing its first or last bubble is one column narrower than the rest
+// of its block; it joins the wider stack whose columns contain its own, when it sits right above or
+// below it.
+void joinNarrowStacks(std::vector<Stack>& stacks, const GridTuning& t) {
     for (std::size_t a = 0; a < stacks.size(); ++a) {
         for (std::size_t w = 0; w < stacks.size() && !stacks[a].rows.empty(); ++w) {
             Stack& narrow = stacks[a];
@@ -503,9 +505,11 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
         }
     }
     std::erase_if(stacks, [](const Stack& st) { return st.rows.empty(); });
+}
 
-    // A column that most rows of a stack lack is no column of bubbles at all (question numbers' dots in
-    // line with the first rows): it is dropped again, and the rows that had something there lose it.
+// A column that most rows of a stack lack is no column of bubbles at all (question numbers' dots in
+// line with the first rows): it is dropped again, and the rows that had something there lose it.
+void dropSparseEndColumns(std::vector<Stack>& stacks, const std::vector<Bubble>& b) {
     for (auto& st : stacks) {
         std::size_t front = 0, back = 0;
         for (const auto& row : st.rows) {
@@ -531,11 +535,13 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
             st.cols -= 1;
         }
     }
+}
 
-    // Each stack becomes one or more grids: rows follow at the stack's typical row pitch, a row or two
-    // lost to a smudge is filled in, and a wider gap (a heading between two blocks) starts a new grid.
+// Each stack becomes one or more grids: rows follow at the stack's typical row pitch, a row or two
+// lost to a smudge is filled in, and a wider gap (a heading between two blocks) starts a new grid.
+std::vector<GridBuild> gridsFromStacks(const std::vector<Stack>& stacks, const std::vector<Bubble>& b,
+                                       const std::vector<char>& used, const GridTuning& t) {
     std::vector<GridBuild> builds;
-    std::vector<char> used(b.size(), 0);
     for (const auto& stack : stacks) {
         std::vector<float> gaps;
         for (std::size_t i = 1; i < stack.rows.size(); ++i) {
@@ -596,11 +602,16 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
             current->members.insert(current->members.end(), row.members.begin(), row.members.end());
         }
     }
-    // Pieces of a broken row form one-row grids of their own; taller grids may claim them back when
-    // they sit exactly where the lattice expects its next row.
-    // Heavy marks that merged with their neighbours can also leave the first or last rows of a block as
-    // a narrower piece of a few rows (the rings beside the marks, stacked): the block claims those back
-    // too, and the piece is gone.
+    return builds;
+}
+
+// Pieces of a broken row form one-row grids of their own; taller grids may claim them back when
+// they sit exactly where the lattice expects its next row.
+// Heavy marks that merged with their neighbours can also leave the first or last rows of a block as
+// a narrower piece of a few rows (the rings beside the marks, stacked): the block claims those back
+// too, and the piece is gone.
+void claimLoosePieces(std::vector<GridBuild>& builds, const std::vector<Bubble>& b, std::vector<char>& used,
+                      const GridTuning& t) {
     std::vector<int> owner(b.size(), -1);
     for (std::size_t gi = 0; gi < builds.size(); ++gi) {
         if (builds[gi].rows.size() >= 2) {
@@ -648,10 +659,9 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
         }
     }
     builds = std::move(kept);
-    if (t.dropPiecesOnBlockPlaces) {
-        dropPiecesOnLattice(builds, t);
-    }
+}
 
+std::vector<BubbleGrid> toBubbleGrids(const std::vector<GridBuild>& builds) {
     std::vector<BubbleGrid> grids;
     for (const auto& g : builds) {
         BubbleGrid grid;
@@ -668,6 +678,25 @@ std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const G
         grids.push_back(std::move(grid));
     }
     return grids;
+}
+
+} // namespace
+
+std::vector<BubbleGrid> groupIntoGrids(const std::vector<Bubble>& input, const GridTuning& t) {
+    std::vector<Bubble> b(input.begin(),
+                          input.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                              input.size(), static_cast<std::size_t>(t.maxCandidates))));
+    std::sort(b.begin(), b.end(), [](const Bubble& x, const Bubble& y) { return x.centre.x < y.centre.x; });
+    std::vector<Stack> stacks = stackRows(rowSegments(b, t), b, t);
+    joinNarrowStacks(stacks, t);
+    dropSparseEndColumns(stacks, b);
+    std::vector<char> used(b.size(), 0);
+    std::vector<GridBuild> builds = gridsFromStacks(stacks, b, used, t);
+    claimLoosePieces(builds, b, used, t);
+    if (t.dropPiecesOnBlockPlaces) {
+        dropPiecesOnLattice(builds, t);
+    }
+    return toBubbleGrids(builds);
 }
 
 } // namespace bubblescope
