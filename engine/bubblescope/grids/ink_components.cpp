@@ -45,11 +45,13 @@ void unite(std::vector<int>& parent, int a, int b) {
 
 } // namespace
 
-InkComponents::InkComponents(const cv::Mat& mask) {
-    CV_Assert(mask.empty() || mask.type() == CV_8UC1);
-    // The runs, row by row; a row of paper is passed over eight bytes at a time.
-    std::vector<Run> runs;
-    std::vector<int> rowStart(static_cast<std::size_t>(mask.rows) + 1, 0);
+namespace {
+
+// The runs, row by row; a row of paper is passed over eight bytes at a time. `rowStart[y]` is the index
+// of row y's first run (`rowStart[rows]` the number of runs).
+std::vector<InkRun> scanRuns(const cv::Mat& mask, std::vector<int>& rowStart) {
+    std::vector<InkRun> runs;
+    rowStart.assign(static_cast<std::size_t>(mask.rows) + 1, 0);
     for (int y = 0; y < mask.rows; ++y) {
         rowStart[static_cast<std::size_t>(y)] = static_cast<int>(runs.size());
         const uchar* row = mask.ptr<uchar>(y);
@@ -76,16 +78,21 @@ InkComponents::InkComponents(const cv::Mat& mask) {
         }
     }
     rowStart[static_cast<std::size_t>(mask.rows)] = static_cast<int>(runs.size());
+    return runs;
+}
 
-    // Runs of neighbouring rows that touch, diagonally too, belong to one component.
+// Runs of neighbouring rows that touch, diagonally too, belong to one component: each run's parent in
+// a union-find over the runs.
+std::vector<int> uniteTouchingRuns(const std::vector<InkRun>& runs, const std::vector<int>& rowStart,
+                                   int rows) {
     std::vector<int> parent(runs.size());
     std::iota(parent.begin(), parent.end(), 0);
-    for (int y = 1; y < mask.rows; ++y) {
+    for (int y = 1; y < rows; ++y) {
         int above = rowStart[static_cast<std::size_t>(y - 1)];
         const int aboveEnd = rowStart[static_cast<std::size_t>(y)];
         const int end = rowStart[static_cast<std::size_t>(y + 1)];
         for (int r = aboveEnd; r < end && above < aboveEnd; ++r) {
-            const Run& run = runs[static_cast<std::size_t>(r)];
+            const InkRun& run = runs[static_cast<std::size_t>(r)];
             while (above < aboveEnd && runs[static_cast<std::size_t>(above)].x1 < run.x0) {
                 ++above; // ends left of this run's diagonal neighbour, and of every later run's
             }
@@ -94,15 +101,32 @@ InkComponents::InkComponents(const cv::Mat& mask) {
             }
         }
     }
+    return parent;
+}
 
-    // One component per root, with its statistics. A root's parent index is smaller than any of its
-    // members', so one pass in index order settles every run's root.
-    std::vector<int> component(runs.size(), -1);
+// The components as their first runs meet them, with the sums their boxes and centroids are made of.
+struct ComponentTally {
+    std::vector<int> component; // of each run
     std::vector<InkComponent> found;
     std::vector<std::int64_t> sumX, sumY;
     std::vector<int> right, bottom, firstBlockX, runCount;
+};
+
+// One component per root, with its statistics. A root's parent index is smaller than any of its
+// members', so one pass in index order settles every run's root.
+ComponentTally tallyComponents(const std::vector<InkRun>& runs, std::vector<int>& parent) {
+    ComponentTally t;
+    std::vector<int>& component = t.component;
+    std::vector<InkComponent>& found = t.found;
+    std::vector<std::int64_t>& sumX = t.sumX;
+    std::vector<std::int64_t>& sumY = t.sumY;
+    std::vector<int>& right = t.right;
+    std::vector<int>& bottom = t.bottom;
+    std::vector<int>& firstBlockX = t.firstBlockX;
+    std::vector<int>& runCount = t.runCount;
+    component.assign(runs.size(), -1);
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Run& run = runs[i];
+        const InkRun& run = runs[i];
         const int root = parent[i] == static_cast<int>(i) ? static_cast<int>(i)
                                                           : parent[static_cast<std::size_t>(parent[i])];
         parent[i] = root;
@@ -132,6 +156,20 @@ InkComponents::InkComponents(const cv::Mat& mask) {
         }
         ++runCount[k];
     }
+    return t;
+}
+
+} // namespace
+
+InkComponents::InkComponents(const cv::Mat& mask) {
+    CV_Assert(mask.empty() || mask.type() == CV_8UC1);
+    std::vector<int> rowStart;
+    const std::vector<InkRun> runs = scanRuns(mask, rowStart);
+    std::vector<int> parent = uniteTouchingRuns(runs, rowStart, mask.rows);
+    ComponentTally tally = tallyComponents(runs, parent);
+    const std::vector<int>& component = tally.component;
+    const std::vector<InkComponent>& found = tally.found;
+    const std::vector<int>& firstBlockX = tally.firstBlockX;
 
     // cv::connectedComponents numbers the components in the order its block scan meets them.
     std::vector<int> order(found.size());
@@ -151,12 +189,12 @@ InkComponents::InkComponents(const cv::Mat& mask) {
         const auto k = static_cast<std::size_t>(order[i]);
         rank[k] = static_cast<int>(i);
         InkComponent comp = found[k];
-        comp.box.width = right[k] - comp.box.x;
-        comp.box.height = bottom[k] - comp.box.y + 1;
-        comp.centroid = cv::Point2d(static_cast<double>(sumX[k]) / comp.area,
-                                    static_cast<double>(sumY[k]) / comp.area);
+        comp.box.width = tally.right[k] - comp.box.x;
+        comp.box.height = tally.bottom[k] - comp.box.y + 1;
+        comp.centroid = cv::Point2d(static_cast<double>(tally.sumX[k]) / comp.area,
+                                    static_cast<double>(tally.sumY[k]) / comp.area);
         components_[i] = comp;
-        firstRun_[i + 1] = firstRun_[i] + runCount[k];
+        firstRun_[i + 1] = firstRun_[i] + tally.runCount[k];
     }
     // The runs grouped by component, each group kept in raster order.
     runs_.resize(runs.size());

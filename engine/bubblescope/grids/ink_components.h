@@ -12,6 +12,11 @@ struct InkComponent {
     cv::Point2d centroid; // the mean of the component's pixel positions
 };
 
+// One run of ink along a row of the mask.
+struct InkRun {
+    int y, x0, x1; // x1 is one past the run's last pixel
+};
+
 // A page's ink is mostly long horizontal runs, so uniting the runs of neighbouring rows does a small
 // part of the work of a per-pixel labelling, and no label image is written: a component's pixels are
 // drawn into its own box only where they are asked for. The components come in the order
@@ -30,9 +35,7 @@ public:
     cv::Mat mask(int i, int type = CV_8UC1, int value = 255) const;
 
 private:
-    struct Run {
-        int y, x0, x1; // x1 is one past the run's last pixel
-    };
+    using Run = InkRun;
     std::vector<InkComponent> components_;
     std::vector<Run> runs_;         // grouped by component, each group in raster order
     std::vector<int> firstRun_;     // component i's runs are runs_[firstRun_[i] .. firstRun_[i + 1])
