@@ -3,9 +3,9 @@
 // blocks on their printed rings, and the turn of the sheet under which its answers register. Every
 // upright image of the sheet and its ring image are made once per sheet and shared by all of it.
 
-#include "bubblescope/marks/marks.h"
 #include "bubblescope/forms/page_mapping.h"
 #include "bubblescope/forms/ring_alignment.h"
+#include "bubblescope/marks/marks.h"
 #include "identity/orientation.h"
 #include "identity/printed_layout.h"
 

@@ -1,7 +1,7 @@
 #include "bubblescope/forms/paper_from_form.h"
 
-#include "bubblescope/paper/paper.h"
 #include "bubblescope/forms/registration_marks.h"
+#include "bubblescope/paper/paper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,33 +121,30 @@ PointPairs followCornerSquares(const cv::Mat& grey, const identity::PrintedForm&
     return found;
 }
 
-// The timing track: the dash that starts the longest run of dashes near where the first one should
-// be, then dash by dash up (the guess may have fallen a few dashes down the track) and down, each one
-// looked for a step on from the last one seen, the step learnt from the dashes seen, so that the track
-// is followed through a photo's perspective and bend. The topmost dash seen is taken for the first.
-PointPairs followTimingTrack(const cv::Mat& grey, const identity::PrintedForm& form, const PointPairs& qr,
-                             const PageMapping& h) {
-    const auto& marks = form.timingMarks;
-    if (marks.size() < kMinDashes) {
-        return {};
-    }
-    const cv::Point2f first = centreOf(marks[0]);
-    const cv::Point2f down = mapPoint(h, centreOf(marks[1])) - mapPoint(h, first);
-    const float pitch = static_cast<float>(cv::norm(down));
+// The timing track's dashes looked for on the decoded image, from the first guess of the page: `first`
+// the first dash's printed centre, `down` the guess's step from one dash to the next, `pitch` its length.
+struct TrackWalker {
+    TrackWalker(const cv::Mat& g, const identity::PrintedForm& form, const PageMapping& mapping)
+        : grey(g), marks(form.timingMarks), h(mapping), first(centreOf(marks[0])),
+          down(mapPoint(h, centreOf(marks[1])) - mapPoint(h, first)),
+          pitch(static_cast<float>(cv::norm(down))) {}
+
     // A dash of the size it shows `scale` times the first guess's, near `predicted`: the window is
     // upright in the image while the track may run any way across it, so less than half a pitch every
     // way, and the dash just seen cannot be taken again.
-    const auto dashAt = [&](cv::Point2f predicted, float scale) {
+    std::optional<cv::Point2f> dashAt(cv::Point2f predicted, float scale) const {
         const PageMapping sized =
             cv::Matx33d(scale, 0, (1 - scale) * predicted.x, 0, scale, (1 - scale) * predicted.y, 0, 0, 1) *
             h;
         const float reach = 0.45f * scale * pitch;
         return findSolidMark(grey, marks[0], sized, predicted - mapPoint(sized, first),
                              {reach, reach, reach, MarkChoice::nearest});
-    };
+    }
+
     // The dashes seen from `from` on, `step` apart at first: (steps taken, where). Under a photo's
     // perspective the dashes grow or shrink along the track with their pitch.
-    const auto walk = [&](cv::Point2f from, cv::Point2f step, std::size_t steps, int maxMissed) {
+    std::vector<std::pair<std::size_t, cv::Point2f>> walk(cv::Point2f from, cv::Point2f step,
+                                                          std::size_t steps, int maxMissed) const {
         std::vector<std::pair<std::size_t, cv::Point2f>> seen;
         std::size_t lastK = 0;
         int missed = 0;
@@ -165,12 +162,29 @@ PointPairs followTimingTrack(const cv::Mat& grey, const identity::PrintedForm& f
             lastK = k;
         }
         return seen;
-    };
-    // The first dash is far from the QR code on some forms, and the guess of its place poor: every
-    // dash-sized blob in a wide window around it is tried, and the one that starts the longest run of
-    // dashes a pitch apart is taken (a letter or a bubble beside the track starts none). The topmost
-    // dash of the track starts the longest run down it.
-    const float reach = 0.6f * pitch + kGuessGrowth * distanceToKnown(h, first, qr);
+    }
+
+    const cv::Mat& grey;
+    const std::vector<cv::Rect2f>& marks;
+    const PageMapping& h;
+    cv::Point2f first;
+    cv::Point2f down;
+    float pitch;
+};
+
+struct TrackSeed {
+    cv::Point2f at;
+    float scale = 1;
+};
+
+// The first dash is far from the QR code on some forms, and the guess of its place poor: every
+// dash-sized blob in a wide window around it is tried, and the one that starts the longest run of
+// dashes a pitch apart is taken (a letter or a bubble beside the track starts none). The topmost
+// dash of the track starts the longest run down it. None when no run of kSeedRun dashes starts.
+std::optional<TrackSeed> findTrackSeed(const TrackWalker& track, const PointPairs& qr) {
+    const float pitch = track.pitch;
+    const cv::Point2f guess = mapPoint(track.h, track.first);
+    const float reach = 0.6f * pitch + kGuessGrowth * distanceToKnown(track.h, track.first, qr);
     const float cell = 0.8f * pitch;
     const int cells = std::min(kMaxSeedCells, static_cast<int>(std::ceil(reach / cell)));
     std::optional<cv::Point2f> seed;
@@ -183,19 +197,21 @@ PointPairs followTimingTrack(const cv::Mat& grey, const identity::PrintedForm& f
         for (int gy = -cells; gy <= cells; ++gy) {
             for (int gx = -cells; gx <= cells; ++gx) {
                 const cv::Point2f offset(static_cast<float>(gx) * cell, static_cast<float>(gy) * cell);
-                const auto at = dashAt(mapPoint(h, first) + offset, scale);
+                const auto at = track.dashAt(guess + offset, scale);
                 if (!at || std::any_of(tried.begin(), tried.end(),
                                        [&](cv::Point2f p) { return cv::norm(p - *at) < 0.3 * pitch; })) {
                     continue;
                 }
                 tried.push_back(*at);
-                std::size_t run = walk(*at, down * scale, kSeedRun - 1, 1).size();
+                std::size_t run = track.walk(*at, track.down * scale, kSeedRun - 1, 1).size();
                 // Other rows of blobs a pitch apart (a row of filled bubbles) run shorter than the
                 // track, which runs down the whole page.
                 if (run + 1 == kSeedRun) {
-                    run = std::max(run, walk(*at, down * scale, marks.size() - 1, kMaxMissedDashes).size());
+                    run = std::max(
+                        run,
+                        track.walk(*at, track.down * scale, track.marks.size() - 1, kMaxMissedDashes).size());
                 }
-                const float distance = static_cast<float>(cv::norm(*at - mapPoint(h, first)));
+                const float distance = static_cast<float>(cv::norm(*at - guess));
                 if (run > bestRun || (run == bestRun && run > 0 && distance < bestDistance)) {
                     bestRun = run;
                     bestDistance = distance;
@@ -206,17 +222,35 @@ PointPairs followTimingTrack(const cv::Mat& grey, const identity::PrintedForm& f
         }
     }
     if (!seed || bestRun + 1 < kSeedRun) {
+        return std::nullopt;
+    }
+    return TrackSeed{*seed, seedScale};
+}
+
+// The timing track: the dash that starts the longest run of dashes near where the first one should
+// be, then dash by dash up (the guess may have fallen a few dashes down the track) and down, each one
+// looked for a step on from the last one seen, the step learnt from the dashes seen, so that the track
+// is followed through a photo's perspective and bend. The topmost dash seen is taken for the first.
+PointPairs followTimingTrack(const cv::Mat& grey, const identity::PrintedForm& form, const PointPairs& qr,
+                             const PageMapping& h) {
+    const auto& marks = form.timingMarks;
+    if (marks.size() < kMinDashes) {
         return {};
     }
-    const auto above = walk(*seed, -down * seedScale, kMaxDashesAbove, 1);
+    const TrackWalker track(grey, form, h);
+    const auto seed = findTrackSeed(track, qr);
+    if (!seed) {
+        return {};
+    }
+    const auto above = track.walk(seed->at, -track.down * seed->scale, kMaxDashesAbove, 1);
     const std::size_t seedIndex = above.size();
     PointPairs found;
     for (auto it = above.rbegin(); it != above.rend(); ++it) {
         found.add(centreOf(marks[seedIndex - it->first]), it->second);
     }
-    found.add(centreOf(marks[seedIndex]), *seed);
+    found.add(centreOf(marks[seedIndex]), seed->at);
     for (const auto& [k, at] :
-         walk(*seed, down * seedScale, marks.size() - 1 - seedIndex, kMaxMissedDashes)) {
+         track.walk(seed->at, track.down * seed->scale, marks.size() - 1 - seedIndex, kMaxMissedDashes)) {
         found.add(centreOf(marks[seedIndex + k]), at);
     }
     return found.from.size() >= kMinDashes ? found : PointPairs{};

@@ -1,8 +1,8 @@
 #include "bubblescope/forms/printed_answers.h"
 
-#include "bubblescope/marks/marks.h"
 #include "bubblescope/forms/block_registration.h"
 #include "bubblescope/forms/fill_registration.h"
+#include "bubblescope/marks/marks.h"
 
 #include <algorithm>
 #include <cmath>

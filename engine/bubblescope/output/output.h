@@ -5,6 +5,6 @@
 // (`writeImage`, `writeOverlay`, `shownCopy` for their size).
 
 #include "bubblescope/output/output_files.h"
-#include "bubblescope/output/output_json.h"
 #include "bubblescope/output/output_images.h"
+#include "bubblescope/output/output_json.h"
 #include "bubblescope/output/overlay.h"

@@ -85,7 +85,8 @@ bool worthReadingElsewhere(const SheetRead& sheet, const PaperLocation& paper,
         return false;
     }
     if (sheet.identity.qrCode) {
-        return form && !(sheet.answersRegistered && qrOffsetOnFlat(sheet, *form) <= options.paper.maxQrOffset);
+        return form &&
+               !(sheet.answersRegistered && qrOffsetOnFlat(sheet, *form) <= options.paper.maxQrOffset);
     }
     return !sheet.answersRegistered && !coversFrame(paper.fractions) && foundLittle(sheet, questionCount);
 }
@@ -142,7 +143,8 @@ struct Found {
     Quad corners;
 };
 
-void keep(SheetRead&& read, const Quad& corners, const cv::Mat& grey, PaperLocation& paper, SheetRead& sheet) {
+void keep(SheetRead&& read, const Quad& corners, const cv::Mat& grey, PaperLocation& paper,
+          SheetRead& sheet) {
     sheet = std::move(read);
     paper.pixels = corners;
     paper.fractions = toFractions(corners, grey.cols, grey.rows);
@@ -200,7 +202,8 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
 } // namespace
 
 bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
-                   const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper, SheetRead& sheet) {
+                   const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
+                   SheetRead& sheet) {
     const auto form =
         sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
     if (!worthReadingElsewhere(sheet, paper, form, command.questions, options)) {

@@ -23,6 +23,7 @@ bool coversFrame(const Quad& fractions);
 // a new reading replaces `sheet` and `paper` as `keepFirstThatReads` decides. True when one did.
 // All of this runs only after a first reading that failed; corners given by hand are never replaced.
 bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
-                   const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper, SheetRead& sheet);
+                   const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
+                   SheetRead& sheet);
 
 } // namespace bubblescope

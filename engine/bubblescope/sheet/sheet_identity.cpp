@@ -361,8 +361,8 @@ void turnUpright(SheetInProgress& sheet, QrFound& qr, const std::optional<identi
             p = identity::uprightPoint(p, flatSize, sheet.read.turn);
         }
         sheet.read.qrOnFlat = qr.onFlat->corners;
-    } else if (const auto turn = form ? turnThatRegisters(sheet.views, *form, sheet.questionCount)
-                                      : std::nullopt) {
+    } else if (const auto turn =
+                   form ? turnThatRegisters(sheet.views, *form, sheet.questionCount) : std::nullopt) {
         sheet.turnTo(*turn);
     } else {
         sheet.turnTo(identity::turnFromGrids(shapesOf(sheet.search()), flatSize, sheet.choiceCount)

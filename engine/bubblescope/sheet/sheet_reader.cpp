@@ -1,7 +1,7 @@
 #include "bubblescope/sheet/sheet_reader.h"
 
-#include "bubblescope/marks/marks.h"
 #include "bubblescope/grids/grids.h"
+#include "bubblescope/marks/marks.h"
 #include "identity/orientation.h"
 
 #include <algorithm>
