@@ -132,7 +132,11 @@ compare() {
   [ "$differ" -eq 0 ] && [ "$missing" -eq 0 ] && [ "$extra" -eq 0 ]
 }
 
-[ $# -ge 1 ] || usage
+# `scripts/velumo bench` runs every benchmark without arguments: with no base to compare with, nothing to do.
+if [ $# -eq 0 ]; then
+  echo "note: engine_same compares with a base (scripts/velumo bench engine_same COMMIT|DIR) — skipped"
+  exit 0
+fi
 for tool in "$engine" "$build/bin/velumo-benchengine" "$build/bin/velumo-sheetsynth"; do
   [ -x "$tool" ] || { say "$tool is missing; run scripts/velumo build"; exit 2; }
 done
