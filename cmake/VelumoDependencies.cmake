@@ -7,7 +7,7 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2 Concu
 find_package(QCoro6 REQUIRED COMPONENTS Core Network Qml)
 
 # OpenCV: only core and imgproc. imgcodecs is deliberately not linked (it drags in ~140 libraries
-# and ~140 ms of start-up per process); decoding goes through engine/imageio.
+# and ~140 ms of start-up per process); decoding goes through imageio/.
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 add_library(velumo_opencv INTERFACE)
 target_include_directories(velumo_opencv SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS})

@@ -131,128 +131,168 @@ std::vector<int> readingOrder(const std::vector<cv::Rect2f>& boxes) {
     return order;
 }
 
-std::vector<GridRole> classifyGrids(const ClassifyInput& input) {
-    std::vector<GridRole> roles;
-    if (input.grids == nullptr) {
-        return roles;
+namespace {
+
+// The grids' roles as they are handed out: each grid takes at most one, and each kind but the name
+// (a name spans several letter grids) is given once.
+struct Classification {
+    explicit Classification(const ClassifyInput& in) : input(in), grids(*in.grids) {
+        for (const auto& g : grids) {
+            const bool usable = g.valid() && !insideAnswers(g, input.answerBoxes);
+            alphabets.push_back(usable ? alphabetOf(g) : std::nullopt);
+            boxes.push_back(g.box);
+        }
+        taken.assign(grids.size(), false);
     }
-    const auto& grids = *input.grids;
-    std::vector<std::optional<Alphabet>> alphabets;
-    std::vector<cv::Rect2f> boxes;
-    for (const auto& g : grids) {
-        const bool usable = g.valid() && !insideAnswers(g, input.answerBoxes);
-        alphabets.push_back(usable ? alphabetOf(g) : std::nullopt);
-        boxes.push_back(g.box);
-    }
-    std::vector<bool> taken(grids.size(), false);
-    bool claimed[4] = {false, false, false, false};
-    bool nameHinted = false;
-    auto assign = [&](int g, IdentityKind kind) {
+
+    void assign(int g, IdentityKind kind) {
         roles.push_back({g, kind, *alphabets[static_cast<std::size_t>(g)]});
         taken[static_cast<std::size_t>(g)] = true;
         if (kind != IdentityKind::studentName) {
             claimed[static_cast<int>(kind)] = true;
         }
-    };
+    }
 
-    for (const auto& hint : input.hints) {
+    bool isClaimed(IdentityKind kind) const { return claimed[static_cast<int>(kind)]; }
+
+    const ClassifyInput& input;
+    const std::vector<GridReading>& grids;
+    std::vector<std::optional<Alphabet>> alphabets; // none for a grid no role can take
+    std::vector<cv::Rect2f> boxes;
+    std::vector<bool> taken;
+    std::vector<GridRole> roles;
+    bool claimed[4] = {false, false, false, false};
+    bool nameHinted = false;
+};
+
+// Each hint of the layout takes the free grid of its kind's alphabet (and its shape, where the hint
+// gives one) that overlaps its box most, at least kMinHintOverlap.
+void assignHinted(Classification& c) {
+    for (const auto& hint : c.input.hints) {
         int best = -1;
         float bestOverlap = kMinHintOverlap;
-        for (std::size_t g = 0; g < grids.size(); ++g) {
-            if (taken[g] || !alphabets[g] || !fits(hint.kind, *alphabets[g]) ||
-                (hint.rows > 0 && grids[g].rows != hint.rows) ||
-                (hint.cols > 0 && grids[g].cols != hint.cols)) {
+        for (std::size_t g = 0; g < c.grids.size(); ++g) {
+            if (c.taken[g] || !c.alphabets[g] || !fits(hint.kind, *c.alphabets[g]) ||
+                (hint.rows > 0 && c.grids[g].rows != hint.rows) ||
+                (hint.cols > 0 && c.grids[g].cols != hint.cols)) {
                 continue;
             }
-            const float o = overlap(asFractions(grids[g].box, input.sheet), hint.box);
+            const float o = overlap(asFractions(c.grids[g].box, c.input.sheet), hint.box);
             if (o >= bestOverlap) {
                 bestOverlap = o;
                 best = static_cast<int>(g);
             }
         }
         if (best >= 0) {
-            assign(best, hint.kind);
-            nameHinted = nameHinted || hint.kind == IdentityKind::studentName;
+            c.assign(best, hint.kind);
+            c.nameHinted = c.nameHinted || hint.kind == IdentityKind::studentName;
         }
     }
+}
 
-    const std::vector<int> order = readingOrder(boxes);
-    if (input.hintsOnly) {
-        return inReadingOrder(std::move(roles), order, grids.size());
-    }
+// Every free digit grid of the T.C. number's width, in reading order, while the number is unclaimed.
+void assignTcNumber(Classification& c, const std::vector<int>& order) {
     for (int g : order) {
         const auto gi = static_cast<std::size_t>(g);
-        if (!taken[gi] && alphabets[gi] == Alphabet::digits && grids[gi].cols == kTcColumns &&
-            !claimed[static_cast<int>(IdentityKind::tcKimlikNo)]) {
-            assign(g, IdentityKind::tcKimlikNo);
+        if (!c.taken[gi] && c.alphabets[gi] == Alphabet::digits && c.grids[gi].cols == kTcColumns &&
+            !c.isClaimed(IdentityKind::tcKimlikNo)) {
+            c.assign(g, IdentityKind::tcKimlikNo);
         }
     }
+}
+
+// Every free letter grid is part of the name, unless the layout names the name grids: other letter
+// grids are then something else (a class).
+void assignNames(Classification& c, const std::vector<int>& order) {
     for (int g : order) {
         const auto gi = static_cast<std::size_t>(g);
-        if (taken[gi] || !alphabets[gi]) {
+        if (c.taken[gi] || !c.alphabets[gi]) {
             continue;
         }
-        switch (*alphabets[gi]) {
+        switch (*c.alphabets[gi]) {
         case Alphabet::digits:
             break; // chosen below, among all candidates
         case Alphabet::turkish:
         case Alphabet::latin:
-            // Where the layout names the name grids, other letter grids are something else (a class).
-            if (!nameHinted) {
-                assign(g, IdentityKind::studentName);
+            if (!c.nameHinted) {
+                c.assign(g, IdentityKind::studentName);
             }
             break;
         case Alphabet::booklet:
             break; // chosen below, among all candidates
         }
     }
-    if (!claimed[static_cast<int>(IdentityKind::studentNumber)]) {
-        // Forms often print a second number grid (course, class or exam code) beside the student's;
-        // the first one in reading order that carries a mark is the student number, else the first.
-        int first = -1;
-        int firstMarked = -1;
-        for (int g : order) {
-            const auto gi = static_cast<std::size_t>(g);
-            if (taken[gi] || alphabets[gi] != Alphabet::digits) {
-                continue;
-            }
-            first = first < 0 ? g : first;
-            const bool marked = std::find(grids[gi].marks.begin(), grids[gi].marks.end(), CellMark::marked) !=
-                                grids[gi].marks.end();
-            if (marked) {
-                firstMarked = g;
-                break;
-            }
-        }
-        if (first >= 0) {
-            assign(firstMarked >= 0 ? firstMarked : first, IdentityKind::studentNumber);
-        }
-    }
-    if (!claimed[static_cast<int>(IdentityKind::booklet)]) {
-        // Rows of five also turn up among the write-in boxes above the grids (handwriting inside reads
-        // as faint marks). The booklet is the candidate with one clear mark, else any candidate with
-        // a clear mark, else the first.
-        int best = -1;
-        int bestScore = -1;
-        for (int g : order) {
-            const auto gi = static_cast<std::size_t>(g);
-            if (taken[gi] || alphabets[gi] != Alphabet::booklet ||
-                besideAnswers(grids[gi], input.answerBoxes)) {
-                continue;
-            }
-            const auto clear = std::count(grids[gi].marks.begin(), grids[gi].marks.end(), CellMark::marked);
-            const int score = clear == 1 ? 2 : clear > 1 ? 1 : 0;
-            if (score > bestScore) {
-                best = g;
-                bestScore = score;
-            }
-        }
-        if (best >= 0) {
-            assign(best, IdentityKind::booklet);
-        }
-    }
+}
 
-    return inReadingOrder(std::move(roles), order, grids.size());
+// Forms often print a second number grid (course, class or exam code) beside the student's; the first
+// one in reading order that carries a mark is the student number, else the first.
+void assignStudentNumber(Classification& c, const std::vector<int>& order) {
+    if (c.isClaimed(IdentityKind::studentNumber)) {
+        return;
+    }
+    int first = -1;
+    int firstMarked = -1;
+    for (int g : order) {
+        const auto gi = static_cast<std::size_t>(g);
+        if (c.taken[gi] || c.alphabets[gi] != Alphabet::digits) {
+            continue;
+        }
+        first = first < 0 ? g : first;
+        const bool marked = std::find(c.grids[gi].marks.begin(), c.grids[gi].marks.end(), CellMark::marked) !=
+                            c.grids[gi].marks.end();
+        if (marked) {
+            firstMarked = g;
+            break;
+        }
+    }
+    if (first >= 0) {
+        c.assign(firstMarked >= 0 ? firstMarked : first, IdentityKind::studentNumber);
+    }
+}
+
+// Rows of five also turn up among the write-in boxes above the grids (handwriting inside reads as faint
+// marks). The booklet is the candidate with one clear mark, else any candidate with a clear mark, else
+// the first.
+void assignBooklet(Classification& c, const std::vector<int>& order) {
+    if (c.isClaimed(IdentityKind::booklet)) {
+        return;
+    }
+    int best = -1;
+    int bestScore = -1;
+    for (int g : order) {
+        const auto gi = static_cast<std::size_t>(g);
+        if (c.taken[gi] || c.alphabets[gi] != Alphabet::booklet ||
+            besideAnswers(c.grids[gi], c.input.answerBoxes)) {
+            continue;
+        }
+        const auto clear = std::count(c.grids[gi].marks.begin(), c.grids[gi].marks.end(), CellMark::marked);
+        const int score = clear == 1 ? 2 : clear > 1 ? 1 : 0;
+        if (score > bestScore) {
+            best = g;
+            bestScore = score;
+        }
+    }
+    if (best >= 0) {
+        c.assign(best, IdentityKind::booklet);
+    }
+}
+
+} // namespace
+
+std::vector<GridRole> classifyGrids(const ClassifyInput& input) {
+    if (input.grids == nullptr) {
+        return {};
+    }
+    Classification c(input);
+    assignHinted(c);
+    const std::vector<int> order = readingOrder(c.boxes);
+    if (!input.hintsOnly) {
+        assignTcNumber(c, order);
+        assignNames(c, order);
+        assignStudentNumber(c, order);
+        assignBooklet(c, order);
+    }
+    return inReadingOrder(std::move(c.roles), order, c.grids.size());
 }
 
 } // namespace bubblescope::identity

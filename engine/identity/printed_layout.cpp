@@ -1,6 +1,6 @@
 #include "identity/printed_layout.h"
 
-#include "form_layout.h"
+#include "forms/form_layout.h"
 
 #include <algorithm>
 #include <array>
@@ -42,6 +42,63 @@ std::optional<std::pair<IdentityKind, Alphabet>> kindOf(forms::GridKind kind) {
     return std::nullopt;
 }
 
+// One identity grid of the layout as the identity reading takes it: row by row, in fractions of the
+// page. The booklet's single column of choices is read as one row.
+PrintedGrid printedGrid(const forms::IdentityGrid& g, std::pair<IdentityKind, Alphabet> kind, float pw,
+                        float ph) {
+    PrintedGrid p;
+    p.kind = kind.first;
+    p.alphabet = kind.second;
+    const bool booklet = p.kind == IdentityKind::booklet;
+    // The layout lists bubbles by column, then row; a GridReading runs row by row.
+    const int columns = static_cast<int>(g.bubbles.size());
+    const int rows = static_cast<int>(g.bubbles.front().size());
+    p.rows = booklet ? 1 : rows;
+    p.cols = booklet ? rows : columns;
+    float left = std::numeric_limits<float>::max(), top = left, right = -left, bottom = -left;
+    for (int r = 0; r < p.rows; ++r) {
+        for (int c = 0; c < p.cols; ++c) {
+            const forms::Bubble& b =
+                booklet ? g.bubbles[0][static_cast<std::size_t>(c)]
+                        : g.bubbles[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            p.centres.emplace_back(static_cast<float>(b.x) / pw, static_cast<float>(b.y) / ph);
+            p.diameter = static_cast<float>(2 * b.r) / pw;
+            left = std::min(left, static_cast<float>(b.x - b.r));
+            right = std::max(right, static_cast<float>(b.x + b.r));
+            top = std::min(top, static_cast<float>(b.y - b.r));
+            bottom = std::max(bottom, static_cast<float>(b.y + b.r));
+        }
+    }
+    p.box = {left / pw, top / ph, (right - left) / pw, (bottom - top) / ph};
+    return p;
+}
+
+// The answer bubbles, question by question, with the blocks they stand in and the pitches between
+// choices and between rows.
+void addAnswers(PrintedForm& form, const forms::FormLayout& layout, float pw, float ph) {
+    form.choiceCount = layout.definition.choiceCount;
+    for (const auto& q : layout.questions) {
+        PrintedQuestion printed;
+        for (const auto& b : q.bubbles) {
+            printed.centres.emplace_back(static_cast<float>(b.x) / pw, static_cast<float>(b.y) / ph);
+            form.answerDiameter = static_cast<float>(2 * b.r) / pw;
+        }
+        form.questions.push_back(std::move(printed));
+    }
+    for (const auto& b : layout.blocks) {
+        form.blocks.push_back({b.firstQuestion, b.rows});
+        if (b.rows > 1 && form.answerPitch.y == 0) {
+            const auto& q0 = form.questions[static_cast<std::size_t>(b.firstQuestion)].centres;
+            const auto& q1 = form.questions[static_cast<std::size_t>(b.firstQuestion + 1)].centres;
+            form.answerPitch.y = q1[0].y - q0[0].y;
+        }
+    }
+    if (!form.questions.empty() && form.questions.front().centres.size() > 1) {
+        const auto& c = form.questions.front().centres;
+        form.answerPitch.x = c[1].x - c[0].x;
+    }
+}
+
 } // namespace
 
 std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
@@ -69,53 +126,9 @@ std::optional<PrintedForm> printedFormFromQr(const std::string& qrText) {
         if (!kind || g.bubbles.empty() || g.bubbles.front().empty()) {
             continue;
         }
-        PrintedGrid p;
-        p.kind = kind->first;
-        p.alphabet = kind->second;
-        const bool booklet = p.kind == IdentityKind::booklet;
-        // The layout lists bubbles by column, then row; a GridReading runs row by row.
-        const int columns = static_cast<int>(g.bubbles.size());
-        const int rows = static_cast<int>(g.bubbles.front().size());
-        p.rows = booklet ? 1 : rows;
-        p.cols = booklet ? rows : columns;
-        float left = std::numeric_limits<float>::max(), top = left, right = -left, bottom = -left;
-        for (int r = 0; r < p.rows; ++r) {
-            for (int c = 0; c < p.cols; ++c) {
-                const forms::Bubble& b =
-                    booklet ? g.bubbles[0][static_cast<std::size_t>(c)]
-                            : g.bubbles[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
-                p.centres.emplace_back(static_cast<float>(b.x) / pw, static_cast<float>(b.y) / ph);
-                p.diameter = static_cast<float>(2 * b.r) / pw;
-                left = std::min(left, static_cast<float>(b.x - b.r));
-                right = std::max(right, static_cast<float>(b.x + b.r));
-                top = std::min(top, static_cast<float>(b.y - b.r));
-                bottom = std::max(bottom, static_cast<float>(b.y + b.r));
-            }
-        }
-        p.box = {left / pw, top / ph, (right - left) / pw, (bottom - top) / ph};
-        grids.push_back(std::move(p));
+        grids.push_back(printedGrid(g, *kind, pw, ph));
     }
-    form.choiceCount = layout.definition.choiceCount;
-    for (const auto& q : layout.questions) {
-        PrintedQuestion printed;
-        for (const auto& b : q.bubbles) {
-            printed.centres.emplace_back(static_cast<float>(b.x) / pw, static_cast<float>(b.y) / ph);
-            form.answerDiameter = static_cast<float>(2 * b.r) / pw;
-        }
-        form.questions.push_back(std::move(printed));
-    }
-    for (const auto& b : layout.blocks) {
-        form.blocks.push_back({b.firstQuestion, b.rows});
-        if (b.rows > 1 && form.answerPitch.y == 0) {
-            const auto& q0 = form.questions[static_cast<std::size_t>(b.firstQuestion)].centres;
-            const auto& q1 = form.questions[static_cast<std::size_t>(b.firstQuestion + 1)].centres;
-            form.answerPitch.y = q1[0].y - q0[0].y;
-        }
-    }
-    if (!form.questions.empty() && form.questions.front().centres.size() > 1) {
-        const auto& c = form.questions.front().centres;
-        form.answerPitch.x = c[1].x - c[0].x;
-    }
+    addAnswers(form, layout, pw, ph);
     for (const auto& s : layout.sections) {
         form.sections.push_back({s.name, s.firstQuestion, s.questionCount});
     }

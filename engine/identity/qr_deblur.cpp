@@ -173,6 +173,63 @@ cv::Mat wienerDeconvolve(const cv::Mat& image, const cv::Mat& kernel, double noi
     return restored(cv::Rect(pad, pad, image.cols, image.rows)) + level;
 }
 
+namespace {
+
+// The code with its quiet zone and room for the blur's spill: zxing needs the light margin round the
+// finder patterns, and the region stays small enough for a handful of filters.
+struct Region {
+    cv::Rect area;
+    cv::Mat darkness;
+};
+
+Region regionFor(const cv::Mat& evenPatch, const cv::Rect& code, double module,
+                 std::initializer_list<const std::vector<double>*> smears) {
+    double maxBlur = 0;
+    for (const auto* lengths : smears) {
+        for (const double length : *lengths) {
+            maxBlur = std::max(maxBlur, length * module);
+        }
+    }
+    const int margin = static_cast<int>(std::lround(4 * module + maxBlur));
+    Region out;
+    out.area =
+        (cv::Rect(code.x - margin, code.y - margin, code.width + 2 * margin, code.height + 2 * margin)) &
+        cv::Rect(0, 0, evenPatch.cols, evenPatch.rows);
+    out.darkness = darknessOf(evenPatch(out.area));
+    return out;
+}
+
+// One restoration of `in`, judged by zxing itself; the code's corners in the patch.
+std::optional<QrReading> readRestoredIn(const Region& in, const cv::Mat& kernel, double nsr) {
+    const cv::Mat sharp = wienerDeconvolve(in.darkness, kernel, nsr);
+    cv::Mat grey;
+    sharp.convertTo(grey, CV_8U, -255.0, 255.0); // back to print on white
+    auto found = decodeQrOnce(grey, true, 1.0f, true);
+    if (found) {
+        for (auto& p : found->corners) {
+            p += cv::Point2f(in.area.tl());
+        }
+    }
+    return found;
+}
+
+// The smear's length is not measured but tried: a few lengths round the ones that defeat the sharpened
+// look, the likeliest first, along the blur's direction where the code shows one; then the focus blurs.
+std::vector<cv::Mat> firstKernels(const MotionBlur& blur, double module, const QrDeblurTuning& tuning) {
+    std::vector<cv::Mat> kernels;
+    if (blur.anisotropy >= tuning.minAnisotropy) {
+        for (const double length : tuning.motionLengthsModules) {
+            kernels.push_back(motionKernel(blur.angleRad, length * module));
+        }
+    }
+    for (const double s : tuning.focusSigmaModules) {
+        kernels.push_back(gaussianKernel(s * module));
+    }
+    return kernels;
+}
+
+} // namespace
+
 std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module,
                                          const QrDeblurTuning& tuning) {
     if (evenPatch.empty() || evenPatch.channels() != 1 || module <= 0) {
@@ -182,79 +239,32 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
     if (!code) {
         return std::nullopt;
     }
-    // The code with its quiet zone and room for the blur's spill: zxing needs the light margin round
-    // the finder patterns, and the region stays small enough for a handful of filters.
-    struct Region {
-        cv::Rect area;
-        cv::Mat darkness;
-    };
-    const auto regionFor = [&](std::initializer_list<const std::vector<double>*> smears) {
-        double maxBlur = 0;
-        for (const auto* lengths : smears) {
-            for (const double length : *lengths) {
-                maxBlur = std::max(maxBlur, length * module);
-            }
-        }
-        const int margin = static_cast<int>(std::lround(4 * module + maxBlur));
-        Region out;
-        out.area = (cv::Rect(code->x - margin, code->y - margin, code->width + 2 * margin,
-                             code->height + 2 * margin)) &
-                   cv::Rect(0, 0, evenPatch.cols, evenPatch.rows);
-        out.darkness = darknessOf(evenPatch(out.area));
-        return out;
-    };
-    const Region region = regionFor({&tuning.motionLengthsModules, &tuning.smearFocusLengthsModules});
-
-    std::vector<cv::Mat> kernels;
-    // The smear's length is not measured but tried: a few lengths round the ones that defeat the
-    // sharpened look, the likeliest first (zxing itself is the judge of a restored code).
+    const Region region =
+        regionFor(evenPatch, *code, module, {&tuning.motionLengthsModules, &tuning.smearFocusLengthsModules});
     const MotionBlur blur = estimateMotionBlur(region.darkness(*code - region.area.tl()));
-    if (blur.anisotropy >= tuning.minAnisotropy) {
-        for (const double length : tuning.motionLengthsModules) {
-            kernels.push_back(motionKernel(blur.angleRad, length * module));
-        }
-    }
-    for (const double s : tuning.focusSigmaModules) {
-        kernels.push_back(gaussianKernel(s * module));
-    }
-    // Each restoration is judged by zxing itself.
-    const auto readRestoredIn = [&](const Region& in, const cv::Mat& kernel,
-                                    double nsr) -> std::optional<QrReading> {
-        const cv::Mat sharp = wienerDeconvolve(in.darkness, kernel, nsr);
-        cv::Mat grey;
-        sharp.convertTo(grey, CV_8U, -255.0, 255.0); // back to print on white
-        auto found = decodeQrOnce(grey, true, 1.0f, true);
-        if (found) {
-            for (auto& p : found->corners) {
-                p += cv::Point2f(in.area.tl());
-            }
-        }
-        return found;
-    };
-    const auto readRestored = [&](const cv::Mat& kernel, double nsr) {
-        return readRestoredIn(region, kernel, nsr);
-    };
-    for (const cv::Mat& kernel : kernels) {
+    // 1. the motion smears along the blur's direction, then the focus blurs
+    for (const cv::Mat& kernel : firstKernels(blur, module, tuning)) {
         for (const double nsr : tuning.noiseToSignal) {
-            if (auto found = readRestored(kernel, nsr)) {
+            if (auto found = readRestoredIn(region, kernel, nsr)) {
                 return found;
             }
         }
     }
+    // 2. a smear and a focus blur together
     if (blur.anisotropy >= tuning.minAnisotropy && tuning.smearFocusSigmaModules > 0) {
         const cv::Mat focus = gaussianKernel(tuning.smearFocusSigmaModules * module);
         for (const double length : tuning.smearFocusLengthsModules) {
             const cv::Mat kernel = combinedKernel(motionKernel(blur.angleRad, length * module), focus);
             for (const double nsr : tuning.smearFocusNoiseToSignal) {
-                if (auto found = readRestored(kernel, nsr)) {
+                if (auto found = readRestoredIn(region, kernel, nsr)) {
                     return found;
                 }
             }
         }
     }
-    // The longest smears spill farther: their region has the room for it.
+    // 3. the longest smears, which spill farther: their region has the room for it
     if (blur.anisotropy >= tuning.minAnisotropy && !tuning.longMotionLengthsModules.empty()) {
-        const Region wide = regionFor({&tuning.longMotionLengthsModules});
+        const Region wide = regionFor(evenPatch, *code, module, {&tuning.longMotionLengthsModules});
         for (const double length : tuning.longMotionLengthsModules) {
             const cv::Mat kernel = motionKernel(blur.angleRad, length * module);
             for (const double nsr : tuning.noiseToSignal) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <opencv2/core/hal/intrin.hpp>
+#include <optional>
 #include <vector>
 
 namespace bubblescope::identity {
@@ -260,6 +261,89 @@ bool anyCode(const std::vector<Pattern>& found, const FinderScanTuning& t) {
     return false;
 }
 
+// The runs of one row against its thresholds `lim`, starting with paper (of length zero where the row
+// starts in ink).
+void rowRuns(const uchar* px, const std::uint8_t* lim, int cols, std::vector<int>& runs) {
+    runs.clear();
+    bool inInk = false;
+    int from = 0;
+    int x = 0;
+    while (x < cols) {
+#if CV_SIMD128
+        // Sixteen pixels on the side of the threshold the row is on are passed over at once.
+        if (x + 16 <= cols) {
+            const cv::v_uint8x16 ink = cv::v_load(px + x) <= cv::v_load(lim + x);
+            if (inInk ? cv::v_check_all(ink) : !cv::v_check_any(ink)) {
+                x += 16;
+                continue;
+            }
+        }
+#endif
+        const int end = std::min(cols, x + 16);
+        for (; x < end; ++x) {
+            if ((px[x] <= lim[x]) != inInk) {
+                runs.push_back(x - from);
+                from = x;
+                inInk = !inInk;
+            }
+        }
+    }
+    runs.push_back(cols - from);
+}
+
+// The finder pattern whose five runs `across` start at `here` on row `y`, measured again through its
+// centre; none where it does not centre, is one of `found` already, or does not hold up.
+std::optional<Pattern> confirmedPattern(const cv::Mat& grey, BlockThresholds& th, const Runs& across,
+                                        int here, int y, const std::vector<Pattern>& found,
+                                        const FinderScanTuning& t) {
+    const int total = totalOf(across);
+    // The middle of the centre run down the column, then across the row through it: the
+    // pattern's centre, through which it is measured again (zxing centres it so too).
+    cv::Point centre(here + across[0] + across[1] + across[2] / 2, y);
+    const int reach = static_cast<int>(t.maxAspect * total);
+    bool centred = true;
+    for (const cv::Point step : {cv::Point(0, 1), cv::Point(1, 0)}) {
+        Runs line;
+        int centreFrom = 0;
+        centred = centred && runsAlong(grey, th, centre, step, reach, line, &centreFrom);
+        if (centred) {
+            centre += step * (centreFrom + line[2] / 2);
+        }
+    }
+    if (!centred) {
+        return std::nullopt;
+    }
+    const auto size = static_cast<float>(total);
+    const bool known = std::any_of(found.begin(), found.end(), [&](const Pattern& f) {
+        const float near = 0.5f * std::max(f.size, size);
+        return std::abs(f.centre.x - static_cast<float>(centre.x)) < near &&
+               std::abs(f.centre.y - static_cast<float>(centre.y)) < near;
+    });
+    if (known) {
+        return std::nullopt;
+    }
+    // Through the centre, across and down, it must be a pattern of about the same size; and
+    // concentric squares, however turned, measure alike along perpendicular lines through
+    // their centre, where a letter or digit printed in a ring mostly does not. (The diagonals
+    // are left out: a threshold that breaks a large pattern's centre by a pixel there, zxing
+    // reads past.)
+    std::array<Runs, 2> lines;
+    bool confirmed = true;
+    for (std::size_t d = 0; d < 2 && confirmed; ++d) {
+        confirmed =
+            runsAlong(grey, th, centre, d == 0 ? cv::Point(1, 0) : cv::Point(0, 1), reach, lines[d]) &&
+            finderLike(lines[d], t, false);
+    }
+    const auto alike = [&](int a, int b) {
+        return std::max(a, b) <= t.perpendicularRatio * std::min(a, b) + t.slackPixels;
+    };
+    const auto inner = [](const Runs& r) { return r[1] + r[2] + r[3]; };
+    if (!confirmed || !alike(lines[0][2], lines[1][2]) || !alike(inner(lines[0]), inner(lines[1]))) {
+        return std::nullopt;
+    }
+    return Pattern{cv::Point2f(centre), size};
+}
+
 } // namespace
 
 bool mayHoldQrCode(const cv::Mat& grey, const FinderScanTuning& t) {
@@ -277,34 +361,7 @@ bool mayHoldQrCode(const cv::Mat& grey, const FinderScanTuning& t) {
             expanded = th.blockRow(y);
             th.expandRow(expanded, limit);
         }
-        // The row's runs, starting with paper (of length zero where the row starts in ink).
-        runs.clear();
-        const uchar* px = grey.ptr<uchar>(y);
-        bool inInk = false;
-        int from = 0;
-        const std::uint8_t* lim = limit.data();
-        int x = 0;
-        while (x < grey.cols) {
-#if CV_SIMD128
-            // Sixteen pixels on the side of the threshold the row is on are passed over at once.
-            if (x + 16 <= grey.cols) {
-                const cv::v_uint8x16 ink = cv::v_load(px + x) <= cv::v_load(lim + x);
-                if (inInk ? cv::v_check_all(ink) : !cv::v_check_any(ink)) {
-                    x += 16;
-                    continue;
-                }
-            }
-#endif
-            const int end = std::min(grey.cols, x + 16);
-            for (; x < end; ++x) {
-                if ((px[x] <= lim[x]) != inInk) {
-                    runs.push_back(x - from);
-                    from = x;
-                    inInk = !inInk;
-                }
-            }
-        }
-        runs.push_back(grey.cols - from);
+        rowRuns(grey.ptr<uchar>(y), limit.data(), grey.cols, runs);
         // Every ink run that starts five runs of ink, paper, ink, paper, ink.
         int start = runs[0];
         for (std::size_t i = 1; i + 5 <= runs.size(); i += 2) {
@@ -314,52 +371,11 @@ bool mayHoldQrCode(const cv::Mat& grey, const FinderScanTuning& t) {
             if (!finderLike(across, t, true)) {
                 continue;
             }
-            const int total = totalOf(across);
-            // The middle of the centre run down the column, then across the row through it: the
-            // pattern's centre, through which it is measured again (zxing centres it so too).
-            cv::Point centre(here + across[0] + across[1] + across[2] / 2, y);
-            const int reach = static_cast<int>(t.maxAspect * total);
-            bool centred = true;
-            for (const cv::Point step : {cv::Point(0, 1), cv::Point(1, 0)}) {
-                Runs line;
-                int centreFrom = 0;
-                centred = centred && runsAlong(grey, th, centre, step, reach, line, &centreFrom);
-                if (centred) {
-                    centre += step * (centreFrom + line[2] / 2);
-                }
-            }
-            if (!centred) {
+            const auto pattern = confirmedPattern(grey, th, across, here, y, found, t);
+            if (!pattern) {
                 continue;
             }
-            const auto size = static_cast<float>(total);
-            const bool known = std::any_of(found.begin(), found.end(), [&](const Pattern& f) {
-                const float near = 0.5f * std::max(f.size, size);
-                return std::abs(f.centre.x - static_cast<float>(centre.x)) < near &&
-                       std::abs(f.centre.y - static_cast<float>(centre.y)) < near;
-            });
-            if (known) {
-                continue;
-            }
-            // Through the centre, across and down, it must be a pattern of about the same size; and
-            // concentric squares, however turned, measure alike along perpendicular lines through
-            // their centre, where a letter or digit printed in a ring mostly does not. (The diagonals
-            // are left out: a threshold that breaks a large pattern's centre by a pixel there, zxing
-            // reads past.)
-            std::array<Runs, 2> lines;
-            bool confirmed = true;
-            for (std::size_t d = 0; d < 2 && confirmed; ++d) {
-                confirmed = runsAlong(grey, th, centre, d == 0 ? cv::Point(1, 0) : cv::Point(0, 1), reach,
-                                      lines[d]) &&
-                            finderLike(lines[d], t, false);
-            }
-            const auto alike = [&](int a, int b) {
-                return std::max(a, b) <= t.perpendicularRatio * std::min(a, b) + t.slackPixels;
-            };
-            const auto inner = [](const Runs& r) { return r[1] + r[2] + r[3]; };
-            if (!confirmed || !alike(lines[0][2], lines[1][2]) || !alike(inner(lines[0]), inner(lines[1]))) {
-                continue;
-            }
-            found.push_back({cv::Point2f(centre), size});
+            found.push_back(*pattern);
             if (found.size() >= 3 && anyCode(found, t)) {
                 return true;
             }

@@ -182,6 +182,8 @@ int main(int argc, char** argv) {
         {"jobs", "Engine processes at a time for the accuracy pass.", "N", "0"},
         {"timing-sample", "Sheets per set timed one at a time on one core.", "N", "30"},
         {"details", "Write one JSON line per sheet (its wrong and not-correct questions) to FILE.", "FILE"},
+        {"list-sheets", "Print each sheet of the sets (image, questions, choices; tab-separated) and stop: "
+                        "what another tool runs the engine on with the benchmark's own arguments."},
     });
     cli.process(app);
     const QString engine = cli.value("engine");
@@ -272,6 +274,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "velumo-benchengine: nothing to measure (give --sheetsynth, --generated or --real)\n");
         return 2;
+    }
+
+    if (cli.isSet("list-sheets")) {
+        for (const auto& set : sets)
+            for (const auto& sheet : set.sheets)
+                std::printf("%s\t%d\t%d\n", sheet.imagePath.c_str(), sheet.questions, sheet.choices);
+        return 0;
     }
 
     QFile details(cli.value("details"));

@@ -2,7 +2,7 @@
 // Draws a FormLayout with QPainter: the same code paints the 300-dpi PNG, the PDF page and the
 // blank sheet that the synthesiser fills.
 
-#include "form_layout.h"
+#include "forms/form_layout.h"
 
 #include <QImage>
 #include <QString>

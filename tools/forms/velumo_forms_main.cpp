@@ -1,9 +1,9 @@
 // velumo-forms: prints our answer forms as PDF and 300-dpi PNG, with the layout as JSON beside them.
 
-#include "form_layout.h"
-#include "form_layout_json.h"
+#include "forms/form_layout.h"
+#include "forms/form_layout_json.h"
 #include "form_renderer.h"
-#include "section_list.h"
+#include "forms/section_list.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -3,7 +3,7 @@
 // scan or a photo, write the image and its truth file.
 
 #include "capture.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

@@ -2,7 +2,7 @@
 // What a student puts on one sheet: the marks in millimetres and the truth they stand for.
 // Pure planning, no pixels: the painter draws a plan, the truth writer describes it.
 
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "synth_random.h"
 
 #include <cstdint>

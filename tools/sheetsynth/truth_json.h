@@ -2,7 +2,7 @@
 // The ground truth written beside every generated image (<image base name>.truth.json).
 
 #include "capture.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "sheet_plan.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // velumo-sheetsynth: filled answer sheets as scans or phone photos, each with its ground truth.
 
-#include "form_layout.h"
-#include "section_list.h"
+#include "forms/form_layout.h"
+#include "forms/section_list.h"
 #include "sheet_generator.h"
 
 #include <QCommandLineParser>

@@ -1,7 +1,6 @@
 // bubblescope: reads one answer sheet image and prints one JSON object on the last line of stdout.
 
-#include "bubblescope/command_line.h"
-#include "bubblescope/engine_run.h"
+#include "bubblescope/run/run.h"
 
 #include <chrono>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "omr_data/sources/engine_bridge/batch_file_reading.h"
 
-#include "engine/imageio/image_io.h"
+#include "imageio/image_io.h"
 #include "omr_data/sources/engine_bridge/pdf_pages.h"
 #include "omr_data/sources/mobile_omr/mobile_omr_processor.h"
 #include "omr_domain/failures/single_image_scan_exception.h"

@@ -2,8 +2,8 @@
 // sampled like the engine samples a flat sheet, and decided together with ordinary answers so that
 // the sheet's own mark scale is learnt from them.
 
-#include "bubblescope/answer_decisions.h"
-#include "bubblescope/mark_reading.h"
+#include "bubblescope/marks/answer_decisions.h"
+#include "bubblescope/marks/mark_reading.h"
 #include "drawn_sheet.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "bubblescope/answer_layout.h"
+#include "bubblescope/grids/answer_layout.h"
 
 #include <gtest/gtest.h>
 

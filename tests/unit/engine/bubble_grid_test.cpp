@@ -1,5 +1,5 @@
-#include "bubblescope/bubble_candidates.h"
-#include "bubblescope/bubble_grid.h"
+#include "bubblescope/grids/bubble_candidates.h"
+#include "bubblescope/grids/bubble_grid.h"
 #include "drawn_sheet.h"
 
 #include <algorithm>

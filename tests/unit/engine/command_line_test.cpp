@@ -1,4 +1,4 @@
-#include "bubblescope/command_line.h"
+#include "bubblescope/run/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Small answer sheets drawn with OpenCV for the engine's tests: rings with letters' stand-ins, filled
 // and partly filled marks, optional perspective onto a darker background.
 
-#include "bubblescope/quad.h"
+#include "bubblescope/paper/quad.h"
 
 #include <opencv2/core.hpp>
 #include <vector>

@@ -1,10 +1,10 @@
 // Our forms scanned at 1 bit, where the drop-out rings vanish: the answers are read at the places the
 // form's own marks give only when the filled marks sit on them.
-#include "bubblescope/fill_registration.h"
-#include "bubblescope/printed_answers.h"
-#include "bubblescope/registration_marks.h"
+#include "bubblescope/forms/fill_registration.h"
+#include "bubblescope/forms/printed_answers.h"
+#include "bubblescope/forms/registration_marks.h"
 #include "drawn_form.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "identity/printed_layout.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "bubblescope/flatten.h"
+#include "bubblescope/paper/flatten.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

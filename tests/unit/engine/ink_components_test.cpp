@@ -1,4 +1,4 @@
-#include "bubblescope/ink_components.h"
+#include "bubblescope/grids/ink_components.h"
 
 #include <functional>
 #include <gtest/gtest.h>

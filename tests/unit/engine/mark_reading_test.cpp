@@ -1,5 +1,5 @@
-#include "bubblescope/answer_decisions.h"
-#include "bubblescope/mark_reading.h"
+#include "bubblescope/marks/answer_decisions.h"
+#include "bubblescope/marks/mark_reading.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>

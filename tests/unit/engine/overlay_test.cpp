@@ -1,5 +1,5 @@
-#include "bubblescope/overlay.h"
-#include "bubblescope/sheet_reader.h"
+#include "bubblescope/output/overlay.h"
+#include "bubblescope/sheet/sheet_reader.h"
 #include "drawn_sheet.h"
 #include "imageio/image_io.h"
 

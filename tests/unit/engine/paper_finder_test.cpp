@@ -1,5 +1,5 @@
-#include "bubblescope/paper_finder.h"
-#include "bubblescope/sheet_reader.h"
+#include "bubblescope/paper/paper_finder.h"
+#include "bubblescope/paper/paper_location.h"
 #include "drawn_sheet.h"
 
 #include <gtest/gtest.h>

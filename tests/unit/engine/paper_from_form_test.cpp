@@ -1,10 +1,10 @@
 // Our forms found in a photo from their QR code and registration marks, where the paper's outline
 // misleads: the page lies on a larger white page, which a paper search takes for the sheet.
 
-#include "bubblescope/paper_finder.h"
-#include "bubblescope/paper_from_form.h"
+#include "bubblescope/paper/paper_finder.h"
+#include "bubblescope/forms/paper_from_form.h"
 #include "drawn_sheet.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "form_renderer.h"
 #include "identity/printed_layout.h"
 #include "imageio/image_io.h"

@@ -1,6 +1,6 @@
 // The ring search: the edge checks skipped only where every sample lies on the sheet, and a drawn
 // ring pattern found where it was drawn, also where some of its rings are cut by the sheet's edge.
-#include "bubblescope/ring_alignment.h"
+#include "bubblescope/forms/ring_alignment.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
-#include "bubblescope/flatten.h"
-#include "bubblescope/sheet_reader.h"
+#include "bubblescope/paper/flatten.h"
+#include "bubblescope/output/overlay.h"
+#include "bubblescope/paper/paper_location.h"
+#include "bubblescope/sheet/sheet_reader.h"
 #include "drawn_sheet.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // One of our own forms drawn from its printed layout at 8 px/mm: rings, filled answers, identity
 // grids and the QR code, on a darker desk so that the paper is found.
 
-#include "form_layout.h"
+#include "forms/form_layout.h"
 
 #include <functional>
 #include <opencv2/core.hpp>

@@ -1,6 +1,6 @@
 // The engine's own grids on a drawn sheet, through the identity module: the grids the engine finds
 // have the shapes the classification expects, and the marks read back as the student wrote them.
-#include "bubblescope/sheet_identity.h"
+#include "bubblescope/sheet/sheet_identity.h"
 #include "drawn_sheet.h"
 #include "identity/identity_alphabets.h"
 #include "identity/identity_reading.h"

@@ -1,7 +1,7 @@
 // The bubblescope program on one of our own forms: the identity keys of its last-line JSON object,
 // their types and values, upright and turned half way round.
 #include "drawn_form.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "identity/identity_alphabets.h"
 #include "imageio/image_io.h"
 #include "run_program.h"

@@ -1,11 +1,11 @@
 // Our forms registered without the layout-free search: the page on its printed marks (corner
 // squares, timing track), then each answer block on its printed rings, checked honestly.
-#include "bubblescope/block_registration.h"
-#include "bubblescope/form_placement.h"
-#include "bubblescope/printed_answers.h"
-#include "bubblescope/registration_marks.h"
+#include "bubblescope/forms/block_registration.h"
+#include "bubblescope/forms/form_placement.h"
+#include "bubblescope/forms/printed_answers.h"
+#include "bubblescope/forms/registration_marks.h"
 #include "drawn_form.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "identity/printed_layout.h"
 #include "identity/qr_deblur.h"
 

@@ -1,8 +1,8 @@
 // Our own forms read at their printed places: upright, turned and photographed at an angle, with
 // their printed sections; a form whose QR code is wrong or missing is read by the search instead.
-#include "bubblescope/printed_answers.h"
+#include "bubblescope/forms/printed_answers.h"
 #include "drawn_form.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "identity/printed_layout.h"
 #include "imageio/image_io.h"
 #include "run_program.h"

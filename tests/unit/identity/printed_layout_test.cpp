@@ -1,4 +1,4 @@
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "grid_fixture.h"
 #include "identity/identity_alphabets.h"
 #include "identity/printed_layout.h"

@@ -1,10 +1,10 @@
 // A whole flat sheet of our own form read: the QR code (or a code already read) names the form, the
 // answers and identity grids are read at their printed places under whichever turn the sheet lies,
 // and an identity grid whose rings are not seen is still read, with the search's grids registering it.
-#include "bubblescope/form_placement.h"
-#include "bubblescope/sheet_identity.h"
+#include "bubblescope/forms/form_placement.h"
+#include "bubblescope/sheet/sheet_identity.h"
 #include "drawn_form.h"
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "identity/printed_layout.h"
 #include "identity/qr_deblur.h"
 #include "qr_test_code.h"

@@ -1,6 +1,6 @@
-#include "form_layout.h"
-#include "form_layout_json.h"
-#include "section_list.h"
+#include "forms/form_layout.h"
+#include "forms/form_layout_json.h"
+#include "forms/section_list.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #define ZX_USE_UTF8 1
-#include "form_layout.h"
+#include "forms/form_layout.h"
 #include "form_renderer.h"
 
 #include <ZXing/DecodeHints.h>

@@ -1,0 +1,331 @@
+#include "bubblescope/forms/block_registration.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bubblescope {
+
+namespace {
+
+// The whole block moves at most this share of a pitch: beyond half a pitch the ring pattern would
+// lie as well on the neighbouring row.
+constexpr float kBlockReach = 0.45f;
+// Each part of the block moves at most this much more.
+constexpr float kPartReach = 0.2f;
+// Rows per part: a part needs enough rings to be placed on its own.
+constexpr int kRowsPerPart = 6;
+// The check: the median bubble's ring this many grey levels darker than the paper beside it; at least
+// this share of the bubbles with a ring of a third of that; the pattern at its place this many times
+// as strong as half a pitch off either way.
+constexpr double kMinRingContrast = 4.0;
+constexpr double kRingSeenShare = 0.35;
+constexpr double kMinSeenShare = 0.8;
+// ... and every column's median bubble at least this share of the block's, or, for a column a smear
+// dims, at least the lower share with kMinSeenShare of its bubbles showing a ring. On a smeared photo
+// the paper sampled beside a ring takes in the smear of the block's frame (its last column) or of
+// the fills beside it (a column between two often marked ones), which halves a printed column's
+// contrast; a column laid on the bare gap past the block shows no ring at all.
+constexpr double kMinColumnShare = 0.6;
+constexpr double kMinDimmedColumnShare = 0.4;
+// The block's first and last rows each at least this share of the block's median: a row laid on
+// the paper past the block shows no ring (under a quarter of the median on our sets), while an end
+// row dimmed beside the block's frame or printed faint keeps over a third. The edge check alone lets
+// through a block laid a row up whose dimmed last row is all that lies past it.
+constexpr double kMinEndRowShare = 0.3;
+constexpr double kMinLeadOverHalfPitch = 1.5;
+// A row or column of places just past the block's edge whose rings are this strong (a share of the
+// block's median) means the block was laid a row or a choice off.
+constexpr double kMaxEdgeShare = 0.5;
+
+using Affine = cv::Matx23d;
+
+cv::Point2f applyAffine(const Affine& a, cv::Point2f p) {
+    return {static_cast<float>(a(0, 0) * p.x + a(0, 1) * p.y + a(0, 2)),
+            static_cast<float>(a(1, 0) * p.x + a(1, 1) * p.y + a(1, 2))};
+}
+
+// Least squares affine from `from` to `to` (pixels); none when the points do not span both ways.
+std::optional<Affine> fitAffine(const std::vector<cv::Point2f>& from, const std::vector<cv::Point2f>& to) {
+    const int n = static_cast<int>(from.size());
+    if (n < 3) {
+        return std::nullopt;
+    }
+    cv::Mat A(n, 3, CV_64F), bx(n, 1, CV_64F), by(n, 1, CV_64F);
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        A.at<double>(i, 0) = from[k].x;
+        A.at<double>(i, 1) = from[k].y;
+        A.at<double>(i, 2) = 1;
+        bx.at<double>(i) = to[k].x;
+        by.at<double>(i) = to[k].y;
+    }
+    cv::Mat sx, sy;
+    if (!cv::solve(A, bx, sx, cv::DECOMP_QR) || !cv::solve(A, by, sy, cv::DECOMP_QR)) {
+        return std::nullopt;
+    }
+    return Affine(sx.at<double>(0), sx.at<double>(1), sx.at<double>(2), sy.at<double>(0), sy.at<double>(1),
+                  sy.at<double>(2));
+}
+
+cv::Point2f meanOf(const std::vector<cv::Point2f>& points) {
+    cv::Point2f sum(0, 0);
+    for (const auto& p : points) {
+        sum += p;
+    }
+    return points.empty() ? sum : sum * (1.0f / static_cast<float>(points.size()));
+}
+
+double medianOf(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+double medianRingContrast(const RingImage& rings, const std::vector<cv::Point2f>& centres, float radius) {
+    std::vector<double> contrast;
+    contrast.reserve(centres.size());
+    for (const auto& c : centres) {
+        contrast.push_back(ringContrast(rings, c, radius));
+    }
+    return medianOf(std::move(contrast));
+}
+
+// The block's rings seen where it is laid: most bubbles and every column show a ring, the pattern lies
+// clearly worse half a pitch off, and just past the block's first and last rows and its last column
+// there are no rings, so it is not laid a whole row or choice off (the block's ends are printed as a
+// frame, not as more rings). Left of the first choice the question numbers stand, which a blurred
+// photo smears into something like a ring, so that side is not looked at: a block laid a choice to the
+// right puts its last column on the empty gap beside it, which the column check refuses.
+bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, int rows, int cols,
+               float radius, cv::Point2f pitch) {
+    std::vector<double> contrast;
+    contrast.reserve(centres.size());
+    for (const auto& c : centres) {
+        contrast.push_back(ringContrast(rings, c, radius));
+    }
+    const double median = medianOf(contrast);
+    if (median < kMinRingContrast) {
+        return false;
+    }
+    const auto seen = std::count_if(contrast.begin(), contrast.end(),
+                                    [&](double c) { return c >= kRingSeenShare * median; });
+    if (static_cast<double>(seen) < kMinSeenShare * static_cast<double>(contrast.size())) {
+        return false;
+    }
+    // A single row's bubbles are each a column of their own: every one shows its ring, or the row
+    // laid a choice off (its end bubble on the bare paper past it) would pass with the rest.
+    for (int c = 0; c < cols; ++c) {
+        std::vector<double> column;
+        for (int r = 0; r < rows; ++r) {
+            column.push_back(contrast[static_cast<std::size_t>(r * cols + c)]);
+        }
+        const auto withRing = std::count_if(column.begin(), column.end(),
+                                            [&](double v) { return v >= kRingSeenShare * median; });
+        const double level = medianOf(std::move(column));
+        const bool clear = level >= kMinColumnShare * median;
+        const bool dimmed = level >= kMinDimmedColumnShare * median &&
+                            static_cast<double>(withRing) >= kMinSeenShare * static_cast<double>(rows);
+        if (!clear && !dimmed) {
+            return false;
+        }
+    }
+    for (const int r : {0, rows - 1}) {
+        if (rows > 1 && medianOf(std::vector<double>(contrast.begin() + r * cols,
+                                                     contrast.begin() + (r + 1) * cols)) <
+                            kMinEndRowShare * median) {
+            return false;
+        }
+    }
+    const double here = meanRingContrast(rings, centres, radius, {0, 0});
+    double halfOff = 0;
+    for (const cv::Point2f off : {cv::Point2f(0.5f * pitch.x, 0), cv::Point2f(-0.5f * pitch.x, 0),
+                                  cv::Point2f(0, 0.5f * pitch.y), cv::Point2f(0, -0.5f * pitch.y)}) {
+        halfOff = std::max(halfOff, meanRingContrast(rings, centres, radius, off));
+    }
+    if (here <= 0 || here < kMinLeadOverHalfPitch * halfOff) {
+        return false;
+    }
+    const auto at = [&](int r, int c) { return centres[static_cast<std::size_t>(r * cols + c)]; };
+    // One step past the edge, along the block's own rows and columns.
+    std::vector<cv::Point2f> above, below, right;
+    for (int c = 0; c < cols; ++c) {
+        const cv::Point2f down = rows > 1 ? at(1, c) - at(0, c) : cv::Point2f(0, pitch.y);
+        above.push_back(at(0, c) - down);
+        const cv::Point2f up = rows > 1 ? at(rows - 1, c) - at(rows - 2, c) : cv::Point2f(0, pitch.y);
+        below.push_back(at(rows - 1, c) + up);
+    }
+    for (int r = 0; r < rows; ++r) {
+        const cv::Point2f back = cols > 1 ? at(r, cols - 1) - at(r, cols - 2) : cv::Point2f(pitch.x, 0);
+        right.push_back(at(r, cols - 1) + back);
+    }
+    for (const auto* edge : {&above, &below, &right}) {
+        if (medianRingContrast(rings, *edge, radius) > kMaxEdgeShare * median) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A block where the page mapping puts it: its centres row by row, its ring radius, pitch and the
+// search's step, in pixels.
+struct Laid {
+    std::vector<cv::Point2f> mapped;
+    float radius = 0;
+    cv::Point2f pitch;
+    float step = 0;
+};
+
+std::optional<Laid> laidByPage(const std::vector<std::vector<cv::Point2f>>& printed, float radius,
+                               cv::Point2f pitch, const PageMapping& page) {
+    if (printed.empty() || printed.front().empty()) {
+        return std::nullopt;
+    }
+    Laid out;
+    for (const auto& row : printed) {
+        for (const auto& c : row) {
+            out.mapped.push_back(mapPoint(page, c));
+        }
+    }
+    const cv::Point2f first = printed.front().front();
+    const auto pixels = [&](cv::Point2f d) {
+        return static_cast<float>(cv::norm(mapPoint(page, first + d) - mapPoint(page, first)));
+    };
+    out.radius = pixels({radius, 0});
+    out.pitch = cv::Point2f(pitch.x > 0 ? pixels({pitch.x, 0}) : 4 * out.radius,
+                            pitch.y > 0 ? pixels({0, pitch.y}) : 4 * out.radius);
+    if (out.radius < 2) {
+        return std::nullopt;
+    }
+    out.step = std::max(0.3f, 0.1f * std::min(out.pitch.x, out.pitch.y));
+    return out;
+}
+
+// The move of less than half a pitch that lays the whole block best on its rings.
+cv::Point2f wholeBlockShift(const RingImage& rings, const Laid& laid) {
+    return bestRingShift(rings, laid.mapped, laid.radius, kBlockReach * laid.pitch, laid.step);
+}
+
+} // namespace
+
+std::optional<std::vector<std::vector<cv::Point2f>>>
+placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
+           cv::Point2f pitch, const PageMapping& page) {
+    const auto laid = laidByPage(printed, radius, pitch, page);
+    if (!laid) {
+        return std::nullopt;
+    }
+    const int rows = static_cast<int>(printed.size());
+    const int cols = static_cast<int>(printed.front().size());
+    const std::vector<cv::Point2f>& mapped = laid->mapped;
+    const float radiusPx = laid->radius;
+    const cv::Point2f pitchPx = laid->pitch;
+    const float step = laid->step;
+    const cv::Point2f shift = wholeBlockShift(rings, *laid);
+
+    // The parts: up to three bands of rows, each split into its left and right choices.
+    const int bands = std::clamp(rows / kRowsPerPart, 1, 3);
+    const int halves = cols >= 4 ? 2 : 1;
+    std::vector<cv::Point2f> from, to;
+    for (int b = 0; b < bands; ++b) {
+        for (int h = 0; h < halves; ++h) {
+            std::vector<cv::Point2f> part;
+            for (int r = b * rows / bands; r < (b + 1) * rows / bands; ++r) {
+                for (int c = h * cols / halves; c < (h + 1) * cols / halves; ++c) {
+                    part.push_back(mapped[static_cast<std::size_t>(r * cols + c)] + shift);
+                }
+            }
+            // From the block's move a part's rings lie within a few hundredths of a pitch of their
+            // peak: climbed to, not looked for over the whole window, where a few rings lying partly
+            // on their neighbours could outscore it on a small part.
+            const cv::Point2f more = nearRingShift(rings, part, radiusPx, kPartReach * pitchPx, step / 2);
+            from.push_back(meanOf(part) - shift);
+            to.push_back(meanOf(part) + more);
+        }
+    }
+    Affine bend(1, 0, shift.x, 0, 1, shift.y);
+    if (bands >= 2 && halves == 2) {
+        if (const auto fitted = fitAffine(from, to)) {
+            bend = *fitted;
+        }
+    } else {
+        cv::Point2f mean(0, 0);
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            mean += to[i] - from[i];
+        }
+        mean *= 1.0f / static_cast<float>(from.size());
+        bend = Affine(1, 0, mean.x, 0, 1, mean.y);
+    }
+    std::vector<cv::Point2f> placed;
+    placed.reserve(mapped.size());
+    for (const auto& p : mapped) {
+        placed.push_back(applyAffine(bend, p));
+    }
+    if (!ringsSeen(rings, placed, rows, cols, radiusPx, pitchPx)) {
+        return std::nullopt;
+    }
+    std::vector<std::vector<cv::Point2f>> out(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        out[static_cast<std::size_t>(r)].assign(placed.begin() + r * cols, placed.begin() + (r + 1) * cols);
+    }
+    return out;
+}
+
+std::optional<int> ringRowsSeen(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed,
+                                float radius, cv::Point2f pitch, const PageMapping& page) {
+    const auto laid = laidByPage(printed, radius, pitch, page);
+    if (!laid) {
+        return std::nullopt;
+    }
+    const cv::Point2f shift = wholeBlockShift(rings, *laid);
+    const std::size_t rows = printed.size(), cols = printed.front().size();
+    // A row's score is its middle bubble's ring contrast: a filled bubble scores far above a bare
+    // ring (most so on a blurred photo), and a row's one mark must not set it apart from a row left
+    // blank.
+    std::vector<double> score;
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::vector<double> row;
+        for (std::size_t c = 0; c < cols; ++c) {
+            row.push_back(ringContrast(rings, laid->mapped[r * cols + c] + shift, laid->radius));
+        }
+        score.push_back(medianOf(std::move(row)));
+    }
+    // The split into printed rows above and bare paper below that leaves the least absolute spread
+    // about each side's median: a row of two marks scores far above the rest, and must not pull the
+    // split off a faint last row.
+    const auto scoresOf = [&](std::size_t a, std::size_t b) {
+        return std::vector<double>(score.begin() + static_cast<std::ptrdiff_t>(a),
+                                   score.begin() + static_cast<std::ptrdiff_t>(b));
+    };
+    const auto spread = [&](std::size_t a, std::size_t b) {
+        const double middle = medianOf(scoresOf(a, b));
+        double sum = 0;
+        for (std::size_t r = a; r < b; ++r) {
+            sum += std::abs(score[r] - middle);
+        }
+        return sum;
+    };
+    std::size_t seen = rows;
+    double least = spread(0, rows);
+    for (std::size_t r = 1; r < rows; ++r) {
+        if (const double d = spread(0, r) + spread(r, rows); d < least) {
+            least = d;
+            seen = r;
+        }
+    }
+    const double printedLevel = medianOf(scoresOf(0, seen));
+    if (printedLevel < kMinRingContrast) {
+        return std::nullopt;
+    }
+    if (seen < rows) {
+        const double bare = medianOf(scoresOf(seen, rows));
+        if (std::max(bare, score[seen]) > kMaxEdgeShare * printedLevel) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<int>(seen);
+}
+
+} // namespace bubblescope

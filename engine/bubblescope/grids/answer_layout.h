@@ -1,0 +1,37 @@
+#pragma once
+// Which grids are answer blocks, and which row of which block is question 1, 2, ...
+
+#include "bubblescope/grids/bubble_grid.h"
+
+#include <vector>
+
+namespace bubblescope {
+
+struct QuestionSlot {
+    int grid = -1; // index into the grids; -1: the question was not found on the sheet
+    int row = 0;
+    bool operator==(const QuestionSlot&) const = default;
+};
+
+struct AnswerLayout {
+    std::vector<int> blocks;              // grid indices of the answer blocks, in reading order
+    std::vector<int> blockQuestionCounts; // questions taken from each block (the last may be cut short)
+    std::vector<QuestionSlot> questions;  // exactly `questionCount` slots
+};
+
+// Answer blocks are the grids whose rows hold exactly `choiceCount` bubbles. Single rows (a booklet
+// row A-E) only count when the sheet has no taller block, and blocks whose bubbles are much larger or
+// smaller than the others are left out, as are blocks whose rows are spaced far wider or closer than
+// the others' (`tuning.maxBlockRowPitchRatio`). Questions run down each block, blocks left to right within a
+// band of blocks side by side, bands top to bottom; a form printing more rows than the exam has gives
+// its first `questionCount`, and missing ones get slot grid -1.
+AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount,
+                           const GridTuning& tuning = {});
+
+// True when the answer blocks are surrounded by pieces of grids of the same bubbles with fewer than
+// `choiceCount` columns (rows whose bubbles were lost: heavy marks merged with their neighbours), or
+// when another grid of the same bubbles lies over a block: the blocks found, and the numbering, cannot
+// be trusted; likewise when a block had rows rebuilt from such pieces. Every answer is then flagged.
+bool answerGridsLookBroken(const std::vector<BubbleGrid>& grids, const AnswerLayout& layout, int choiceCount);
+
+} // namespace bubblescope

@@ -1,0 +1,8 @@
+#pragma once
+// Stage: the grids. Takes the flat grey sheet; returns its printed bubbles (`findBubbleCandidates`),
+// the grids they stand in (`groupIntoGrids`: rows x columns of centres, all kept) and which grids are
+// the answer blocks, row by row, question by question (`layOutAnswers`).
+
+#include "bubblescope/grids/answer_layout.h"
+#include "bubblescope/grids/bubble_candidates.h"
+#include "bubblescope/grids/bubble_grid.h"

@@ -1,0 +1,26 @@
+#pragma once
+// Where the paper lies in the decoded image, as the rest of the read takes it: corners given by hand,
+// else the ones the paper search found, else the whole frame; and which of these it was.
+
+#include "bubblescope/engine_options.h"
+#include "bubblescope/paper/quad.h"
+
+#include <opencv2/core.hpp>
+#include <optional>
+
+namespace bubblescope {
+
+enum class CornersSource { automatic, manual, none };
+const char* cornersSourceWord(CornersSource source); // "auto", "manual", "none"
+
+struct PaperLocation {
+    Quad pixels;    // in the searched image
+    Quad fractions; // the same corners as fractions of its width and height
+    CornersSource source = CornersSource::none;
+};
+
+// Given corners (fractions, any order) win; otherwise the paper is searched; otherwise the full frame.
+PaperLocation locatePaper(const cv::Mat& grey, const std::optional<Quad>& manualFractions,
+                          const EngineOptions& options);
+
+} // namespace bubblescope

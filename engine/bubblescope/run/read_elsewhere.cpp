@@ -1,0 +1,216 @@
+#include "bubblescope/run/read_elsewhere.h"
+
+#include "bubblescope/forms/forms.h"
+#include "identity/orientation.h"
+#include "identity/printed_layout.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace bubblescope {
+
+bool coversFrame(const Quad& fractions) {
+    const Quad frame = fullFrameQuad(1, 1);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        if (std::abs(fractions[i].x - frame[i].x) > 0.005f ||
+            std::abs(fractions[i].y - frame[i].y) > 0.005f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The turn that undoes `turn`: a quarter one way is three quarters the other.
+identity::Turn undoing(identity::Turn turn) {
+    return static_cast<identity::Turn>((4 - static_cast<int>(turn)) % 4);
+}
+
+// The QR code's corners in the decoded image: read there, or read on the upright flat sheet and taken
+// back through its turn and the flattening.
+std::optional<std::array<cv::Point2f, 4>> qrOnDecoded(const SheetRead& sheet, const FlatSheet& flat) {
+    if (sheet.qrOnSource) {
+        return sheet.qrOnSource;
+    }
+    if (!sheet.qrOnFlat) {
+        return std::nullopt;
+    }
+    const cv::Matx33d back = flat.toFlat.inv();
+    std::array<cv::Point2f, 4> out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const cv::Point2f unturned =
+            identity::uprightPoint((*sheet.qrOnFlat)[i], sheet.flat.size(), undoing(sheet.turn));
+        out[i] = mapPoint(back, unturned);
+    }
+    return out;
+}
+
+// How far the QR code on the upright flat sheet lies from where the form prints it, the largest share
+// of the sheet's width or height at any of its corners: a flat sheet cut out of an outline that took
+// in the pages under it, or lost a side to a shadow, shows the code away from its printed place even
+// where the form's marks still register the answers on it.
+double qrOffsetOnFlat(const SheetRead& sheet, const identity::PrintedForm& form) {
+    if (!sheet.qrOnFlat || sheet.flat.empty()) {
+        return 0;
+    }
+    const auto printed = identity::cornersOf(form.qr);
+    const auto w = static_cast<float>(sheet.flat.cols), h = static_cast<float>(sheet.flat.rows);
+    double worst = 0;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        const cv::Point2f at = (*sheet.qrOnFlat)[i];
+        worst = std::max({worst, std::abs(static_cast<double>(at.x / w - printed[i].x)),
+                          std::abs(static_cast<double>(at.y / h - printed[i].y))});
+    }
+    return worst;
+}
+
+// A reading on which most questions came out suspect found no answer sheet on that outline (the
+// paper search took a page lying under or beside it).
+bool foundLittle(const SheetRead& sheet, int questionCount) {
+    return 4 * static_cast<long>(sheet.answers.suspects.size()) >= questionCount;
+}
+
+// Whether the first reading failed in a way another place may mend. A registered sheet is placed again
+// only where its QR code shows the outline wrong; a page filling the frame (a scan) has no other
+// outline to offer; a code that names none of our forms leaves nothing to register the answers on; a
+// sheet without a code is tried elsewhere only where its first reading found little.
+bool worthReadingElsewhere(const SheetRead& sheet, const PaperLocation& paper,
+                           const std::optional<identity::PrintedForm>& form, int questionCount,
+                           const EngineOptions& options) {
+    if (paper.source == CornersSource::manual || (sheet.answersRegistered && coversFrame(paper.fractions))) {
+        return false;
+    }
+    if (sheet.identity.qrCode) {
+        return form &&
+               !(sheet.answersRegistered && qrOffsetOnFlat(sheet, *form) <= options.paper.maxQrOffset);
+    }
+    return !sheet.answersRegistered && !coversFrame(paper.fractions) && foundLittle(sheet, questionCount);
+}
+
+struct Place {
+    Quad corners;
+    bool outline; // one of the paper search's outlines (else a page placed from the form's print)
+};
+
+// Where the sheet is read again, in order: the page as its marks place it first, then with its far
+// side tilted (a timing track fixes only its own side). Where the print places the page about where an
+// outline has it, the outline is the finer of the two (fitted on the paper's edges all round) and is
+// read on first; the other outlines come last.
+std::vector<Place> placesToTry(const cv::Mat& grey, const SheetRead& sheet, const FlatSheet& flat,
+                               const PaperLocation& paper, const std::optional<identity::PrintedForm>& form,
+                               const EngineOptions& options) {
+    const auto qr = form ? qrOnDecoded(sheet, flat) : std::nullopt;
+    const auto located = qr ? locateFormOnImage(grey, *form, *qr, options.paper) : std::nullopt;
+    std::vector<Quad> outlines =
+        coversFrame(paper.fractions) ? std::vector<Quad>{} : otherOutlines(grey, paper.pixels, options.paper);
+    std::vector<Place> places;
+    const double diagonal =
+        std::max(cv::norm(paper.pixels[2] - paper.pixels[0]), cv::norm(paper.pixels[3] - paper.pixels[1]));
+    if (located) {
+        const auto agrees = [&](const Quad& q) {
+            return cornerDistance(located->corners, q) <= options.paper.outlineAgreement * diagonal;
+        };
+        if (!sheet.answersRegistered && agrees(paper.pixels)) {
+            places.push_back({paper.pixels, false});
+        }
+        for (auto it = outlines.begin(); it != outlines.end();) {
+            if (agrees(*it)) {
+                // Reported in the page's order, as the print places it.
+                places.push_back({inOrderOf(*it, located->corners), true});
+                it = outlines.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        places.push_back({located->corners, false});
+        for (const Quad& guess : located->farSideGuesses) {
+            places.push_back({guess, false});
+        }
+    }
+    for (const Quad& q : outlines) {
+        places.push_back({q, true});
+    }
+    return places;
+}
+
+struct Found {
+    SheetRead sheet;
+    FlatSheet flat;
+    Quad corners;
+};
+
+void keep(SheetRead&& read, const Quad& corners, const cv::Mat& grey, PaperLocation& paper,
+          SheetRead& sheet) {
+    sheet = std::move(read);
+    paper.pixels = corners;
+    paper.fractions = toFractions(corners, grey.cols, grey.rows);
+    paper.source = CornersSource::automatic;
+}
+
+// The sheet read on each place in turn. Kept, in this order of preference:
+//   1. the first reading whose answers register (on an outline, only where the QR code it shows, if
+//      any, lies at its printed place): kept at once;
+//   2. without a code read before, the first reading on whose flat sheet the QR code shows at its
+//      printed place, even where its answers do not register: it is the sheet, and the page is placed
+//      once more from that code (`readElsewhere` again);
+//   3. without a code read before, the first outline on which most questions read clearly (a form not
+//      of ours, or ours not guessed), over the first outline, on which little was found.
+bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
+                        const FlatTuning& flatTuning, const std::vector<Place>& places, PaperLocation& paper,
+                        SheetRead& sheet) {
+    std::optional<Found> coded, readable;
+    const bool lost = !sheet.identity.qrCode;
+    for (const Place& t : places) {
+        FlatSheet again = flattenSheet(grey, t.corners, flatTuning);
+        // Without a code read, the decoded image is given again: the sheet may show its code, or be
+        // one of our forms printed for this exam, on the flat sheet of the right outline.
+        SheetRead reread = readSheet(again.image, lost ? grey : cv::Mat(), command.questions, command.choices,
+                                     options, sheet.identity.qrCode);
+        const auto named = t.outline && reread.qrOnFlat && reread.identity.qrCode
+                               ? identity::printedFormFromQr(*reread.identity.qrCode)
+                               : std::nullopt;
+        const bool qrInPlace = named && qrOffsetOnFlat(reread, *named) <= options.paper.maxQrOffset;
+        if (named && !qrInPlace) {
+            continue;
+        }
+        if (reread.answersRegistered) {
+            keep(std::move(reread), t.corners, grey, paper, sheet);
+            return true;
+        }
+        if (lost && qrInPlace && !coded) {
+            coded.emplace(Found{std::move(reread), std::move(again), t.corners});
+        } else if (lost && t.outline && !readable && !foundLittle(reread, command.questions)) {
+            readable.emplace(Found{std::move(reread), std::move(again), t.corners});
+        }
+    }
+    if (coded) {
+        keep(std::move(coded->sheet), coded->corners, grey, paper, sheet);
+        readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet);
+        return true;
+    }
+    if (readable) {
+        keep(std::move(readable->sheet), readable->corners, grey, paper, sheet);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
+                   const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
+                   SheetRead& sheet) {
+    const auto form =
+        sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
+    if (!worthReadingElsewhere(sheet, paper, form, command.questions, options)) {
+        return false;
+    }
+    const std::vector<Place> places = placesToTry(grey, sheet, flat, paper, form, options);
+    return keepFirstThatReads(grey, command, options, flatTuning, places, paper, sheet);
+}
+
+} // namespace bubblescope

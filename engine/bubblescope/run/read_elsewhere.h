@@ -1,0 +1,29 @@
+#pragma once
+// A sheet that did not read on the paper first found, read once more elsewhere in the decoded image:
+// on the page our form's QR code and marks place there, and on the paper search's other outlines.
+
+#include "bubblescope/engine_options.h"
+#include "bubblescope/paper/paper.h"
+#include "bubblescope/run/command_line.h"
+#include "bubblescope/sheet/sheet.h"
+
+#include <opencv2/core.hpp>
+
+namespace bubblescope {
+
+// The flat sheet of a paper that fills the frame (a flatbed scan) is the decoded image itself, only
+// resampled: searching the decoded image again for a QR code the flat sheet did not show finds nothing
+// new and costs a full failed search.
+bool coversFrame(const Quad& fractions);
+
+// A sheet of our own form whose answers do not register, or whose QR code lies away from its printed
+// place on the flat sheet, was most likely cut out wrong (the paper's outline was taken from the pages
+// under it, or a shadow's edge); a sheet with no code read whose first reading found little may lie
+// on, under or beside other pages. Such a sheet is read again on the places `placesToTry` lists, and
+// a new reading replaces `sheet` and `paper` as `keepFirstThatReads` decides. True when one did.
+// All of this runs only after a first reading that failed; corners given by hand are never replaced.
+bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
+                   const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
+                   SheetRead& sheet);
+
+} // namespace bubblescope

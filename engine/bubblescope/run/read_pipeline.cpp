@@ -1,0 +1,130 @@
+#include "bubblescope/run/read_pipeline.h"
+
+#include "bubblescope/paper/paper.h"
+#include "bubblescope/run/read_elsewhere.h"
+#include "bubblescope/sheet/sheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <utility>
+
+// What is tried on a sheet, in order, and when each reading is kept:
+//
+//  1. the paper: corners given by hand (`--corners`), else the paper search's outline, else the frame;
+//  2. decodeSharperForPaper: a photo is decoded at a reduced scale; where the paper in it is shorter
+//     than DecodeTuning::minPaperLongSide, the file is decoded again at the scale that gives it those
+//     pixels, kept whenever the file decodes finer (the corners carry over as fractions of the frame);
+//  3. the flat sheet read whole (readSheet, sheet/sheet_identity.cpp), which itself tries in order
+//     the QR code on the flat sheet, harder on a photo's, then on the decoded image; the turn from the
+//     code's corners, else the one under which our form's answers register, else from the grids; for
+//     a sheet without any code whose layout-free reading flagged a quarter of the questions, each
+//     family's form printed for this exam, kept where its answers register on their rings; then, on
+//     our forms, the answers at their printed places (on the rings, else on a 1-bit scan's filled
+//     marks), kept where they register, else the layout-free reading (readAnswers, with one more
+//     search for fainter rings kept where its grids are sound and place every question);
+//  4. readElsewhere (run/read_elsewhere.cpp): a sheet of ours that did not register, or whose code
+//     lies off its printed place, or a sheet without a code on which little was found, read again on
+//     the page the form's print places in the decoded image and on the search's other outlines; kept
+//     as keepFirstThatReads says (registered first, then a code at its printed place, then a clear
+//     reading);
+//  5. the output: the flat sheet and overlay JPEGs, then the JSON.
+
+namespace bubblescope {
+
+RunOutcome statusError(const std::string& message) {
+    return {errorJson(message), 0, {}};
+}
+
+cv::Mat toGrey(const cv::Mat& image) {
+    if (image.channels() == 1) {
+        return image;
+    }
+    cv::Mat grey;
+    cv::cvtColor(image, grey, image.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    return grey;
+}
+
+namespace {
+
+double longestSide(const Quad& q) {
+    double longest = 0;
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        longest = std::max(longest, static_cast<double>(cv::norm(q[(i + 1) % q.size()] - q[i])));
+    }
+    return longest;
+}
+
+// The frame decoded again at a larger scale when the paper in it came out too small to read; the
+// paper's corners carry over as fractions of the frame. False (nothing changed) when the frame is
+// already at full size or the file no longer decodes.
+bool decodeSharperForPaper(const std::string& path, const EngineOptions& options,
+                           imageio::DecodedImage& image, PaperLocation& paper) {
+    const double paperLong = longestSide(paper.pixels);
+    const int need = options.decode.minPaperLongSide;
+    if (image.scaleDenominator <= 1 || paperLong <= 0 || paperLong >= need) {
+        return false;
+    }
+    imageio::DecodeOptions decode;
+    decode.grey = true;
+    decode.maxScaleDenominator = image.scaleDenominator / 2;
+    decode.minLongSide = static_cast<int>(
+        std::ceil(std::max(image.pixels.cols, image.pixels.rows) * static_cast<double>(need) / paperLong));
+    decode.maxPixels = options.decode.maxPixels;
+    imageio::DecodeResult sharper = imageio::decodeFile(path, decode);
+    if (!sharper || sharper.image->pixels.empty() ||
+        sharper.image->scaleDenominator >= image.scaleDenominator) {
+        return false;
+    }
+    image = std::move(*sharper.image);
+    paper.pixels = fromFractions(paper.fractions, image.pixels.cols, image.pixels.rows);
+    return true;
+}
+
+// The flat sheet and its overlay as JPEGs, then the JSON that names them.
+RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const CommandLine& command,
+                       const EngineOptions& options, std::chrono::steady_clock::time_point started) {
+    const AnswerReading& reading = sheet.answers;
+    const Written flatFile =
+        writeImage(command.outDir, "bubblescope_flat", shownCopy(sheet.flat, options.flatImageLongSide),
+                   options.jpegQuality);
+    if (!flatFile.error.empty()) {
+        return statusError(flatFile.error);
+    }
+    const Written overlayFile = writeOverlay(command.outDir, sheet.flat, reading, options);
+    if (!overlayFile.error.empty()) {
+        return statusError(overlayFile.error);
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    return {
+        readJson(reading, sheet.identity, flatFile.path, overlayFile.path, paper, static_cast<long long>(ms)),
+        0,
+        {}};
+}
+
+} // namespace
+
+RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,
+                       std::chrono::steady_clock::time_point started) {
+    // 1. the paper
+    cv::Mat grey = toGrey(image.pixels);
+    PaperLocation paper = locatePaper(grey, command.corners, options);
+    // 2. a paper too small at the reduced decode, decoded again at a finer scale
+    FlatTuning flatTuning = options.flat;
+    if (decodeSharperForPaper(command.input, options, image, paper)) {
+        grey = toGrey(image.pixels);
+        flatTuning.maxLongSide = std::min(flatTuning.maxLongSide, options.flat.maxRedecodedLongSide);
+    }
+    // 3. the flat sheet read whole (a scan's decoded image shows no QR code its flat sheet does not)
+    const FlatSheet flat = flattenSheet(grey, paper.pixels, flatTuning);
+    SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
+                                command.questions, command.choices, options);
+    // 4. a sheet that did not read, read elsewhere in the decoded image
+    readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
+    // 5. the output
+    return writeOutput(sheet, paper, command, options, started);
+}
+
+} // namespace bubblescope

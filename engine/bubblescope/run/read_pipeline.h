@@ -1,0 +1,33 @@
+#pragma once
+// The read of one decoded image, stage by stage, with every fall-back in the order it is tried and the
+// condition under which its reading is kept (read_pipeline.cpp).
+
+#include "bubblescope/engine_options.h"
+#include "bubblescope/output/output.h"
+#include "bubblescope/run/command_line.h"
+#include "imageio/image_io.h"
+
+#include <chrono>
+#include <opencv2/core.hpp>
+#include <string>
+
+namespace bubblescope {
+
+struct RunOutcome {
+    Json result;       // printed as the last line of standard output
+    int exitCode = 0;  // 0 whenever `result` carries the status (also for "decode_failed")
+    std::string error; // a line for standard error when exitCode is not 0
+};
+
+// A run that ends with a Turkish message in the result's "message".
+RunOutcome statusError(const std::string& message);
+
+// The grey picture of a decoded image (grey, BGR or BGRA).
+cv::Mat toGrey(const cv::Mat& image);
+
+// The whole read of `image`, decoded from `command.input` (decoded again, larger, when the paper in it
+// is too small), up to its output files and JSON.
+RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,
+                       std::chrono::steady_clock::time_point started);
+
+} // namespace bubblescope
