@@ -13,6 +13,8 @@ struct ScanTally {
     QList<OmrSheetResult> results;
     int files = 0;
     int failed = 0;
+    // The names of the files that gave no result, for the summary.
+    QStringList failedNames;
     // The stream ended early (a file vanished or became unreadable after listing).
     bool broken = false;
 };
@@ -45,6 +47,7 @@ QCoro::Task<ScanTally> readFolder(const QString& folder, const ExamTemplate& exa
                 tally.results.append(*report.result);
             } else {
                 ++tally.failed;
+                tally.failedNames.append(report.fileName);
             }
             progress.report(report);
         }
@@ -128,5 +131,8 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
                     .arg(tally.failed)
                     .arg(suspectCount(tally.results))
                     .arg(QLocale::c().toString(static_cast<double>(elapsedMs) / 1000.0, 'f', 2)));
+    if (!tally.failedNames.isEmpty()) {
+        console.err(QStringLiteral("Okunamayan dosyalar: %1\n").arg(tally.failedNames.join(QStringLiteral(", "))));
+    }
     co_return ok ? kCliExitOk : kCliExitSomeFailed;
 }

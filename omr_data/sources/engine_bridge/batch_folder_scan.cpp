@@ -78,24 +78,29 @@ BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTem
     if (command) {
         try {
             const QList<double> noCorners;
-            QCoro::Task<std::optional<nlohmann::ordered_json>> engine =
-                _runVisionCli(*command, outDir, prepared.imagePath, examTemplate, noCorners);
-            const auto object = co_await engine;
-            if (object) {
-                const ParsedVisionResult parsed = _parseVisionResult(*object, examTemplate);
-                OmrSheetResult result = sheetFromVisionReading(parsed.reading, parsed.outcome, examTemplate);
-                result.id = batchResultId(item.path, item.position);
-                result.imagePath = prepared.imagePath;
-                // An unread number stays empty, so the sheet counts as missing it.
-                result.studentNumber = parsed.reading.studentNumber.value_or(QString());
-                result.studentName = parsed.reading.studentName.value_or(batchStudentLabel(item));
-                result.booklet = parsed.reading.booklet.value_or(QStringLiteral("-"));
-                progress.result = std::move(result);
+            QCoro::Task<VisionEngineOutcome> engine =
+                _callVisionCli(*command, outDir, prepared.imagePath, examTemplate, noCorners);
+            const VisionEngineOutcome outcome = co_await engine;
+            if (outcome.kind != VisionEngineOutcome::Kind::ok) {
+                progress.failure = std::make_shared<EngineReadFailure>(visionFailureMessage(outcome, *command));
                 co_return progress;
             }
-        } catch (...) {
-            // Engine trouble on one file never stops the scan: the on-device reader reads it instead.
+            const ParsedVisionResult parsed = _parseVisionResult(outcome.object, examTemplate);
+            OmrSheetResult result = sheetFromVisionReading(parsed.reading, parsed.outcome, examTemplate);
+            result.id = batchResultId(item.path, item.position);
+            result.imagePath = prepared.imagePath;
+            // An unread number stays empty, so the sheet counts as missing it.
+            result.studentNumber = parsed.reading.studentNumber.value_or(QString());
+            result.studentName = parsed.reading.studentName.value_or(batchStudentLabel(item));
+            result.booklet = parsed.reading.booklet.value_or(QStringLiteral("-"));
+            progress.result = std::move(result);
+        } catch (const std::exception& error) {
+            // Malformed engine output: the engine's trouble on this file, reported; the scan goes on.
+            progress.failure = std::make_shared<EngineReadFailure>(QString::fromUtf8(error.what()));
         }
+        // With an engine installed the on-device reader never stands in for it: its fixed grid would
+        // give answers unrelated to the sheet, counted as read.
+        co_return progress;
     }
 
     const QString imagePath = prepared.imagePath;

@@ -111,9 +111,9 @@ QList<BatchFolderScannerSource::ScanItem> BatchFolderScannerSource::_planItems(c
     return items;
 }
 
-QCoro::Task<std::optional<nlohmann::ordered_json>>
-BatchFolderScannerSource::_runVisionCli(VisionEngineCommand command, QString outDir, QString imagePath,
-                                        ExamTemplate examTemplate, QList<double> corners) const {
+QCoro::Task<VisionEngineOutcome>
+BatchFolderScannerSource::_callVisionCli(VisionEngineCommand command, QString outDir, QString imagePath,
+                                         ExamTemplate examTemplate, QList<double> corners) const {
     VisionEngineRequest request;
     request.kind = corners.isEmpty() ? VisionCallKind::batchRead : VisionCallKind::rescanWithCorners;
     request.imagePath = imagePath;
@@ -123,6 +123,13 @@ BatchFolderScannerSource::_runVisionCli(VisionEngineCommand command, QString out
     request.flatCorners = corners;
     const QString workingDir = m_resolver.workingDir();
     QCoro::Task<VisionEngineOutcome> call = callVisionEngine(command, request, workingDir);
+    co_return co_await call;
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>>
+BatchFolderScannerSource::_runVisionCli(VisionEngineCommand command, QString outDir, QString imagePath,
+                                        ExamTemplate examTemplate, QList<double> corners) const {
+    QCoro::Task<VisionEngineOutcome> call = _callVisionCli(command, outDir, imagePath, examTemplate, corners);
     const VisionEngineOutcome outcome = co_await call;
     if (outcome.kind != VisionEngineOutcome::Kind::ok) {
         co_return std::nullopt;

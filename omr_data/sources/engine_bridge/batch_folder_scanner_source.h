@@ -2,9 +2,10 @@
 // Reads every answer-sheet image (and every page of every PDF) of one folder against a template and
 // reports each as it is done, in file order, as an asynchronous stream.
 //
-// With an engine each image goes to the vision engine, four processes at a time. Without one, or
-// when the engine fails on a file, the on-device reader reads the file's pixels in a background
-// worker (as many at a time as there are processors, 2 .. 8). A PDF page is rendered to a grey PNG
+// With an engine each image goes to the vision engine, four processes at a time; a file the engine
+// fails on is reported with the engine's message. Only when no engine is installed at all does the
+// on-device reader read the files' pixels in a background worker (as many at a time as there are
+// processors, 2 .. 8). A PDF page is rendered to a grey PNG
 // in the cache folder and then read like an image. A file that is rejected or cannot be read becomes
 // a report with a failure; it never ends the scan.
 //
@@ -12,6 +13,7 @@
 // batch screen and the store. It must outlive the streams and tasks it hands out.
 
 #include "omr_data/sources/engine_bridge/batch_scan_file_progress.h"
+#include "omr_data/sources/engine_bridge/vision_engine_call.h"
 #include "omr_data/sources/engine_bridge/vision_engine_resolver.h"
 #include "omr_data/sources/engine_bridge/vision_output.h"
 #include "omr_domain/entities/omr_entities.h"
@@ -69,6 +71,11 @@ public:
                                                           QString outDir) const;
     // JPEG, PNG, PDF, TIFF and WebP signatures; fewer than 4 bytes are never valid.
     static bool _hasValidHeader(const QByteArray& bytes);
+    // One engine call for an image (a batch read, or a rescan when corners are given), judged by the
+    // output protocol. Malformed output (a last line that is no JSON object) throws.
+    QCoro::Task<VisionEngineOutcome> _callVisionCli(VisionEngineCommand command, QString outDir,
+                                                    QString imagePath, ExamTemplate examTemplate,
+                                                    QList<double> corners) const;
     // The engine's object when it exited with 0 and "status" "ok", otherwise none. Malformed output
     // (a last line that is no JSON object) throws.
     QCoro::Task<std::optional<nlohmann::ordered_json>> _runVisionCli(VisionEngineCommand command,

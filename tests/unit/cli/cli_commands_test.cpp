@@ -95,6 +95,7 @@ TEST_F(CliCommands, FailedFilesAreNamedAndGiveExitOne) {
         << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("Özet: 3 dosya · 2 okundu · 1 hatalı · 1 şüpheli")))
         << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Okunamayan dosyalar: b.png\n"))) << err.toStdString();
 }
 
 TEST_F(CliCommands, TerminalProgressDrawsABarAndKeepsFailuresAboveIt) {

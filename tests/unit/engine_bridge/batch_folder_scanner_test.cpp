@@ -242,17 +242,36 @@ TEST_F(BatchFolderScannerTest, PdfPagesAreReadOneByOne) {
     EXPECT_EQ(pagesRead, 2);
 }
 
-TEST_F(BatchFolderScannerTest, EngineReadsEveryImageAndFailuresFallBackToTheOnDeviceReader) {
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
-        sheet(QString::fromUtf8(name));
+TEST_F(BatchFolderScannerTest, EngineFailuresAreReportedWithTheEnginesMessageNeverReadOnDevice) {
+    struct Case {
+        const char* file;
+        nlohmann::json step;
+        QString message;
+    };
+    const std::vector<Case> failures = {
+        {"b.png", FakeEngineLayout::answer({}, 1, QStringLiteral("uyarı\nNo space left on device")),
+         QStringLiteral("Görüntü işleme hatası: No space left on device")},
+        {"c.png", FakeEngineLayout::answer({}, 0), QStringLiteral("Görüntü işleme çıktısı boş")},
+        {"d.png",
+         FakeEngineLayout::answer(
+             {QStringLiteral("{\"status\":\"error\",\"message\":\"Görselde cevap formu bulunamadı\"}")}),
+         QStringLiteral("Görselde cevap formu bulunamadı")},
+        {"e.png", FakeEngineLayout::answer({QStringLiteral("{\"status\":\"error\",\"message\":\"decode_failed\"}")}),
+         QStringLiteral("Görsel çözümlenemedi")},
+        {"f.png", FakeEngineLayout::answer({QStringLiteral("not json")}), QStringLiteral("Motor çıktısı okunamadı")},
+    };
+    sheet(QStringLiteral("a.png"));
+    nlohmann::json byInput = nlohmann::json::object();
+    for (const Case& c : failures) {
+        sheet(QString::fromUtf8(c.file));
+        byInput[c.file] = c.step;
     }
     layout.installEngine();
-    layout.setScript(FakeEngineLayout::okAnswer({{"detectedChoices", {1, 0, 2}}, {"booklet", " A "}}),
-                     {{"b.png", FakeEngineLayout::answer({}, 1, QStringLiteral("çöktü"))},
-                      {"c.png", FakeEngineLayout::okAnswer({{"detectedChoices", {1.5}}})},
-                      {"d.png", FakeEngineLayout::answer({QStringLiteral("{\"status\":\"error\"}")})}});
+    layout.setScript(FakeEngineLayout::okAnswer({{"detectedChoices", {1, 0, 2}}, {"booklet", " A "}}), byInput);
+    const QDir sheets(folder);
+    const QStringList before = sheets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QList<BatchScanFileProgress> reports = scan(8);
-    ASSERT_EQ(reports.size(), 4);
+    ASSERT_EQ(reports.size(), 6);
     const OmrSheetResult& engine = *reports[0].result;
     EXPECT_EQ(engine.engineNote, QStringLiteral("OpenCV Multi-Grid Homography + Bubble CV"));
     EXPECT_EQ(engine.correctCount, 3);
@@ -260,17 +279,24 @@ TEST_F(BatchFolderScannerTest, EngineReadsEveryImageAndFailuresFallBackToTheOnDe
     EXPECT_EQ(engine.studentName, QStringLiteral("a"));
     EXPECT_EQ(engine.booklet, QStringLiteral("A"));
     EXPECT_EQ(engine.processingMs, 100);
-    for (int i = 1; i < 4; ++i) {
-        ASSERT_TRUE(reports[i].result.has_value()) << i;
-        EXPECT_EQ(reports[i].result->engineNote, kMobileNote) << "fallback for file " << i;
-        EXPECT_EQ(reports[i].result->booklet, QStringLiteral("-"));
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const BatchScanFileProgress& report = reports[static_cast<int>(i) + 1];
+        EXPECT_FALSE(report.result.has_value()) << failures[i].file << ": no on-device reading";
+        EXPECT_TRUE(report.isEngineFailure()) << failures[i].file;
+        EXPECT_TRUE(report.failureMessage().startsWith(failures[i].message))
+            << failures[i].file << ": " << report.failureMessage().toStdString();
     }
+    EXPECT_EQ(sheets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before)
+        << "nothing is written into the scanned folder";
+}
 
-    // The four processes run at once, so their records come in any order.
-    QList<nlohmann::json> calls = layout.calls();
-    ASSERT_EQ(calls.size(), 4);
-    std::sort(calls.begin(), calls.end(),
-              [](const auto& a, const auto& b) { return a["input"] < b["input"]; });
+TEST_F(BatchFolderScannerTest, EngineArgumentsOfABatchRead) {
+    sheet(QStringLiteral("a.png"));
+    layout.installEngine();
+    layout.setScript(FakeEngineLayout::okAnswer());
+    ASSERT_EQ(scan(8).size(), 1);
+    const QList<nlohmann::json> calls = layout.calls();
+    ASSERT_EQ(calls.size(), 1);
     const std::vector<std::string> expected = {
         "--input",     native(folder + "/a.png").toStdString(),
         "--out-dir",   native(QDir::tempPath() + "/velumo_omr_cache").toStdString(),
