@@ -1,11 +1,11 @@
 #include "omr_data/connectors/rest_webhook_connector.h"
+#include "omr_data/exporters/export_file_writer.h"
 #include "tools/cli/cli_commands.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace {
 
@@ -24,11 +24,11 @@ int suspectCount(const QList<OmrSheetResult>& results) {
                                           [](const OmrSheetResult& r) { return r.hasSuspects(); }));
 }
 
-// Writes the whole file or nothing: an interrupted run never leaves half an export behind.
+// Writes the whole file or nothing: an interrupted run or a full disk never leaves half an export
+// behind, and the previous file stays as it was.
 bool writeExport(const QString& path, const QByteArray& bytes, const CliConsole& console) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        console.error(QStringLiteral("Dosya yazılamadı: %1: %2").arg(path, file.errorString()));
+    if (const std::optional<QString> failure = writeFileReplacing(path, bytes)) {
+        console.error(*failure);
         return false;
     }
     console.err(

@@ -1,0 +1,66 @@
+#include "omr_data/exporters/export_file_writer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+
+namespace {
+
+QString reasonOf(int errorNumber) {
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("yazma izni yok");
+    case EROFS:
+        return QStringLiteral("yalnızca okunabilir bir konum");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("klasör bulunamadı");
+    case EISDIR:
+        return QStringLiteral("bu ad bir klasöre ait");
+    case EFBIG:
+        return QStringLiteral("dosya boyutu sınırı aşıldı");
+    case EIO:
+        return QStringLiteral("disk okuma/yazma hatası");
+    default:
+        return QStringLiteral("sistem hatası %1").arg(errorNumber);
+    }
+}
+
+} // namespace
+
+QString fileWriteFailureMessage(const QString& path, int errorNumber) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+#ifdef EDQUOT
+    if (errorNumber == EDQUOT) {
+        errorNumber = ENOSPC;
+    }
+#endif
+    if (errorNumber == ENOSPC) {
+        return QStringLiteral("Diskte yer kalmadı: %1").arg(shown);
+    }
+    return QStringLiteral("Dosya yazılamadı: %1: %2").arg(shown, reasonOf(errorNumber));
+}
+
+std::optional<QString> writeFileReplacing(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        return fileWriteFailureMessage(path, errno != 0 ? errno : EACCES);
+    }
+    // QSaveFile buffers small writes and its commit() does not report an error of the final flush:
+    // a full disk would replace the old file by an empty one. Flushing here surfaces that error
+    // while the old file is still in place.
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int failure = errno != 0 ? errno : EIO;
+        file.cancelWriting();
+        return fileWriteFailureMessage(path, failure);
+    }
+    errno = 0;
+    if (!file.commit()) {
+        return fileWriteFailureMessage(path, errno != 0 ? errno : EIO);
+    }
+    return std::nullopt;
+}
