@@ -23,6 +23,9 @@ std::optional<ImageInfo> probeGif(std::span<const std::uint8_t> bytes);
 int jpegExifOrientation(std::span<const std::uint8_t> bytes);
 
 DecodeResult failure(DecodeError error, std::string message);
+
+// True for a libjpeg warning that says the scan data is damaged or cut short.
+bool jpegWarningMeansDamagedData(const std::string& warning);
 // A failure when the header's size is empty (corrupt) or above the limit (tooLarge); none when fine.
 std::optional<DecodeResult> sizeFailure(std::int64_t width, std::int64_t height, const DecodeOptions& options,
                                         const char* format);

@@ -23,8 +23,10 @@ enum class DecodeError {
     none,
     unreadable,  // the file cannot be opened or read
     unsupported, // not a format we decode (GIF, PDF, unknown bytes)
-    corrupt,     // the codec gave up (truncated or damaged data)
+    corrupt,     // the codec gave up (no usable header or data)
     tooLarge,    // the header claims more pixels than DecodeOptions::maxPixels
+    damaged,     // the codec reported damaged or missing image data (a cut file, flipped bits): the
+                 // pixels it would give are partly invented, and answers read from them are wrong
 };
 
 struct DecodeOptions {
