@@ -17,4 +17,8 @@ public:
 
     // The on-device reader's sentence for a file whose bytes no codec could decode.
     static QString undecodableImageMessage() { return QStringLiteral("Görsel çözümlenemedi"); }
+    // The decoder read the file but its image data is damaged: answers read from it would be wrong.
+    static QString damagedImageMessage() {
+        return QStringLiteral("Görsel bozuk: görüntü verisi hasarlı ya da eksik (dosya kesik ya da değişmiş).");
+    }
 };

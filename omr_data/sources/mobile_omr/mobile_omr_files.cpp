@@ -46,6 +46,9 @@ cv::Mat decodeUprightBgr(const QString& path) {
         if (decoded.error == imageio::DecodeError::unreadable) {
             throw fileSystemError(QStringLiteral("Görsel dosyası okunamadı"), path);
         }
+        if (decoded.error == imageio::DecodeError::damaged) {
+            throw SingleImageScanException(SingleImageScanException::damagedImageMessage());
+        }
         throw SingleImageScanException(SingleImageScanException::undecodableImageMessage());
     }
     const cv::Mat& pixels = decoded.image->pixels;
