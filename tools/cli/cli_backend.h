@@ -44,4 +44,6 @@ public:
     virtual QCoro::Task<OmrSheetResult> readImage(QString imagePath,
                                                   std::optional<QList<PaperCorner>> corners,
                                                   ExamTemplate examTemplate, QString studentNumber) = 0;
+    // After a scan: removes the cached images that none of the kept results refers to.
+    virtual void releaseCachedImages(const QList<OmrSheetResult>& kept) { Q_UNUSED(kept); }
 };

@@ -97,6 +97,9 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
 
     bool ok = tally.failed == 0 && !tally.broken;
 
+    // The images of this scan's results stay (a JSON export names them); older leftovers go.
+    environment.backend->releaseCachedImages(tally.results);
+
     const std::unique_ptr<IResultExporter> exporter = makeResultExporter(options.format);
     const QByteArray bytes = co_await exporter->exportResults(tally.results, examTemplate);
     const QString outPath = options.outPath.value_or(defaultExportFileName(examTemplate, options.format));

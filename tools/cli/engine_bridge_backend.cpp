@@ -1,5 +1,6 @@
 #include "tools/cli/engine_bridge_backend.h"
 
+#include "omr_data/sources/engine_bridge/vision_cache.h"
 #include "omr_domain/entities/omr_json.h"
 #include "omr_domain/failures/omr_failure.h"
 
@@ -14,6 +15,10 @@ CliFileReport cliReportFrom(const BatchScanFileProgress& progress) {
             progress.failure ? progress.failureMessage() : QStringLiteral("Dosya okunamadı.");
     }
     return report;
+}
+
+void EngineBridgeBackend::releaseCachedImages(const QList<OmrSheetResult>& kept) {
+    removeUnreferencedCacheFiles(visionCacheDir(), referencedImagePaths(kept));
 }
 
 QStringList EngineBridgeBackend::discoverFiles(const QString& folder) {

@@ -13,6 +13,7 @@ public:
     QCoro::AsyncGenerator<CliFileReport> scanFolder(QString folder, ExamTemplate examTemplate) override;
     QCoro::Task<OmrSheetResult> readImage(QString imagePath, std::optional<QList<PaperCorner>> corners,
                                           ExamTemplate examTemplate, QString studentNumber) override;
+    void releaseCachedImages(const QList<OmrSheetResult>& kept) override;
 
 private:
     BatchFolderScannerSource m_batch;

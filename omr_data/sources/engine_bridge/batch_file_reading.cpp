@@ -2,6 +2,7 @@
 
 #include "engine/imageio/image_io.h"
 #include "omr_data/sources/engine_bridge/pdf_pages.h"
+#include "omr_data/sources/mobile_omr/mobile_omr_files.h"
 #include "omr_data/sources/mobile_omr/mobile_omr_processor.h"
 #include "omr_domain/failures/single_image_scan_exception.h"
 
@@ -83,18 +84,16 @@ PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item,
         prepared.failure = readFailure(item.fileName, error);
         return prepared;
     }
-    if (!QDir().mkpath(outDir)) {
-        prepared.failure =
-            readFailure(item.fileName, QStringLiteral("önbellek klasörü oluşturulamadı: ") + outDir);
-        return prepared;
-    }
     const QString pngPath = QDir(outDir).filePath(QStringLiteral("pdf_page_%1_%2_%3.png")
                                                       .arg(microsecondsNow())
                                                       .arg(item.position)
                                                       .arg(*item.pdfPage + 1));
     std::string writeError;
-    if (!imageio::writePng(QFile::encodeName(pngPath).toStdString(), page, &writeError)) {
-        prepared.failure = readFailure(item.fileName, QString::fromStdString(writeError));
+    if (!mobile_omr::createPrivateFile(pngPath) ||
+        !imageio::writePng(QFile::encodeName(pngPath).toStdString(), page, &writeError)) {
+        QFile::remove(pngPath);
+        prepared.failure = readFailure(
+            item.fileName, QStringLiteral("sayfa görüntüsü önbelleğe yazılamadı: ") + QDir::toNativeSeparators(pngPath));
         return prepared;
     }
     prepared.imagePath = QDir::toNativeSeparators(pngPath);

@@ -30,6 +30,8 @@ BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) 
     }
     const std::optional<VisionEngineCommand> command = m_resolver.resolve();
     const QString outDir = visionCacheDir();
+    // Without a private cache folder nothing is read: the images would be open to other users.
+    const std::optional<QString> cacheProblem = preparePrivateCacheDir(outDir);
     const int size = batchSize(command.has_value());
 
     // Counting PDF pages opens every PDF; that is file work and stays off the UI thread.
@@ -44,10 +46,17 @@ BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) 
         // Tasks start eagerly: all of the batch runs at once, then the reports go out in file order.
         std::vector<QCoro::Task<BatchScanFileProgress>> batch;
         batch.reserve(static_cast<std::size_t>(end - start));
-        for (qsizetype i = start; i < end; ++i) {
+        QList<BatchScanFileProgress> reports;
+        if (cacheProblem) {
+            for (qsizetype i = start; i < end; ++i) {
+                BatchScanFileProgress report = progressOf(items[i], 0);
+                report.failure = std::make_shared<FileReadFailure>(*cacheProblem);
+                reports.append(report);
+            }
+        }
+        for (qsizetype i = start; i < end && !cacheProblem; ++i) {
             batch.push_back(_processSingleFile(items[i], examTemplate, command, outDir));
         }
-        QList<BatchScanFileProgress> reports;
         for (auto& task : batch) {
             reports.append(co_await task);
         }

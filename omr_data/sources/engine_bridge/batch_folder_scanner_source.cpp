@@ -156,6 +156,9 @@ BatchFolderScannerSource::rescanWithCorners(QList<double> corners, OmrSheetResul
         co_return std::nullopt;
     }
     const QString outDir = visionCacheDir();
+    if (preparePrivateCacheDir(outDir)) {
+        co_return std::nullopt;
+    }
     QCoro::Task<std::optional<nlohmann::ordered_json>> engine =
         _runVisionCli(*command, outDir, result.imagePath, examTemplate, corners);
     const auto object = co_await engine;

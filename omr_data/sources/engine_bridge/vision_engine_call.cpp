@@ -13,10 +13,6 @@
 #include <cmath>
 #include <memory>
 
-QString visionCacheDir() {
-    return QDir::toNativeSeparators(QDir(QDir::tempPath()).filePath(QStringLiteral("velumo_omr_cache")));
-}
-
 QList<double> flattenCorners(const QList<PaperCorner>& corners) {
     QList<double> flat;
     flat.reserve(corners.size() * 2);

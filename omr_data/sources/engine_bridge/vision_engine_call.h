@@ -6,6 +6,7 @@
 // means: the single-image source turns it into a SingleImageScanException, the batch scanner into
 // "no result".
 
+#include "omr_data/sources/engine_bridge/vision_cache.h"
 #include "omr_data/sources/engine_bridge/vision_engine_resolver.h"
 #include "omr_domain/entities/omr_entities.h"
 
@@ -32,10 +33,6 @@ struct VisionEngineRequest {
     QList<PaperCorner> corners;
     QList<double> flatCorners;
 };
-
-// The temporary folder joined with "velumo_omr_cache", in native separators. Not created here: the
-// engine writes its images into it and creates it itself.
-QString visionCacheDir();
 
 // x0,y0,...,x3,y3 clamped to 0..1, five digits after the point, joined by "," without spaces.
 QString visionCornerText(const QList<double>& flatCorners);

@@ -67,9 +67,19 @@ void requireBgr(const cv::Mat& image) {
     }
 }
 
+bool createPrivateFile(const QString& path) {
+    QFile file(path);
+    // NewOnly is O_EXCL: an existing file or link of that name makes the open fail.
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 void writeJpegOrThrow(const QString& path, const cv::Mat& pixels, int quality) {
+    if (!createPrivateFile(path)) {
+        throw fileSystemError(QStringLiteral("Görsel yazılamadı"), path);
+    }
     std::string detail;
     if (!imageio::writeJpeg(localPath(path), pixels, quality, &detail)) {
+        QFile::remove(path);
         throw fileSystemError(QStringLiteral("Görsel yazılamadı"), path);
     }
 }

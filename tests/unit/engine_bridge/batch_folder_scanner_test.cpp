@@ -225,7 +225,7 @@ TEST_F(BatchFolderScannerTest, PdfPagesAreReadOneByOne) {
             EXPECT_EQ(reports[page].bytes, QFileInfo(pdf).size());
             EXPECT_EQ(r.studentName, QStringLiteral("b (sayfa %1)").arg(page));
             EXPECT_TRUE(r.imagePath.endsWith(QStringLiteral(".png"))) << r.imagePath.toStdString();
-            EXPECT_TRUE(r.imagePath.startsWith(QDir::toNativeSeparators(QDir::tempPath())));
+            EXPECT_TRUE(r.imagePath.startsWith(visionCacheDir()));
             const QImage rendered(r.imagePath);
             EXPECT_EQ(rendered.format(), QImage::Format_Grayscale8);
             EXPECT_NEAR(rendered.width(), 210.0 / 25.4 * 200.0, 2.0) << "an A4 page at 200 dpi";
@@ -299,7 +299,7 @@ TEST_F(BatchFolderScannerTest, EngineArgumentsOfABatchRead) {
     ASSERT_EQ(calls.size(), 1);
     const std::vector<std::string> expected = {
         "--input",     native(folder + "/a.png").toStdString(),
-        "--out-dir",   native(QDir::tempPath() + "/velumo_omr_cache").toStdString(),
+        "--out-dir",   visionCacheDir().toStdString(),
         "--questions", "3",
         "--choices",   "5"};
     EXPECT_EQ(calls[0]["args"].get<std::vector<std::string>>(), expected);

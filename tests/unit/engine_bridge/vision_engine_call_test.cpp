@@ -85,11 +85,6 @@ TEST(VisionEngineArguments, EachCallerHasItsOwnColumns) {
     }
 }
 
-TEST(VisionEngineArguments, CacheFolderIsUnderTheTemporaryFolder) {
-    EXPECT_EQ(visionCacheDir(),
-              QDir::toNativeSeparators(QDir::tempPath() + QStringLiteral("/velumo_omr_cache")));
-}
-
 TEST_F(VisionEngineCallTest, OutputProtocolAndMessages) {
     const VisionEngineCommand command = installed();
     using Kind = VisionEngineOutcome::Kind;
