@@ -29,6 +29,12 @@ enum class DecodeError {
                  // pixels it would give are partly invented, and answers read from them are wrong
 };
 
+// The one pixel limit of every reader (the engine, the on-device reader, rendered PDF pages): a
+// 600-dpi A4 scan has 35 megapixels, the largest phone photographs about 100. Checked from the
+// header, before any pixel buffer exists, so a few kilobytes that claim 14000 x 14000 pixels cost
+// nothing.
+inline constexpr std::int64_t kMaxImagePixels = 120'000'000;
+
 struct DecodeOptions {
     // Decode to one grey channel instead of BGR.
     bool grey = false;
@@ -39,7 +45,7 @@ struct DecodeOptions {
     // Turn the pixels upright according to the EXIF orientation tag (JPEG, and TIFF's own tag).
     bool applyExifOrientation = true;
     // Images whose header claims more pixels than this are refused before any pixel buffer exists.
-    std::int64_t maxPixels = 200'000'000;
+    std::int64_t maxPixels = kMaxImagePixels;
 };
 
 struct DecodedImage {
