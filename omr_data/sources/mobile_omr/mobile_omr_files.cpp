@@ -46,6 +46,10 @@ cv::Mat decodeUprightBgr(const QString& path) {
         if (decoded.error == imageio::DecodeError::unreadable) {
             throw fileSystemError(QStringLiteral("Görsel dosyası okunamadı"), path);
         }
+        if (decoded.error == imageio::DecodeError::tooLarge) {
+            throw SingleImageScanException(
+                SingleImageScanException::tooLargeImageMessage(imageio::kMaxImagePixels / 1'000'000));
+        }
         if (decoded.error == imageio::DecodeError::damaged) {
             throw SingleImageScanException(SingleImageScanException::damagedImageMessage());
         }
