@@ -347,7 +347,7 @@ TEST_F(BatchFolderScannerTest, StoppingTheStreamStartsNoFurtherBatch) {
 
 TEST_F(BatchFolderScannerTest, ImageThatStartsRightButDoesNotDecodeIsADecodeFailure) {
     layout.writeFile(QStringLiteral("sheets/broken.png"),
-                     QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(64, 'x'));
+                     QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(64, '\0'));
     sheet(QStringLiteral("fine.png"));
     const QList<BatchScanFileProgress> reports = scan(2);
     ASSERT_EQ(reports.size(), 2);
