@@ -12,6 +12,8 @@ DecodeResult decodeWebp(std::span<const std::uint8_t> bytes, const DecodeOptions
 DecodeResult decodeTiff(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
 DecodeResult decodeBmp(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
 
+int tiffPageCount(std::span<const std::uint8_t> bytes);
+
 std::optional<ImageInfo> probeJpeg(std::span<const std::uint8_t> bytes);
 std::optional<ImageInfo> probePng(std::span<const std::uint8_t> bytes);
 std::optional<ImageInfo> probeWebp(std::span<const std::uint8_t> bytes);

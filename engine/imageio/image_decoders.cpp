@@ -291,10 +291,39 @@ std::optional<ImageInfo> probeTiff(std::span<const std::uint8_t> bytes) {
     return ImageInfo{ImageFormat::tiff, static_cast<int>(width), static_cast<int>(height), orientation};
 }
 
+int tiffPageCount(std::span<const std::uint8_t> bytes) {
+    TiffHandle t(bytes);
+    return t.tif ? static_cast<int>(TIFFNumberOfDirectories(t.tif)) : 0;
+}
+
+namespace {
+
+// The orientation to ask libtiff's RGBA reader for so that it hands back the raster as stored.
+// It mirrors on its own for 2-4 but treats the transposed orientations 5-8 as their un-transposed
+// twins (6 as 2, 7 as 3, 8 as 4) and flips them; asking for the twin undoes that flip, and the
+// transposition is then applied like an EXIF orientation.
+uint16_t storedRasterRequest(uint16_t orientation) {
+    switch (orientation) {
+    case ORIENTATION_RIGHTTOP:
+        return ORIENTATION_TOPRIGHT;
+    case ORIENTATION_RIGHTBOT:
+        return ORIENTATION_BOTRIGHT;
+    case ORIENTATION_LEFTBOT:
+        return ORIENTATION_BOTLEFT;
+    default:
+        return ORIENTATION_TOPLEFT;
+    }
+}
+
+}  // namespace
+
 DecodeResult decodeTiff(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     TiffHandle t(bytes);
     if (!t.tif) {
         return failure(DecodeError::corrupt, "tiff header");
+    }
+    if (options.page < 0 || !TIFFSetDirectory(t.tif, static_cast<tdir_t>(options.page))) {
+        return failure(DecodeError::corrupt, "tiff page " + std::to_string(options.page) + " missing");
     }
     uint32_t width = 0, height = 0;
     uint16_t orientation = ORIENTATION_TOPLEFT;
@@ -305,12 +334,14 @@ DecodeResult decodeTiff(std::span<const std::uint8_t> bytes, const DecodeOptions
         return *bad;
     }
     // The RGBA interface handles every photometric (bilevel fax scans, palette, grey, RGB, YCbCr) and
-    // the mirrored orientations 1-4; the transposed ones (5-8) are turned afterwards like EXIF.
+    // the mirrored orientations 1-4; the transposed ones (5-8) are read as stored and turned
+    // afterwards like EXIF.
     cv::Mat rgba(static_cast<int>(height), static_cast<int>(width), CV_8UC4);
     // stop_on_error: a strip or tile that does not decode fails the image; otherwise libtiff leaves
     // its rows empty and they would read as blank answers.
-    if (!TIFFReadRGBAImageOriented(t.tif, width, height, reinterpret_cast<uint32_t*>(rgba.data), ORIENTATION_TOPLEFT,
-                                   1)) {
+    const uint16_t request = orientation >= 5 && orientation <= 8 ? storedRasterRequest(orientation)
+                                                                   : static_cast<uint16_t>(ORIENTATION_TOPLEFT);
+    if (!TIFFReadRGBAImageOriented(t.tif, width, height, reinterpret_cast<uint32_t*>(rgba.data), request, 1)) {
         return failure(DecodeError::damaged, "tiff data");
     }
     cv::Mat pixels;

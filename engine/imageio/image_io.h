@@ -46,6 +46,8 @@ struct DecodeOptions {
     bool applyExifOrientation = true;
     // Images whose header claims more pixels than this are refused before any pixel buffer exists.
     std::int64_t maxPixels = kMaxImagePixels;
+    // TIFF only: the 0-based page (directory) to decode; a multi-page scan holds one sheet a page.
+    int page = 0;
 };
 
 struct DecodedImage {
@@ -77,6 +79,9 @@ struct ImageInfo {
 // The size is known for JPEG, PNG, WebP, TIFF, BMP and GIF; std::nullopt when unreadable.
 std::optional<ImageInfo> probeFile(const std::string& path);
 std::optional<ImageInfo> probeMemory(std::span<const std::uint8_t> bytes);
+
+// The number of pages of a TIFF (1 for every other format; 0 when the TIFF cannot be opened).
+int pageCount(std::span<const std::uint8_t> bytes);
 
 // Rotates/flips `pixels` so that an image stored with EXIF orientation `orientation` is upright.
 cv::Mat applyOrientation(const cv::Mat& pixels, int orientation);
