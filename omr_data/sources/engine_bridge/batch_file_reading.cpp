@@ -38,6 +38,37 @@ bool hasPdfExtension(const QString& path) {
     return path.toLower().endsWith(QStringLiteral(".pdf"));
 }
 
+// The reader's sentence for a page the decoder refused.
+QString pageDecodeMessage(imageio::DecodeError error) {
+    switch (error) {
+    case imageio::DecodeError::damaged:
+        return SingleImageScanException::damagedImageMessage();
+    case imageio::DecodeError::tooLarge:
+        return SingleImageScanException::tooLargeImageMessage(imageio::kMaxImagePixels / 1'000'000);
+    default:
+        return SingleImageScanException::undecodableImageMessage();
+    }
+}
+
+// A page (of a PDF or a multi-page TIFF) goes to the readers as a PNG of its own in the cache, as
+// they read files; the name is new and private (see createPrivateFile).
+void writePageImage(const BatchFolderScannerSource::ScanItem& item, const QString& outDir, const cv::Mat& page,
+                    PreparedScanItem& prepared) {
+    const QString pngPath = QDir(outDir).filePath(QStringLiteral("pdf_page_%1_%2_%3.png")
+                                                      .arg(microsecondsNow())
+                                                      .arg(item.position)
+                                                      .arg(*item.pdfPage + 1));
+    std::string writeError;
+    if (!mobile_omr::createPrivateFile(pngPath) ||
+        !imageio::writePng(QFile::encodeName(pngPath).toStdString(), page, &writeError)) {
+        QFile::remove(pngPath);
+        prepared.failure = readFailure(item.fileName, QStringLiteral("sayfa görüntüsü önbelleğe yazılamadı: ") +
+                                                          QDir::toNativeSeparators(pngPath));
+        return;
+    }
+    prepared.imagePath = QDir::toNativeSeparators(pngPath);
+}
+
 } // namespace
 
 QString batchResultId(const QString& path, int position) {
@@ -78,25 +109,27 @@ PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item,
         return prepared;
     }
 
-    QString error;
-    const cv::Mat page = renderPdfPageGrey(bytes, *item.pdfPage, &error);
-    if (page.empty()) {
-        prepared.failure = readFailure(item.fileName, error);
+    if (hasPdfExtension(item.path)) {
+        QString error;
+        const cv::Mat page = renderPdfPageGrey(bytes, *item.pdfPage, &error);
+        if (page.empty()) {
+            prepared.failure = readFailure(item.fileName, error);
+            return prepared;
+        }
+        writePageImage(item, outDir, page, prepared);
         return prepared;
     }
-    const QString pngPath = QDir(outDir).filePath(QStringLiteral("pdf_page_%1_%2_%3.png")
-                                                      .arg(microsecondsNow())
-                                                      .arg(item.position)
-                                                      .arg(*item.pdfPage + 1));
-    std::string writeError;
-    if (!mobile_omr::createPrivateFile(pngPath) ||
-        !imageio::writePng(QFile::encodeName(pngPath).toStdString(), page, &writeError)) {
-        QFile::remove(pngPath);
-        prepared.failure = readFailure(
-            item.fileName, QStringLiteral("sayfa görüntüsü önbelleğe yazılamadı: ") + QDir::toNativeSeparators(pngPath));
+    // A page of a multi-page TIFF, turned upright by its own orientation tag.
+    imageio::DecodeOptions options;
+    options.page = *item.pdfPage;
+    const imageio::DecodeResult decoded = imageio::decodeMemory(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())),
+        options);
+    if (!decoded) {
+        prepared.failure = std::make_shared<DecodeFailure>(pageDecodeMessage(decoded.error));
         return prepared;
     }
-    prepared.imagePath = QDir::toNativeSeparators(pngPath);
+    writePageImage(item, outDir, decoded.image->pixels, prepared);
     return prepared;
 }
 

@@ -1,5 +1,6 @@
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 
+#include "imageio/image_io.h"
 #include "omr_data/sources/engine_bridge/pdf_pages.h"
 #include "omr_data/sources/engine_bridge/vision_engine_call.h"
 
@@ -93,10 +94,20 @@ QList<BatchFolderScannerSource::ScanItem> BatchFolderScannerSource::_planItems(c
     for (const QString& path : files) {
         const QString fileName = QFileInfo(path).fileName();
         int pages = 0;
-        if (path.toLower().endsWith(QStringLiteral(".pdf"))) {
+        const QString lower = path.toLower();
+        if (lower.endsWith(QStringLiteral(".pdf"))) {
             QFile file(path);
             if (file.open(QIODevice::ReadOnly)) {
                 pages = pdfPageCount(file.readAll()).value_or(0);
+            }
+        } else if (lower.endsWith(QStringLiteral(".tif")) || lower.endsWith(QStringLiteral(".tiff"))) {
+            // A scanner's multi-page TIFF holds one sheet a page; a single page stays a plain image.
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = file.readAll();
+                const int count = imageio::pageCount(std::span(
+                    reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+                pages = count > 1 ? count : 0;
             }
         }
         if (pages == 0) {

@@ -60,10 +60,12 @@ public:
         QString fileName;
         // 0-based position in the scan, used in the result id.
         int position = 0;
-        // 0-based page of a PDF; none for an image (and for a PDF that cannot be opened).
+        // 0-based page of a PDF or of a multi-page TIFF; none for an image (and for a PDF that
+        // cannot be opened).
         std::optional<int> pdfPage;
     };
-    // Files to items: a PDF that opens gives one item per page; any other file gives one item.
+    // Files to items: a PDF that opens and a TIFF of several pages give one item per page; any other
+    // file gives one item.
     static QList<ScanItem> _planItems(const QStringList& files);
 
     QCoro::Task<BatchScanFileProgress> _processSingleFile(ScanItem item, ExamTemplate examTemplate,

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -240,6 +241,51 @@ TEST_F(BatchFolderScannerTest, PdfPagesAreReadOneByOne) {
         pagesRead += QString::fromStdString(call["input"]).startsWith(QStringLiteral("pdf_page_")) ? 1 : 0;
     }
     EXPECT_EQ(pagesRead, 2);
+}
+
+TEST_F(BatchFolderScannerTest, EveryPageOfAMultiPageTiffIsAReport) {
+    const QImage sheetImage(FakeEngineLayout::writeSheetImage(QDir(layout.root()).filePath(QStringLiteral("p.png"))));
+    const QImage grey = sheetImage.convertToFormat(QImage::Format_Grayscale8);
+    const QString tiff = native(QDir(folder).filePath(QStringLiteral("b.tif")));
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(tiff).constData(), "w");
+        for (int page = 0; page < 3; ++page) {
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, grey.width());
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, grey.height());
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, grey.height());
+            for (int y = 0; y < grey.height(); ++y) {
+                TIFFWriteScanline(tif, const_cast<uchar*>(grey.constScanLine(y)), static_cast<std::uint32_t>(y), 0);
+            }
+            TIFFWriteDirectory(tif);
+        }
+        TIFFClose(tif);
+    }
+    sheet(QStringLiteral("c.png"));
+    for (const bool withEngine : {false, true}) {
+        if (withEngine) {
+            layout.installEngine();
+            layout.setScript(FakeEngineLayout::okAnswer({{"detectedChoices", {1, 0, 2}}}));
+        }
+        const QList<BatchScanFileProgress> reports = scan(4);
+        ASSERT_EQ(reports.size(), 4) << withEngine;
+        for (int page = 0; page < 3; ++page) {
+            const BatchScanFileProgress& report = reports[page];
+            EXPECT_EQ(report.fileName, QStringLiteral("b.tif (sayfa %1)").arg(page + 1));
+            EXPECT_EQ(report.path, tiff);
+            ASSERT_TRUE(report.result.has_value()) << report.failureMessage().toStdString();
+            EXPECT_EQ(report.result->studentName, QStringLiteral("b (sayfa %1)").arg(page + 1));
+            EXPECT_EQ(QImage(report.result->imagePath).size(), grey.size()) << "the page itself";
+        }
+        EXPECT_EQ(reports[3].fileName, QStringLiteral("c.png"));
+    }
+    int pagesRead = 0;
+    for (const nlohmann::json& call : layout.calls()) {
+        pagesRead += QString::fromStdString(call["input"]).startsWith(QStringLiteral("pdf_page_")) ? 1 : 0;
+    }
+    EXPECT_EQ(pagesRead, 3) << "the engine read each page through its own file";
 }
 
 TEST_F(BatchFolderScannerTest, EngineFailuresAreReportedWithTheEnginesMessageNeverReadOnDevice) {
