@@ -110,8 +110,14 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
     }
 
     if (options.webhookUrl) {
+        const QString shownAddress = RestWebhookConnector::displayAddress(*options.webhookUrl);
+        if (RestWebhookConnector::sendsTokenInTheClear(*options.webhookUrl, options.webhookToken)) {
+            console.err(QStringLiteral("Uyarı: anahtar şifrelenmeden (http) başka bir makineye gidiyor: %1 "
+                                       "— https:// kullanın.\n")
+                            .arg(shownAddress));
+        }
         if (tally.results.isEmpty()) {
-            console.error(QStringLiteral("Servise gönderilecek sonuç yok: %1").arg(*options.webhookUrl));
+            console.error(QStringLiteral("Servise gönderilecek sonuç yok: %1").arg(shownAddress));
             ok = false;
         } else {
             std::unique_ptr<IRemoteServiceConnector> connector =
@@ -122,7 +128,7 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
                 console.err(
                     QStringLiteral("Sonuçlar servise gönderildi ✓ (%1 kayıt)\n").arg(tally.results.size()));
             } else {
-                console.error(QStringLiteral("Servise gönderim başarısız: %1").arg(*options.webhookUrl));
+                console.error(QStringLiteral("Servise gönderim başarısız: %1").arg(shownAddress));
                 ok = false;
             }
         }

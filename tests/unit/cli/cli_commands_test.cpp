@@ -201,6 +201,51 @@ TEST_F(CliCommands, WebhookOutcomeDecidesTheExitStatus) {
     }
 }
 
+TEST_F(CliCommands, WebhookTokenSourcesWarningAndNoCredentialsShown) {
+    backend.files = {"a.jpg"};
+    backend.reports = {readReport(1, 1, "a.jpg", sheet("101", "Ali", "A", {0}))};
+    QFile tokenFile(outFile("anahtar.txt"));
+    ASSERT_TRUE(tokenFile.open(QIODevice::WriteOnly));
+    tokenFile.write("dosyadaki\n");
+    tokenFile.close();
+    struct Case {
+        const char* name;
+        QStringList extra;
+        QByteArray environmentToken;
+        QString token;
+    };
+    const Case cases[] = {
+        {"a file", {"--token-file", tokenFile.fileName()}, "ortamdaki", QStringLiteral("dosyadaki")},
+        {"the environment", {}, "ortamdaki", QStringLiteral("ortamdaki")},
+        {"the command line", {"--token", "satirdaki"}, "ortamdaki", QStringLiteral("satirdaki")},
+    };
+    for (const Case& c : cases) {
+        QString seenToken;
+        int sent = 0;
+        environment.connectorFor = [&](const QString&, const QString& token) {
+            seenToken = token;
+            return std::make_unique<RecordingConnector>(false, &sent);
+        };
+        qputenv("VELUMO_WEBHOOK_TOKEN", c.environmentToken);
+        captured = {};
+        run(QStringList{"scan", folder.path(), "--out", outFile("w.csv"), "--webhook",
+                        "http://ali:sifre123@servis.example/omr"} +
+            c.extra);
+        qunsetenv("VELUMO_WEBHOOK_TOKEN");
+        EXPECT_EQ(seenToken, c.token) << c.name;
+        const QString err = captured.errText();
+        EXPECT_TRUE(err.contains(QStringLiteral("Uyarı: anahtar şifrelenmeden (http) başka bir makineye gidiyor: "
+                                                "http://servis.example/omr")))
+            << c.name << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("Servise gönderim başarısız: http://servis.example/omr")));
+        EXPECT_FALSE(err.contains(QStringLiteral("sifre123"))) << c.name << ": " << err.toStdString();
+    }
+    captured = {};
+    EXPECT_EQ(run({"scan", folder.path(), "--webhook", "https://x.example/h", "--token-file", outFile("yok.txt")}),
+              kCliExitBadArguments);
+    EXPECT_TRUE(captured.errText().contains(QStringLiteral("Anahtar dosyası okunamadı: ")));
+}
+
 TEST_F(CliCommands, ReadPrintsTheSheetJson) {
     QFile image(folder.filePath("form.jpg"));
     ASSERT_TRUE(image.open(QIODevice::WriteOnly));
