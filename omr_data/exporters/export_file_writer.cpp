@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <cerrno>
 
 namespace {
@@ -41,6 +42,25 @@ QString fileWriteFailureMessage(const QString& path, int errorNumber) {
         return QStringLiteral("Diskte yer kalmadı: %1").arg(shown);
     }
     return QStringLiteral("Dosya yazılamadı: %1: %2").arg(shown, reasonOf(errorNumber));
+}
+
+std::optional<QString> checkWritableTarget(const QString& path) {
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        return fileWriteFailureMessage(path, EISDIR);
+    }
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        return fileWriteFailureMessage(path, ENOENT);
+    }
+    // The save writes a temporary file beside the target; a probe of the same kind shows a
+    // read-only folder or file system (where even root may not write) before the scan starts.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".velumo_probe_XXXXXX")));
+    errno = 0;
+    if (!probe.open()) {
+        return fileWriteFailureMessage(path, errno != 0 ? errno : EACCES);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> writeFileReplacing(const QString& path, const QByteArray& bytes) {

@@ -9,6 +9,11 @@
 #include <QString>
 #include <optional>
 
+// Whether writeFileReplacing(path, ...) can succeed as far as can be known before any work: the
+// folder exists and takes a new file (tried with a probe that is removed again), and path is not a
+// folder. None when it can, otherwise the sentence for the user.
+std::optional<QString> checkWritableTarget(const QString& path);
+
 // Writes bytes to path; none on success, otherwise the sentence for the user.
 std::optional<QString> writeFileReplacing(const QString& path, const QByteArray& bytes);
 

@@ -86,6 +86,15 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
         co_return kCliExitSomeFailed;
     }
 
+    // A target that cannot be written is found now, not after an hour of reading.
+    const QString outPath = options.outPath.value_or(defaultExportFileName(examTemplate, options.format));
+    if (outPath != QStringLiteral("-")) {
+        if (const std::optional<QString> problem = checkWritableTarget(outPath)) {
+            console.error(*problem);
+            co_return kCliExitBadArguments;
+        }
+    }
+
     console.err(QStringLiteral("Şablon: %1 (%2) · %3 Soru · %4 Şık\n")
                     .arg(examTemplate.templateTitle, examTemplate.templateId)
                     .arg(examTemplate.questionCount)
@@ -102,7 +111,6 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
 
     const std::unique_ptr<IResultExporter> exporter = makeResultExporter(options.format);
     const QByteArray bytes = co_await exporter->exportResults(tally.results, examTemplate);
-    const QString outPath = options.outPath.value_or(defaultExportFileName(examTemplate, options.format));
     if (outPath == QStringLiteral("-")) {
         environment.console.writeOut(bytes);
     } else if (!writeExport(outPath, bytes, console)) {

@@ -151,9 +151,18 @@ TEST_F(CliCommands, OutputGoesToTheProposedNameStandardOutputOrFailsLoudly) {
     EXPECT_EQ(run({"scan", folder.path(), "--out", "-"}), kCliExitOk);
     EXPECT_EQ(captured.out.toStdString(), kCsvHeader + "101,\"Ali\",A,1,0,\"A\",10\n");
 
-    const QString unwritable = outDir.filePath("yok/klasor/sonuc.csv");
-    EXPECT_EQ(run({"scan", folder.path(), "--out", unwritable}), kCliExitSomeFailed);
-    EXPECT_TRUE(captured.errText().contains(QStringLiteral("Dosya yazılamadı: ") + unwritable));
+    // A target that cannot be written is refused before a single file is read.
+    const std::pair<QString, QString> unwritable[] = {
+        {outDir.filePath("yok/klasor/sonuc.csv"), QStringLiteral("klasör bulunamadı")},
+        {outDir.path(), QStringLiteral("bu ad bir klasöre ait")},
+    };
+    for (const auto& [target, reason] : unwritable) {
+        captured = {};
+        EXPECT_EQ(run({"scan", folder.path(), "--out", target}), kCliExitBadArguments);
+        const QString err = captured.errText();
+        EXPECT_TRUE(err.contains(QStringLiteral("Dosya yazılamadı: %1: %2").arg(target, reason))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("a.jpg"))) << "nothing was read";
+    }
 }
 
 TEST_F(CliCommands, JsonExportUsesTheAdHocTemplate) {
