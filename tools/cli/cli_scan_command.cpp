@@ -1,6 +1,7 @@
 #include "omr_data/connectors/rest_webhook_connector.h"
 #include "omr_data/exporters/export_file_writer.h"
 #include "tools/cli/cli_commands.h"
+#include "tools/cli/cli_interrupt.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,9 @@ struct ScanTally {
     QStringList failedNames;
     // The stream ended early (a file vanished or became unreadable after listing).
     bool broken = false;
+    // The user stopped the scan (Ctrl-C): what was read so far is exported.
+    bool interrupted = false;
+    int total = 0;
 };
 
 int suspectCount(const QList<OmrSheetResult>& results) {
@@ -49,8 +53,11 @@ QCoro::Task<ScanTally> readFolder(const QString& folder, const ExamTemplate& exa
                 ++tally.failed;
                 tally.failedNames.append(report.fileName);
             }
+            tally.total = report.total;
             progress.report(report);
         }
+        // The backend ends the stream early after an interrupt, once the files being read are in.
+        tally.interrupted = environment.interrupted && environment.interrupted() && tally.files < tally.total;
     } catch (const std::exception& failure) {
         tally.broken = true;
         progress.finish();
@@ -105,6 +112,11 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
     const qint64 elapsedMs = clock.elapsed();
 
     bool ok = tally.failed == 0 && !tally.broken;
+    if (tally.interrupted) {
+        console.err(QStringLiteral("Yarıda kesildi: %1 / %2 dosya okundu; dışa aktarım yalnızca bunları içeriyor.\n")
+                        .arg(tally.files)
+                        .arg(tally.total));
+    }
 
     // The images of this scan's results stay (a JSON export names them); older leftovers go.
     environment.backend->releaseCachedImages(tally.results);
@@ -150,6 +162,9 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
                     .arg(QLocale::c().toString(static_cast<double>(elapsedMs) / 1000.0, 'f', 2)));
     if (!tally.failedNames.isEmpty()) {
         console.err(QStringLiteral("Okunamayan dosyalar: %1\n").arg(tally.failedNames.join(QStringLiteral(", "))));
+    }
+    if (tally.interrupted) {
+        co_return kCliExitInterrupted;
     }
     co_return ok ? kCliExitOk : kCliExitSomeFailed;
 }

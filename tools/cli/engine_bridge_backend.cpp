@@ -27,7 +27,7 @@ QStringList EngineBridgeBackend::discoverFiles(const QString& folder) {
 
 QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFolder(QString folder,
                                                                      ExamTemplate examTemplate) {
-    QCORO_FOREACH(const BatchScanFileProgress& progress, m_batch.scanFolder(folder, examTemplate)) {
+    QCORO_FOREACH(const BatchScanFileProgress& progress, m_batch.scanFolder(folder, examTemplate, m_stopRequested)) {
         CliFileReport report = cliReportFrom(progress);
         co_yield report;
     }

@@ -9,6 +9,11 @@
 
 class EngineBridgeBackend final : public CliScanBackend {
 public:
+    // stopRequested (none = never): asked before each batch of a folder scan; true ends the scan
+    // after the files being read.
+    explicit EngineBridgeBackend(std::function<bool()> stopRequested = {})
+        : m_stopRequested(std::move(stopRequested)) {}
+
     QStringList discoverFiles(const QString& folder) override;
     QCoro::AsyncGenerator<CliFileReport> scanFolder(QString folder, ExamTemplate examTemplate) override;
     QCoro::Task<OmrSheetResult> readImage(QString imagePath, std::optional<QList<PaperCorner>> corners,
@@ -16,6 +21,7 @@ public:
     void releaseCachedImages(const QList<OmrSheetResult>& kept) override;
 
 private:
+    std::function<bool()> m_stopRequested;
     BatchFolderScannerSource m_batch;
     SingleImageScanSource m_single;
 };

@@ -23,7 +23,8 @@ BatchScanFileProgress progressOf(const BatchFolderScannerSource::ScanItem& item,
 } // namespace
 
 QCoro::AsyncGenerator<BatchScanFileProgress>
-BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) const {
+BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate,
+                                     std::function<bool()> stopBeforeNextBatch) const {
     const QStringList files = discoverFiles(folder);
     if (files.isEmpty()) {
         co_return;
@@ -42,6 +43,9 @@ BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) 
 
     int reported = 0;
     for (qsizetype start = 0; start < items.size(); start += size) {
+        if (stopBeforeNextBatch && stopBeforeNextBatch()) {
+            co_return;
+        }
         const qsizetype end = std::min<qsizetype>(start + size, items.size());
         // Tasks start eagerly: all of the batch runs at once, then the reports go out in file order.
         std::vector<QCoro::Task<BatchScanFileProgress>> batch;

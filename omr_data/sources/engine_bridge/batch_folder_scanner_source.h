@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <optional>
 
 class BatchFolderScannerSource {
@@ -41,7 +42,10 @@ public:
 
     // One report per image and per PDF page, in file order; ends without a report for an empty folder.
     // Stopping the iteration (destroying the generator) cancels the scan at the next report.
-    QCoro::AsyncGenerator<BatchScanFileProgress> scanFolder(QString folder, ExamTemplate examTemplate) const;
+    // stopBeforeNextBatch, when given, is asked before each batch starts: true ends the stream there,
+    // after every file already being read has been reported (an interrupted command-line scan).
+    QCoro::AsyncGenerator<BatchScanFileProgress> scanFolder(QString folder, ExamTemplate examTemplate,
+                                                            std::function<bool()> stopBeforeNextBatch = {}) const;
 
     // Re-reads a stored result through the engine with eight corner numbers. None when there is no
     // engine, the image is gone, or the engine reports a failure; malformed output throws.

@@ -118,6 +118,18 @@ TEST_F(CliCommands, ScanThatBreaksOffKeepsWhatWasRead) {
                                             QStringLiteral(": okuma yarıda kesildi: dosya okunamadı")));
 }
 
+TEST_F(CliCommands, AnInterruptedScanExportsWhatWasReadAndSaysSo) {
+    twoGoodOneBad();
+    environment.interrupted = [] { return true; };
+    backend.endAfter = 1;
+    const QString out = outFile("kesik.csv");
+    EXPECT_EQ(run({"scan", folder.path(), "--out", out}), 130);
+    EXPECT_EQ(contents(out), kCsvHeader + "101,\"Ali\",A,2,0,\"AB\",10\n");
+    const QString err = captured.errText();
+    EXPECT_TRUE(err.contains(QStringLiteral("Yarıda kesildi: 1 / 3 dosya okundu"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("c.jpg"))) << "the scan stopped";
+}
+
 TEST_F(CliCommands, FolderProblemsAreReportedBeforeAnyReading) {
     const QString missing = folder.filePath("yok");
     EXPECT_EQ(run({"scan", missing}), kCliExitBadArguments);

@@ -402,3 +402,28 @@ TEST_F(BatchFolderScannerTest, ImageThatStartsRightButDoesNotDecodeIsADecodeFail
     EXPECT_EQ(reports[0].bytes, 72);
     EXPECT_TRUE(reports[1].result.has_value());
 }
+
+TEST_F(BatchFolderScannerTest, AStopRequestEndsTheStreamOnlyBetweenBatches) {
+    for (int i = 0; i < 10; ++i) {
+        layout.writeFile(QStringLiteral("sheets/s%1.jpg").arg(i), QByteArray::fromHex("FFD8FFE0"));
+    }
+    layout.installEngine();
+    layout.setScript(FakeEngineLayout::okAnswer());
+    const BatchFolderScannerSource scanner(VisionEngineResolver(layout.appDir(), layout.workDir()), 4);
+    bool stop = false;
+    const auto collectAll = [&]() -> QCoro::Task<QList<BatchScanFileProgress>> {
+        QList<BatchScanFileProgress> reports;
+        QCORO_FOREACH(const BatchScanFileProgress& report,
+                      scanner.scanFolder(folder, examTemplate, [&stop] { return stop; })) {
+            reports.append(report);
+            stop = true; // asked for during the first batch
+        }
+        co_return reports;
+    };
+    const QList<BatchScanFileProgress> reports = test_support::awaitTask(collectAll());
+    ASSERT_EQ(reports.size(), 4) << "the whole first batch, read already, is reported";
+    for (const BatchScanFileProgress& report : reports) {
+        EXPECT_TRUE(report.result.has_value());
+    }
+    EXPECT_EQ(layout.calls().size(), 4) << "no second batch was started";
+}
