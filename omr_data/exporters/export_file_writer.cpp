@@ -1,35 +1,12 @@
 #include "omr_data/exporters/export_file_writer.h"
 
+#include "omr_domain/failures/system_error_text.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <cerrno>
-
-namespace {
-
-QString reasonOf(int errorNumber) {
-    switch (errorNumber) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("yazma izni yok");
-    case EROFS:
-        return QStringLiteral("yalnızca okunabilir bir konum");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("klasör bulunamadı");
-    case EISDIR:
-        return QStringLiteral("bu ad bir klasöre ait");
-    case EFBIG:
-        return QStringLiteral("dosya boyutu sınırı aşıldı");
-    case EIO:
-        return QStringLiteral("disk okuma/yazma hatası");
-    default:
-        return QStringLiteral("sistem hatası %1").arg(errorNumber);
-    }
-}
-
-} // namespace
 
 QString fileWriteFailureMessage(const QString& path, int errorNumber) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -41,7 +18,7 @@ QString fileWriteFailureMessage(const QString& path, int errorNumber) {
     if (errorNumber == ENOSPC) {
         return QStringLiteral("Diskte yer kalmadı: %1").arg(shown);
     }
-    return QStringLiteral("Dosya yazılamadı: %1: %2").arg(shown, reasonOf(errorNumber));
+    return QStringLiteral("Dosya yazılamadı: %1: %2").arg(shown, systemErrorReason(errorNumber));
 }
 
 std::optional<QString> checkWritableTarget(const QString& path) {

@@ -5,11 +5,13 @@
 #include "omr_data/sources/mobile_omr/mobile_omr_files.h"
 #include "omr_data/sources/mobile_omr/mobile_omr_processor.h"
 #include "omr_domain/failures/single_image_scan_exception.h"
+#include "omr_domain/failures/system_error_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSize>
+#include <cerrno>
 #include <chrono>
 #include <span>
 
@@ -83,13 +85,15 @@ QString batchStudentLabel(const BatchFolderScannerSource::ScanItem& item) {
 PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item, const QString& outDir) {
     PreparedScanItem prepared;
     QFile file(item.path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        prepared.failure = readFailure(item.fileName, file.errorString());
+        prepared.failure = readFailure(item.fileName, systemErrorReason(errno != 0 ? errno : EIO));
         return prepared;
     }
+    errno = 0;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        prepared.failure = readFailure(item.fileName, file.errorString());
+        prepared.failure = readFailure(item.fileName, systemErrorReason(errno != 0 ? errno : EIO));
         return prepared;
     }
     prepared.bytes = bytes.size();

@@ -165,7 +165,7 @@ TEST_F(CliCommands, OutputGoesToTheProposedNameStandardOutputOrFailsLoudly) {
 
     // A target that cannot be written is refused before a single file is read.
     const std::pair<QString, QString> unwritable[] = {
-        {outDir.filePath("yok/klasor/sonuc.csv"), QStringLiteral("klasör bulunamadı")},
+        {outDir.filePath("yok/klasor/sonuc.csv"), QStringLiteral("dosya ya da klasör bulunamadı")},
         {outDir.path(), QStringLiteral("bu ad bir klasöre ait")},
     };
     for (const auto& [target, reason] : unwritable) {

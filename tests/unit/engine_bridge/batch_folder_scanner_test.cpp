@@ -178,8 +178,8 @@ TEST_F(BatchFolderScannerTest, RejectedAndVanishedFilesAreReportedAndTheScanGoes
 
     EXPECT_FALSE(reports[4].result.has_value());
     EXPECT_TRUE(reports[4].isReadFailure());
-    EXPECT_TRUE(reports[4].failureMessage().startsWith(QStringLiteral("e.png okunamadı: ")))
-        << reports[4].failureMessage().toStdString();
+    EXPECT_EQ(reports[4].failureMessage(), QStringLiteral("e.png okunamadı: dosya ya da klasör bulunamadı"))
+        << "a Turkish reason, not the system's English one";
     EXPECT_EQ(reports[4].bytes, 0);
 
     EXPECT_TRUE(reports[5].result.has_value()) << "the scan went on";

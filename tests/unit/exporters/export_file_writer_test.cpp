@@ -69,7 +69,7 @@ TEST(ExportFileWriter, AFailedWriteKeepsThePreviousFileAndSaysWhy) {
 
     const QString nowhere = dir.filePath(QStringLiteral("yok/a.csv"));
     EXPECT_EQ(writeFileReplacing(nowhere, "x"),
-              QStringLiteral("Dosya yazılamadı: %1: klasör bulunamadı").arg(QDir::toNativeSeparators(nowhere)));
+              QStringLiteral("Dosya yazılamadı: %1: dosya ya da klasör bulunamadı").arg(QDir::toNativeSeparators(nowhere)));
 }
 
 TEST(ExportFileWriter, SystemErrorsBecomeTurkishSentences) {
@@ -77,7 +77,7 @@ TEST(ExportFileWriter, SystemErrorsBecomeTurkishSentences) {
     const std::pair<int, QString> cases[] = {
         {ENOSPC, QStringLiteral("Diskte yer kalmadı: /d/a.csv")},
         {EDQUOT, QStringLiteral("Diskte yer kalmadı: /d/a.csv")},
-        {EACCES, QStringLiteral("Dosya yazılamadı: /d/a.csv: yazma izni yok")},
+        {EACCES, QStringLiteral("Dosya yazılamadı: /d/a.csv: izin yok")},
         {EROFS, QStringLiteral("Dosya yazılamadı: /d/a.csv: yalnızca okunabilir bir konum")},
         {EFBIG, QStringLiteral("Dosya yazılamadı: /d/a.csv: dosya boyutu sınırı aşıldı")},
     };
