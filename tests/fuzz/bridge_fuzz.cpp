@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             .templateTitle = QStringLiteral("Fuzz"),
                             .questionCount = 20,
                             .choiceCount = 5,
-                            .answerKey = QList<int>(20, 1),
+                            .answerKey = QList<Choice>(20, Choice(1)),
                             .wrongsPerPenalty = 4.0};
     try {
         const VisionEngineOutcome outcome = judgeVisionRun(run);
