@@ -68,12 +68,14 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELUMO_CLI_PATH), program));
     }
 
-    ProgramRun run(const QStringList& arguments) {
+    ProgramRun run(const QStringList& arguments, const QProcessEnvironment& extra = {}) {
         QProcess process;
         process.setWorkingDirectory(root.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // The reader's cache images go into the test's own folder.
         environment.insert("TMPDIR", root.filePath("tmp"));
+        environment.insert("XDG_CACHE_HOME", root.filePath("tmp"));
+        environment.insert(extra);
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(120000)) << "velumo-cli did not finish";
@@ -124,6 +126,33 @@ TEST_F(VelumoCliProgram, ScanWritesTheCsvOfTheDrawnSheetsAndNamesTheBrokenFile) 
     EXPECT_EQ(second[3], "25");
     EXPECT_EQ(second[4], "5");
     EXPECT_EQ(second[5], "\"" + kSecond.toUtf8() + "\"");
+}
+
+TEST_F(VelumoCliProgram, AnEngineThatFailsGivesFailuresNeverAnOnDeviceGrade) {
+    drawSheet(folder() + "/01_ali.png", kFirst);
+    drawSheet(folder() + "/02_ece.png", kSecond);
+    const QString script = root.filePath("engine.json");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"default": {"stderr": "Traceback\nOSError: No space left on device\n", "exit": 1}})");
+    file.close();
+    QProcessEnvironment engine;
+    engine.insert("VELUMO_ENGINE", QStringLiteral(VELUMO_FAKE_ENGINE_PATH));
+    engine.insert("FAKE_ENGINE_SCRIPT", script);
+
+    const ProgramRun scan = run({"scan", "sinav", "--out", "sonuc.csv"}, engine);
+    EXPECT_EQ(scan.exitCode, 1) << scan.err.toStdString();
+    EXPECT_TRUE(scan.err.contains(
+        QStringLiteral("01_ali.png: HATA: Görüntü işleme hatası: OSError: No space left on device")))
+        << scan.err.toStdString();
+    EXPECT_TRUE(scan.err.contains(QStringLiteral("Özet: 2 dosya · 0 okundu · 2 hatalı")));
+    EXPECT_TRUE(scan.err.contains(QStringLiteral("Okunamayan dosyalar: 01_ali.png, 02_ece.png")));
+    QFile csv(root.filePath("sonuc.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), "No,Ogrenci,Kitapcik,Isaretli,Bos,Cevaplar,SureMs\n") << "no grade invented";
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"01_ali.png", "02_ece.png"}))
+        << "nothing written into the scanned folder";
 }
 
 TEST_F(VelumoCliProgram, JsonToStandardOutputReadAndArgumentErrors) {
