@@ -63,10 +63,12 @@ std::optional<int> pdfPageCount(const QByteArray& bytes) {
 }
 
 cv::Mat renderPdfPageGrey(const QByteArray& bytes, int pageIndex, QString* error, std::int64_t maxPixels) {
+    // The whole page is made under the lock, its grey copy too: however many workers ask at once,
+    // one page's full-size image exists at a time.
+    QMutexLocker lock(&popplerMutex());
     QImage image;
     QSize expected;
     {
-        QMutexLocker lock(&popplerMutex());
         const auto document = openDocument(bytes);
         if (!document) {
             *error = QStringLiteral("PDF açılamadı.");
@@ -96,25 +98,20 @@ cv::Mat renderPdfPageGrey(const QByteArray& bytes, int pageIndex, QString* error
         *error = QStringLiteral("PDF sayfası çizilemedi.");
         return {};
     }
-    // Transparent areas of a page are paper: flatten onto white before dropping the colour.
-    QImage onWhite(image.size(), QImage::Format_RGB32);
-    onWhite.fill(Qt::white);
-    {
-        QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < argb.height(); ++y) {
-            const QRgb* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            QRgb* dst = reinterpret_cast<QRgb*>(onWhite.scanLine(y));
-            for (int x = 0; x < argb.width(); ++x) {
-                const int a = qAlpha(src[x]);
-                const int inv = 255 - a;
-                dst[x] = qRgb(qRed(src[x]) + inv, qGreen(src[x]) + inv, qBlue(src[x]) + inv);
-            }
+    // Transparent areas of a page are paper: flattened onto white in place before the colour is
+    // dropped, so that a page costs its rendered image and its grey copy, nothing more.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int inv = 255 - qAlpha(row[x]);
+            row[x] = qRgb(qRed(row[x]) + inv, qGreen(row[x]) + inv, qBlue(row[x]) + inv);
         }
     }
-    const QImage grey = onWhite.convertToFormat(QImage::Format_Grayscale8);
-    cv::Mat pixels(grey.height(), grey.width(), CV_8UC1);
-    for (int y = 0; y < grey.height(); ++y) {
-        std::memcpy(pixels.ptr(y), grey.constScanLine(y), static_cast<std::size_t>(grey.width()));
+    image.convertTo(QImage::Format_Grayscale8);
+    cv::Mat pixels(image.height(), image.width(), CV_8UC1);
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(pixels.ptr(y), image.constScanLine(y), static_cast<std::size_t>(image.width()));
     }
     return pixels;
 }
