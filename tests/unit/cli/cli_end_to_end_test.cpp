@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -154,6 +156,69 @@ TEST_F(VelumoCliProgram, AnEngineThatFailsGivesFailuresNeverAnOnDeviceGrade) {
               (QStringList{"01_ali.png", "02_ece.png"}))
         << "nothing written into the scanned folder";
 }
+
+#ifdef Q_OS_LINUX
+// The engines a scan started, read from /proc: the children of every thread of the program.
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + "/children"));
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& child : file.readAll().split(' ')) {
+                if (!child.trimmed().isEmpty()) {
+                    children.append(child.trimmed().toLongLong());
+                }
+            }
+        }
+    }
+    return children;
+}
+
+// Alive and not a zombie waiting to be reaped.
+bool running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.mid(close + 2, 1) != "Z" && text.mid(close + 2, 1) != "X";
+}
+
+TEST_F(VelumoCliProgram, EnginesEndWithTheProgramWhenItIsKilled) {
+    drawSheet(folder() + "/01_ali.png", kFirst);
+    drawSheet(folder() + "/02_ece.png", kSecond);
+    const QString script = root.filePath("engine.json");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"default": {"stdout": "{\"status\":\"ok\"}\n", "sleepMs": 60000}})");
+    file.close();
+    QProcess process;
+    process.setWorkingDirectory(root.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CACHE_HOME", root.filePath("tmp"));
+    environment.insert("VELUMO_ENGINE", QStringLiteral(VELUMO_FAKE_ENGINE_PATH));
+    environment.insert("FAKE_ENGINE_SCRIPT", script);
+    process.setProcessEnvironment(environment);
+    process.start(program, {"scan", "sinav", "--out", "sonuc.csv"});
+    ASSERT_TRUE(process.waitForStarted());
+    QList<qint64> engines;
+    for (int i = 0; i < 100 && engines.size() < 2; ++i) {
+        QThread::msleep(50);
+        engines = childrenOf(process.processId());
+    }
+    ASSERT_EQ(engines.size(), 2) << "both files are being read";
+    process.kill(); // as a crash or an untrappable end would
+    ASSERT_TRUE(process.waitForFinished(10000));
+    bool anyLeft = true;
+    for (int i = 0; i < 100 && anyLeft; ++i) {
+        QThread::msleep(50);
+        anyLeft = std::any_of(engines.cbegin(), engines.cend(), running);
+    }
+    EXPECT_FALSE(anyLeft) << "no engine outlives the program";
+}
+#endif
 
 TEST_F(VelumoCliProgram, JsonToStandardOutputReadAndArgumentErrors) {
     drawSheet(folder() + "/a.png", kFirst);
