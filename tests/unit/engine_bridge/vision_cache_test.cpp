@@ -1,4 +1,6 @@
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
+#include "omr_data/sources/engine_bridge/single_image_scan_source.h"
+#include "omr_domain/failures/single_image_scan_exception.h"
 #include "omr_data/sources/engine_bridge/vision_cache.h"
 #include "omr_data/sources/mobile_omr/mobile_omr_files.h"
 #include "tests/fakes/fake_engine/fake_engine_layout.h"
@@ -71,6 +73,15 @@ TEST_F(VisionCacheTest, AFolderSomebodyElseMadeOrALinkIsRefused) {
     const std::optional<QString> link = preparePrivateCacheDir(cache);
     ASSERT_TRUE(link.has_value());
     EXPECT_TRUE(link->startsWith(QStringLiteral("Önbellek klasörü kullanılamıyor: "))) << link->toStdString();
+    // A single image is not read either: the scan screen shows why.
+    const QString image = FakeEngineLayout::writeSheetImage(QDir(home.path()).filePath(QStringLiteral("s.png")));
+    try {
+        test_support::awaitTask(SingleImageScanSource(VisionEngineResolver(home.path(), home.path())).detectPaper(image));
+        ADD_FAILURE() << "read through a linked cache folder";
+    } catch (const SingleImageScanException& error) {
+        EXPECT_EQ(error.message(), *link);
+    }
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing was written through the link";
     QFile::remove(cache);
 
     if (::geteuid() != 0) {
