@@ -118,9 +118,6 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
                         .arg(tally.total));
     }
 
-    // The images of this scan's results stay (a JSON export names them); older leftovers go.
-    environment.backend->releaseCachedImages(tally.results);
-
     const std::unique_ptr<IResultExporter> exporter = makeResultExporter(options.format);
     const QByteArray bytes = co_await exporter->exportResults(tally.results, examTemplate);
     if (outPath == QStringLiteral("-")) {
@@ -153,6 +150,9 @@ QCoro::Task<int> runScanCommand(CliOptions options, ExamTemplate examTemplate, C
             }
         }
     }
+
+    // No export or send refers to the cached images of the sheets: this run is done with them.
+    environment.backend->releaseCachedImages(tally.results);
 
     console.err(QStringLiteral("Özet: %1 dosya · %2 okundu · %3 hatalı · %4 şüpheli · %5 sn\n")
                     .arg(tally.files)

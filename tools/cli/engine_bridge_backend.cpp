@@ -17,8 +17,10 @@ CliFileReport cliReportFrom(const BatchScanFileProgress& progress) {
     return report;
 }
 
-void EngineBridgeBackend::releaseCachedImages(const QList<OmrSheetResult>& kept) {
-    removeUnreferencedCacheFiles(visionCacheDir(), referencedImagePaths(kept));
+void EngineBridgeBackend::releaseCachedImages(const QList<OmrSheetResult>& results) {
+    const QString dir = visionCacheDir();
+    removeCacheImages(dir, referencedImagePaths(results));
+    removeUnreferencedCacheFiles(dir, {});
 }
 
 QStringList EngineBridgeBackend::discoverFiles(const QString& folder) {

@@ -18,7 +18,7 @@ public:
     QCoro::AsyncGenerator<CliFileReport> scanFolder(QString folder, ExamTemplate examTemplate) override;
     QCoro::Task<OmrSheetResult> readImage(QString imagePath, std::optional<QList<PaperCorner>> corners,
                                           ExamTemplate examTemplate, QString studentNumber) override;
-    void releaseCachedImages(const QList<OmrSheetResult>& kept) override;
+    void releaseCachedImages(const QList<OmrSheetResult>& results) override;
 
 private:
     std::function<bool()> m_stopRequested;

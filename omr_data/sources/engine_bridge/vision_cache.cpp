@@ -89,6 +89,20 @@ int removeUnreferencedCacheFiles(const QString& dir, const QSet<QString>& keptPa
     return removed;
 }
 
+int removeCacheImages(const QString& dir, const QSet<QString>& paths) {
+    const QString folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    int removed = 0;
+    for (const QString& path : paths) {
+        const QFileInfo file(path);
+        if (path.isEmpty() || QDir::cleanPath(file.absolutePath()) != folder || !isCacheImageName(file.fileName()) ||
+            file.isSymLink() || !file.isFile()) {
+            continue;
+        }
+        removed += QFile::remove(file.absoluteFilePath()) ? 1 : 0;
+    }
+    return removed;
+}
+
 QSet<QString> referencedImagePaths(const QList<OmrSheetResult>& results) {
     QSet<QString> paths;
     for (const OmrSheetResult& result : results) {

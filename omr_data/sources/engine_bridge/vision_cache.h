@@ -27,6 +27,11 @@ std::optional<QString> preparePrivateCacheDir(const QString& dir);
 int removeUnreferencedCacheFiles(const QString& dir, const QSet<QString>& keptPaths,
                                  qint64 minimumAgeSecs = 6 * 3600);
 
+// Removes those of paths that are images in dir (named as the engine and the readers name them),
+// whatever their age: the images of results that are done with (exported to a format that does
+// not refer to them). Any other path, such as a scanned file itself, is never touched.
+int removeCacheImages(const QString& dir, const QSet<QString>& paths);
+
 // Every image path the results refer to (the image read, its flat sheet and its overlay): the set
 // that removeUnreferencedCacheFiles must keep for them.
 QSet<QString> referencedImagePaths(const QList<OmrSheetResult>& results);

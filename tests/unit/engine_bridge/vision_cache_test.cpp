@@ -168,3 +168,24 @@ TEST_F(VisionCacheTest, CleanupRemovesOnlyOldImagesNoKeptResultRefersTo) {
         EXPECT_EQ(QFileInfo::exists(at(c.name)), !c.removed) << c.name;
     }
 }
+
+TEST_F(VisionCacheTest, TheImagesOfFinishedResultsGoButNothingOutsideTheCache) {
+    ASSERT_EQ(preparePrivateCacheDir(cache), std::nullopt);
+    const QString flat = QDir(cache).filePath(QStringLiteral("bubblescope_flat_1_2_0.jpg"));
+    const QString overlay = QDir(cache).filePath(QStringLiteral("bubblescope_overlay_1_2_1.jpg"));
+    const QString other = QDir(cache).filePath(QStringLiteral("mob_src_9.jpg"));
+    const QString scanned = QDir(home.path()).filePath(QStringLiteral("mob_src_1.jpg")); // the user's file
+    for (const QString& path : {flat, overlay, other, scanned}) {
+        writeFile(path);
+    }
+    OmrSheetResult result;
+    result.imagePath = scanned;
+    result.flatImagePath = flat;
+    result.overlayImagePath = overlay;
+    EXPECT_EQ(referencedImagePaths({result}), (QSet<QString>{scanned, flat, overlay}));
+    EXPECT_EQ(removeCacheImages(cache, referencedImagePaths({result})), 2);
+    EXPECT_FALSE(QFileInfo::exists(flat));
+    EXPECT_FALSE(QFileInfo::exists(overlay));
+    EXPECT_TRUE(QFileInfo::exists(other)) << "another result's image";
+    EXPECT_TRUE(QFileInfo::exists(scanned)) << "a scanned file is never removed";
+}
