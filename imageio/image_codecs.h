@@ -12,6 +12,8 @@ DecodeResult decodeWebp(std::span<const std::uint8_t> bytes, const DecodeOptions
 DecodeResult decodeTiff(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
 DecodeResult decodeBmp(std::span<const std::uint8_t> bytes, const DecodeOptions& options);
 
+int tiffPageCount(std::span<const std::uint8_t> bytes);
+
 std::optional<ImageInfo> probeJpeg(std::span<const std::uint8_t> bytes);
 std::optional<ImageInfo> probePng(std::span<const std::uint8_t> bytes);
 std::optional<ImageInfo> probeWebp(std::span<const std::uint8_t> bytes);
@@ -23,6 +25,9 @@ std::optional<ImageInfo> probeGif(std::span<const std::uint8_t> bytes);
 int jpegExifOrientation(std::span<const std::uint8_t> bytes);
 
 DecodeResult failure(DecodeError error, std::string message);
+
+// True for a libjpeg warning that says the scan data is damaged or cut short.
+bool jpegWarningMeansDamagedData(const std::string& warning);
 // A failure when the header's size is empty (corrupt) or above the limit (tooLarge); none when fine.
 std::optional<DecodeResult> sizeFailure(std::int64_t width, std::int64_t height, const DecodeOptions& options,
                                         const char* format);

@@ -85,6 +85,26 @@ cv::Mat toRequestedChannels(cv::Mat bgr, const DecodeOptions& options) {
 
 }  // namespace
 
+bool jpegWarningMeansDamagedData(const std::string& warning) {
+    if (warning.find("Premature end") != std::string::npos ||
+        warning.find("premature end") != std::string::npos) {
+        return true;
+    }
+    if (warning.rfind("Corrupt JPEG data", 0) != 0) {
+        return false;
+    }
+    // "Corrupt JPEG data: N extraneous bytes before marker 0xXX": harmless between header segments,
+    // but before the end of image (0xd9) or a restart marker (0xd0..0xd7) it means the entropy-coded
+    // data did not decode to the length it has.
+    const std::string extraneous = "extraneous bytes before marker 0x";
+    const auto at = warning.find(extraneous);
+    if (at == std::string::npos) {
+        return true; // bad Huffman or arithmetic code, a marker where a restart should be, a bad ICC
+    }
+    const std::string marker = warning.substr(at + extraneous.size(), 2);
+    return marker == "d9" || (marker.size() == 2 && marker[0] == 'd' && marker[1] >= '0' && marker[1] <= '7');
+}
+
 std::optional<ImageInfo> probeJpeg(std::span<const std::uint8_t> bytes) {
     TjHandle tj;
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
@@ -121,12 +141,17 @@ DecodeResult decodeJpeg(std::span<const std::uint8_t> bytes, const DecodeOptions
     cv::Mat pixels(outH, outW, type);
     const int rc = tjDecompress2(tj.handle, bytes.data(), static_cast<unsigned long>(bytes.size()), pixels.data,
                                  outW, static_cast<int>(pixels.step), outH, pixelFormat, TJFLAG_ACCURATEDCT);
-    // Benign warnings (extraneous bytes before a marker, common in camera files) keep the pixels.
-    // A truncated file is refused: its missing rows come out grey and would read as blank answers.
+    // A warning about the scan data means the decoder guessed: a cut file's missing rows come out
+    // grey (read as blank answers), flipped bits shift whole blocks (read as other answers). Such a
+    // file is refused. Other warnings (an unknown JFIF revision, bytes between header segments as
+    // some cameras write them) keep the pixels.
     if (rc != 0) {
         const std::string why = tjGetErrorStr2(tj.handle);
-        if (tjGetErrorCode(tj.handle) == TJERR_FATAL || why.find("Premature end") != std::string::npos) {
+        if (tjGetErrorCode(tj.handle) == TJERR_FATAL) {
             return failure(DecodeError::corrupt, "jpeg: " + why);
+        }
+        if (jpegWarningMeansDamagedData(why)) {
+            return failure(DecodeError::damaged, "jpeg: " + why);
         }
     }
     if (cmyk) {
@@ -266,10 +291,39 @@ std::optional<ImageInfo> probeTiff(std::span<const std::uint8_t> bytes) {
     return ImageInfo{ImageFormat::tiff, static_cast<int>(width), static_cast<int>(height), orientation};
 }
 
+int tiffPageCount(std::span<const std::uint8_t> bytes) {
+    TiffHandle t(bytes);
+    return t.tif ? static_cast<int>(TIFFNumberOfDirectories(t.tif)) : 0;
+}
+
+namespace {
+
+// The orientation to ask libtiff's RGBA reader for so that it hands back the raster as stored.
+// It mirrors on its own for 2-4 but treats the transposed orientations 5-8 as their un-transposed
+// twins (6 as 2, 7 as 3, 8 as 4) and flips them; asking for the twin undoes that flip, and the
+// transposition is then applied like an EXIF orientation.
+uint16_t storedRasterRequest(uint16_t orientation) {
+    switch (orientation) {
+    case ORIENTATION_RIGHTTOP:
+        return ORIENTATION_TOPRIGHT;
+    case ORIENTATION_RIGHTBOT:
+        return ORIENTATION_BOTRIGHT;
+    case ORIENTATION_LEFTBOT:
+        return ORIENTATION_BOTLEFT;
+    default:
+        return ORIENTATION_TOPLEFT;
+    }
+}
+
+}  // namespace
+
 DecodeResult decodeTiff(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
     TiffHandle t(bytes);
     if (!t.tif) {
         return failure(DecodeError::corrupt, "tiff header");
+    }
+    if (options.page < 0 || !TIFFSetDirectory(t.tif, static_cast<tdir_t>(options.page))) {
+        return failure(DecodeError::corrupt, "tiff page " + std::to_string(options.page) + " missing");
     }
     uint32_t width = 0, height = 0;
     uint16_t orientation = ORIENTATION_TOPLEFT;
@@ -280,11 +334,15 @@ DecodeResult decodeTiff(std::span<const std::uint8_t> bytes, const DecodeOptions
         return *bad;
     }
     // The RGBA interface handles every photometric (bilevel fax scans, palette, grey, RGB, YCbCr) and
-    // the mirrored orientations 1-4; the transposed ones (5-8) are turned afterwards like EXIF.
+    // the mirrored orientations 1-4; the transposed ones (5-8) are read as stored and turned
+    // afterwards like EXIF.
     cv::Mat rgba(static_cast<int>(height), static_cast<int>(width), CV_8UC4);
-    if (!TIFFReadRGBAImageOriented(t.tif, width, height, reinterpret_cast<uint32_t*>(rgba.data), ORIENTATION_TOPLEFT,
-                                   0)) {
-        return failure(DecodeError::corrupt, "tiff data");
+    // stop_on_error: a strip or tile that does not decode fails the image; otherwise libtiff leaves
+    // its rows empty and they would read as blank answers.
+    const uint16_t request = orientation >= 5 && orientation <= 8 ? storedRasterRequest(orientation)
+                                                                   : static_cast<uint16_t>(ORIENTATION_TOPLEFT);
+    if (!TIFFReadRGBAImageOriented(t.tif, width, height, reinterpret_cast<uint32_t*>(rgba.data), request, 1)) {
+        return failure(DecodeError::damaged, "tiff data");
     }
     cv::Mat pixels;
     cv::cvtColor(rgba, pixels, options.grey ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGBA2BGR);

@@ -200,6 +200,10 @@ DecodeResult decodeFile(const std::string& path, const DecodeOptions& options) {
     return decodeMemory(*bytes, options);
 }
 
+int pageCount(std::span<const std::uint8_t> bytes) {
+    return sniffFormat(bytes) == ImageFormat::tiff ? detail::tiffPageCount(bytes) : 1;
+}
+
 std::optional<ImageInfo> probeMemory(std::span<const std::uint8_t> bytes) {
     switch (sniffFormat(bytes)) {
     case ImageFormat::jpeg:

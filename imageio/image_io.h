@@ -23,9 +23,17 @@ enum class DecodeError {
     none,
     unreadable,  // the file cannot be opened or read
     unsupported, // not a format we decode (GIF, PDF, unknown bytes)
-    corrupt,     // the codec gave up (truncated or damaged data)
+    corrupt,     // the codec gave up (no usable header or data)
     tooLarge,    // the header claims more pixels than DecodeOptions::maxPixels
+    damaged,     // the codec reported damaged or missing image data (a cut file, flipped bits): the
+                 // pixels it would give are partly invented, and answers read from them are wrong
 };
+
+// The one pixel limit of every reader (the engine, the on-device reader, rendered PDF pages): a
+// 600-dpi A4 scan has 35 megapixels, the largest phone photographs about 100. Checked from the
+// header, before any pixel buffer exists, so a few kilobytes that claim 14000 x 14000 pixels cost
+// nothing.
+inline constexpr std::int64_t kMaxImagePixels = 120'000'000;
 
 struct DecodeOptions {
     // Decode to one grey channel instead of BGR.
@@ -37,7 +45,9 @@ struct DecodeOptions {
     // Turn the pixels upright according to the EXIF orientation tag (JPEG, and TIFF's own tag).
     bool applyExifOrientation = true;
     // Images whose header claims more pixels than this are refused before any pixel buffer exists.
-    std::int64_t maxPixels = 200'000'000;
+    std::int64_t maxPixels = kMaxImagePixels;
+    // TIFF only: the 0-based page (directory) to decode; a multi-page scan holds one sheet a page.
+    int page = 0;
 };
 
 struct DecodedImage {
@@ -69,6 +79,9 @@ struct ImageInfo {
 // The size is known for JPEG, PNG, WebP, TIFF, BMP and GIF; std::nullopt when unreadable.
 std::optional<ImageInfo> probeFile(const std::string& path);
 std::optional<ImageInfo> probeMemory(std::span<const std::uint8_t> bytes);
+
+// The number of pages of a TIFF (1 for every other format; 0 when the TIFF cannot be opened).
+int pageCount(std::span<const std::uint8_t> bytes);
 
 // Rotates/flips `pixels` so that an image stored with EXIF orientation `orientation` is upright.
 cv::Mat applyOrientation(const cv::Mat& pixels, int orientation);

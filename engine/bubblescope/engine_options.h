@@ -2,6 +2,8 @@
 // Every tuning constant of the engine in one place, so that the benchmark can sweep them and the
 // stages never hide a magic number.
 
+#include "imageio/image_io.h"
+
 #include <cstdint>
 
 namespace bubblescope {
@@ -14,8 +16,9 @@ struct DecodeTuning {
     // shorter than this, the file is decoded again at a scale that gives it this many pixels (its QR
     // modules and bubbles would otherwise be two or three pixels wide).
     int minPaperLongSide = 1000;
-    // Larger images are refused before any pixel buffer exists (a 50000 x 50000 PNG header).
-    std::int64_t maxPixels = 120'000'000;
+    // Larger images are refused before any pixel buffer exists (a 50000 x 50000 PNG header): the
+    // limit every reader shares.
+    std::int64_t maxPixels = imageio::kMaxImagePixels;
 };
 
 struct PaperTuning {

@@ -1,6 +1,7 @@
 #include "omr_data/connectors/rest_webhook_connector.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -49,6 +50,26 @@ std::optional<QUrl> RestWebhookConnector::parseEndpoint(const QString& url) {
     return parsed;
 }
 
+QString RestWebhookConnector::displayAddress(const QString& url) {
+    const QUrl parsed(url.trimmed());
+    if (!parsed.isValid()) {
+        // Not even an address: show nothing of what might be a pasted secret beyond its scheme.
+        const qsizetype at = url.lastIndexOf(u'@');
+        return at >= 0 ? url.trimmed().mid(at + 1) : url.trimmed();
+    }
+    return parsed.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+bool RestWebhookConnector::sendsTokenInTheClear(const QString& url, const QString& token) {
+    const std::optional<QUrl> endpoint = parseEndpoint(url);
+    if (!endpoint || token.trimmed().isEmpty() || endpoint->scheme().toLower() != QStringLiteral("http")) {
+        return false;
+    }
+    const QString host = endpoint->host().toLower();
+    const QHostAddress address(host);
+    return !(host == QStringLiteral("localhost") || address.isLoopback());
+}
+
 QCoro::Task<bool> RestWebhookConnector::sendResults(QList<OmrSheetResult> results,
                                                     ExamTemplate examTemplate) {
     try {
@@ -94,21 +115,46 @@ QCoro::Task<bool> RestWebhookConnector::post(QUrl endpoint, QByteArray body) con
                      [&deadline, limit = m_timeouts.response] { deadline.start(limit); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &deadline, &QTimer::stop);
     deadline.start(m_timeouts.connect);
+    QTimer overall;
+    overall.setSingleShot(true);
+    QObject::connect(&overall, &QTimer::timeout, reply, &QNetworkReply::abort);
+    overall.start(m_timeouts.total);
+
+    // The status decides; it is kept as soon as the headers are in, so that cutting off the body
+    // later (too long, too slow) does not turn an accepted send into a failed one.
+    std::optional<int> status;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &deadline, [&status, &reply] {
+        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (code.isValid()) {
+            status = code.toInt();
+        }
+    });
+    // The body is read as it comes and dropped, up to a small limit: an endless reply must not fill
+    // the memory.
+    qint64 replyBytes = 0;
+    QObject::connect(reply, &QNetworkReply::readyRead, &deadline, [&replyBytes, &reply] {
+        replyBytes += reply->skip(reply->bytesAvailable());
+        if (replyBytes > kMaxReplyBytes) {
+            reply->abort();
+        }
+    });
 
     co_await qCoro(reply.data()).waitForFinished();
     deadline.stop();
+    overall.stop();
     if (reply.isNull()) {
         co_return false;
     }
-    // The body is not looked at; reading it lets the connection finish cleanly.
-    reply->readAll();
+    const bool accepted = status && *status >= 200 && *status <= 299;
+    if (accepted && reply->error() == QNetworkReply::OperationCanceledError) {
+        co_return true; // cut off after the server had taken the data
+    }
     if (isTransportError(reply->error())) {
         co_return false;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid()) {
         co_return false;
     }
-    const int code = status.toInt();
-    co_return code >= 200 && code <= 299;
+    co_return code.toInt() >= 200 && code.toInt() <= 299;
 }

@@ -17,6 +17,18 @@ bool needsQuoting(const QString& value) {
 
 } // namespace
 
+QString csvTextCell(const QString& value) {
+    // A cell that starts like a formula is run by spreadsheet programs; a leading apostrophe makes
+    // it plain text there (the OWASP advice). "-" stays as it is: it is the booklet of an unread sheet.
+    if (!value.isEmpty()) {
+        const QChar first = value.front();
+        if (first == u'=' || first == u'+' || first == u'@' || first == u'\t' || first == u'\r') {
+            return QLatin1Char('\'') + value;
+        }
+    }
+    return value;
+}
+
 QString csvQuoted(const QString& value) {
     QString escaped = value;
     escaped.replace(kQuote, QStringLiteral("\"\""));
@@ -34,11 +46,12 @@ QByteArray CsvResultExporter::render(const QList<OmrSheetResult>& results) {
     text += QStringLiteral("No,Ogrenci,Kitapcik,Isaretli,Bos,Cevaplar,SureMs");
     text += kLf;
     for (const OmrSheetResult& result : results) {
-        text += csvField(result.studentNumber);
+        // Identity comes from a file name or a person: neutralised. The answers string is ours.
+        text += csvField(csvTextCell(result.studentNumber));
         text += kComma;
-        text += csvQuoted(result.studentName);
+        text += csvQuoted(csvTextCell(result.studentName));
         text += kComma;
-        text += csvField(result.booklet);
+        text += csvField(csvTextCell(result.booklet));
         text += kComma;
         text += QString::number(result.markedCount());
         text += kComma;

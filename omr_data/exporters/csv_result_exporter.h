@@ -8,6 +8,7 @@
 // number and booklet columns are written bare unless they hold a comma, a double quote or a line
 // break, and are then quoted the same way. Ordinary values come out exactly as before quoting rules
 // existed, so spreadsheets and scripts that read the old files read the new ones unchanged.
+// Number, name and booklet cells that start like a spreadsheet formula get a leading apostrophe.
 
 #include "omr_domain/ports/omr_ports.h"
 
@@ -24,3 +25,6 @@ public:
 QString csvQuoted(const QString& value);
 // One CSV field that is quoted only when it must be (comma, double quote, CR or LF inside).
 QString csvField(const QString& value);
+// A text cell made safe for spreadsheets: a value starting with "=", "+", "@", a tab or a carriage
+// return gets a leading "'" so that it is shown, not run. Others are returned unchanged.
+QString csvTextCell(const QString& value);

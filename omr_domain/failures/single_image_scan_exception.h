@@ -17,4 +17,12 @@ public:
 
     // The on-device reader's sentence for a file whose bytes no codec could decode.
     static QString undecodableImageMessage() { return QStringLiteral("Görsel çözümlenemedi"); }
+    // The header claims more pixels than any reader takes (megapixels: the limit).
+    static QString tooLargeImageMessage(long long megapixels) {
+        return QStringLiteral("Görsel çok büyük: en fazla %1 megapiksel okunabilir.").arg(megapixels);
+    }
+    // The decoder read the file but its image data is damaged: answers read from it would be wrong.
+    static QString damagedImageMessage() {
+        return QStringLiteral("Görsel bozuk: görüntü verisi hasarlı ya da eksik (dosya kesik ya da değişmiş).");
+    }
 };

@@ -1,5 +1,7 @@
 #include "tools/cli/cli_arguments.h"
 
+#include <QFile>
+
 #include "omr_data/connectors/rest_webhook_connector.h"
 #include "tools/cli/cli_scale_options.h"
 
@@ -25,7 +27,7 @@ QSet<QString> allowedOptions(CliCommand command) {
     case CliCommand::scan:
         return templateOptions +
                QSet<QString>{QStringLiteral("format"), QStringLiteral("out"), QStringLiteral("webhook"),
-                             QStringLiteral("token")} +
+                             QStringLiteral("token"), QStringLiteral("token-file")} +
                scaleOptions();
     case CliCommand::read:
         return templateOptions + QSet<QString>{QStringLiteral("corners")};
@@ -126,8 +128,13 @@ Parsed finish(CliOptions options, const QHash<QString, QString>& values) {
                 QStringLiteral("--%1 yalnızca --key ile birlikte kullanılır.").arg(QLatin1String(name)));
         }
     }
-    if (has("token") && !has("webhook")) {
-        return error(QStringLiteral("--token yalnızca --webhook ile birlikte kullanılır."));
+    for (const char* name : {"token", "token-file"}) {
+        if (has(name) && !has("webhook")) {
+            return error(QStringLiteral("--%1 yalnızca --webhook ile birlikte kullanılır.").arg(QLatin1String(name)));
+        }
+    }
+    if (has("token") && has("token-file")) {
+        return error(QStringLiteral("--token ile --token-file birlikte kullanılamaz."));
     }
 
     if (has("template")) {
@@ -174,10 +181,21 @@ Parsed finish(CliOptions options, const QHash<QString, QString>& values) {
         if (!RestWebhookConnector::parseEndpoint(value("webhook"))) {
             return error(
                 QStringLiteral("Geçersiz webhook adresi (http:// ya da https:// ile başlamalı): \"%1\"")
-                    .arg(value("webhook")));
+                    .arg(RestWebhookConnector::displayAddress(value("webhook"))));
         }
         options.webhookUrl = value("webhook").trimmed();
-        options.webhookToken = value("token").trimmed();
+        // The token from a file or the environment keeps it out of the process list.
+        if (has("token-file")) {
+            QFile file(value("token-file"));
+            if (!file.open(QIODevice::ReadOnly)) {
+                return error(QStringLiteral("Anahtar dosyası okunamadı: %1").arg(value("token-file")));
+            }
+            options.webhookToken = QString::fromUtf8(file.read(64 * 1024)).trimmed();
+        } else if (has("token")) {
+            options.webhookToken = value("token").trimmed();
+        } else {
+            options.webhookToken = qEnvironmentVariable("VELUMO_WEBHOOK_TOKEN").trimmed();
+        }
     }
     if (has("corners")) {
         auto corners = parseCorners(value("corners"));
@@ -286,7 +304,7 @@ QString cliUsage() {
     return QStringLiteral(
         "Kullanım:\n"
         "  velumo-cli scan KLASÖR [--template ID] [--format csv|json|dat] [--out DOSYA]\n"
-        "                         [--webhook URL [--token ANAHTAR]]\n"
+        "                         [--webhook URL [--token ANAHTAR | --token-file DOSYA]]\n"
         "      Klasördeki optik formları (JPG, PNG, WEBP, TIFF, PDF) okur ve sonuçları dışa aktarır.\n"
         "      --out verilmezse velumo_<şablon>.<biçim> dosyasına yazar; \"--out -\" standart çıktıya "
         "yazar.\n"

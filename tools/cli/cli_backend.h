@@ -52,4 +52,7 @@ public:
     virtual QCoro::Task<OmrSheetResult> readImage(QString imagePath,
                                                   std::optional<QList<PaperCorner>> corners,
                                                   ExamTemplate examTemplate, QString studentNumber) = 0;
+    // After a scan, its export and its send: the cached images of these results (no export refers
+    // to them) and old images nobody refers to are removed.
+    virtual void releaseCachedImages(const QList<OmrSheetResult>& results) { Q_UNUSED(results); }
 };

@@ -17,6 +17,8 @@ struct CliEnvironment {
         connectorFor;
     // Milliseconds since the epoch, for the id of an ad-hoc template.
     std::function<qint64()> nowMs;
+    // True once the user asked the scan to stop (Ctrl-C); none = never.
+    std::function<bool()> interrupted;
 };
 
 // Exit statuses.

@@ -1,13 +1,15 @@
 #include "tools/cli/cli_export_file.h"
 
+#include "omr_data/exporters/export_file_writer.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
+// Writes the whole file or nothing: an interrupted run or a full disk never leaves half an export
+// behind, and the previous file stays as it was.
 bool writeExportFile(const QString& path, const QByteArray& bytes, const CliConsole& console) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        console.error(QStringLiteral("Dosya yazılamadı: %1: %2").arg(path, file.errorString()));
+    if (const std::optional<QString> failure = writeFileReplacing(path, bytes)) {
+        console.error(*failure);
         return false;
     }
     console.err(

@@ -1,5 +1,6 @@
 // scan --format jsonl: the share of the folder read into a part file, one line per sheet, flushed
 // as each is reported, so that a killed run keeps what it finished and --resume carries on from it.
+#include "tools/cli/cli_interrupt.h"
 #include "tools/cli/cli_commands.h"
 #include "tools/cli/cli_jsonl.h"
 #include "tools/cli/cli_shard.h"
@@ -189,6 +190,13 @@ QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QSt
                           .arg(options.target, QString::fromUtf8(failure.what())));
     }
     progress.finish();
+    // Ctrl-C: the backend started no further file; every finished sheet is in the part file already.
+    const bool interrupted = environment.interrupted && environment.interrupted();
+    if (interrupted) {
+        console.err(QStringLiteral("Yarıda kesildi: %1 form yazıldı; kalanlar --resume %2 ile okunur.\n")
+                        .arg(written)
+                        .arg(toStdout ? QStringLiteral("DOSYA") : outPath));
+    }
     if (!toStdout && ok) {
         console.err(QStringLiteral("Kaydedildi: %1\n").arg(QFileInfo(outPath).absoluteFilePath()));
     }
@@ -199,5 +207,8 @@ QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QSt
             .arg(failed)
             .arg(skippedFiles)
             .arg(QLocale::c().toString(static_cast<double>(clock.elapsed()) / 1000.0, 'f', 2)));
+    if (interrupted) {
+        co_return kCliExitInterrupted;
+    }
     co_return ok&& failed == 0 ? kCliExitOk : kCliExitSomeFailed;
 }

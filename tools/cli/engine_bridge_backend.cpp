@@ -1,5 +1,6 @@
 #include "tools/cli/engine_bridge_backend.h"
 
+#include "omr_data/sources/engine_bridge/vision_cache.h"
 #include "omr_domain/entities/omr_json.h"
 #include "omr_domain/failures/omr_failure.h"
 
@@ -18,6 +19,12 @@ CliFileReport cliReportFrom(const BatchScanFileProgress& progress) {
             progress.failure ? progress.failureMessage() : QStringLiteral("Dosya okunamadı.");
     }
     return report;
+}
+
+void EngineBridgeBackend::releaseCachedImages(const QList<OmrSheetResult>& results) {
+    const QString dir = visionCacheDir();
+    removeCacheImages(dir, referencedImagePaths(results));
+    removeUnreferencedCacheFiles(dir, {});
 }
 
 QStringList EngineBridgeBackend::discoverFiles(const QString& folder) {
@@ -41,7 +48,7 @@ QCoro::AsyncGenerator<CliFileReport> EngineBridgeBackend::scanFiles(QString, QSt
     // Without an engine the count is that of the on-device reader's workers (2 .. 8).
     const BatchFolderScannerSource scanner(VisionEngineResolver(), jobs,
                                            jobs.value_or(QThread::idealThreadCount()));
-    QCORO_FOREACH(const BatchScanFileProgress& progress, scanner.streamFiles(files, examTemplate)) {
+    QCORO_FOREACH(const BatchScanFileProgress& progress, scanner.streamFiles(files, examTemplate, m_stopRequested)) {
         CliFileReport report = cliReportFrom(progress);
         co_yield report;
     }

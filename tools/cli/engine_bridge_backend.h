@@ -10,14 +10,21 @@
 
 class EngineBridgeBackend final : public CliScanBackend {
 public:
+    // stopRequested (none = never): asked before each file of a folder scan starts; true ends the
+    // scan once the files being read are reported.
+    explicit EngineBridgeBackend(std::function<bool()> stopRequested = {})
+        : m_stopRequested(std::move(stopRequested)) {}
+
     QStringList discoverFiles(const QString& folder) override;
     QCoro::AsyncGenerator<CliFileReport> scanFolder(QString folder, ExamTemplate examTemplate) override;
     QCoro::AsyncGenerator<CliFileReport>
     scanFiles(QString folder, QStringList files, ExamTemplate examTemplate, std::optional<int> jobs) override;
     QCoro::Task<OmrSheetResult> readImage(QString imagePath, std::optional<QList<PaperCorner>> corners,
                                           ExamTemplate examTemplate, QString studentNumber) override;
+    void releaseCachedImages(const QList<OmrSheetResult>& results) override;
 
 private:
+    std::function<bool()> m_stopRequested;
     SingleImageScanSource m_single;
 };
 

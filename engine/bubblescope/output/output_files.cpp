@@ -20,7 +20,10 @@ std::string prepareOutputDir(const std::string& dir) {
     if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
         return "Çıktı klasörü bir dosya: " + dir;
     }
-    fs::create_directories(dir, ec);
+    // A folder the engine makes itself is its user's alone: it holds pictures of students' sheets.
+    if (fs::create_directories(dir, ec)) {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
     if (ec || !fs::is_directory(dir, ec)) {
         return "Çıktı klasörü oluşturulamadı: " + dir;
     }
@@ -40,7 +43,7 @@ std::optional<std::string> reserveImagePath(const std::string& dir, const std::s
         const std::string name = prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(micros) +
                                  "_" + std::to_string(counter++) + "." + ext;
         const std::string path = (fs::path(dir) / name).string();
-        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
         if (fd >= 0) {
             ::close(fd);
             return path;

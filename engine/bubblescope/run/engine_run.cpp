@@ -25,6 +25,8 @@ std::string decodeMessage(const imageio::DecodeResult& decoded, const std::strin
         // size at all is reported as corrupt, so this is a real size above the limit.
         return "Görsel çok büyük: en fazla " + std::to_string(tuning.maxPixels / 1'000'000) +
                " megapiksel okunabilir.";
+    case imageio::DecodeError::damaged:
+        return "Görsel bozuk: görüntü verisi hasarlı ya da eksik (dosya kesik ya da değişmiş).";
     case imageio::DecodeError::unsupported:
     case imageio::DecodeError::corrupt:
     case imageio::DecodeError::none:

@@ -2,13 +2,16 @@
 
 #include "imageio/image_io.h"
 #include "omr_data/sources/engine_bridge/pdf_pages.h"
+#include "omr_data/sources/mobile_omr/mobile_omr_files.h"
 #include "omr_data/sources/mobile_omr/mobile_omr_processor.h"
 #include "omr_domain/failures/single_image_scan_exception.h"
+#include "omr_domain/failures/system_error_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSize>
+#include <cerrno>
 #include <chrono>
 #include <span>
 
@@ -37,6 +40,37 @@ bool hasPdfExtension(const QString& path) {
     return path.toLower().endsWith(QStringLiteral(".pdf"));
 }
 
+// The reader's sentence for a page the decoder refused.
+QString pageDecodeMessage(imageio::DecodeError error) {
+    switch (error) {
+    case imageio::DecodeError::damaged:
+        return SingleImageScanException::damagedImageMessage();
+    case imageio::DecodeError::tooLarge:
+        return SingleImageScanException::tooLargeImageMessage(imageio::kMaxImagePixels / 1'000'000);
+    default:
+        return SingleImageScanException::undecodableImageMessage();
+    }
+}
+
+// A page (of a PDF or a multi-page TIFF) goes to the readers as a PNG of its own in the cache, as
+// they read files; the name is new and private (see createPrivateFile).
+void writePageImage(const BatchFolderScannerSource::ScanItem& item, const QString& outDir, const cv::Mat& page,
+                    PreparedScanItem& prepared) {
+    const QString pngPath = QDir(outDir).filePath(QStringLiteral("pdf_page_%1_%2_%3.png")
+                                                      .arg(microsecondsNow())
+                                                      .arg(item.position)
+                                                      .arg(*item.pdfPage + 1));
+    std::string writeError;
+    if (!mobile_omr::createPrivateFile(pngPath) ||
+        !imageio::writePng(QFile::encodeName(pngPath).toStdString(), page, &writeError)) {
+        QFile::remove(pngPath);
+        prepared.failure = readFailure(item.fileName, QStringLiteral("sayfa görüntüsü önbelleğe yazılamadı: ") +
+                                                          QDir::toNativeSeparators(pngPath));
+        return;
+    }
+    prepared.imagePath = QDir::toNativeSeparators(pngPath);
+}
+
 } // namespace
 
 QString batchResultId(const QString& path, int position) {
@@ -51,13 +85,15 @@ QString batchStudentLabel(const BatchFolderScannerSource::ScanItem& item) {
 PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item, const QString& outDir) {
     PreparedScanItem prepared;
     QFile file(item.path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        prepared.failure = readFailure(item.fileName, file.errorString());
+        prepared.failure = readFailure(item.fileName, systemErrorReason(errno != 0 ? errno : EIO));
         return prepared;
     }
+    errno = 0;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        prepared.failure = readFailure(item.fileName, file.errorString());
+        prepared.failure = readFailure(item.fileName, systemErrorReason(errno != 0 ? errno : EIO));
         return prepared;
     }
     prepared.bytes = bytes.size();
@@ -77,27 +113,27 @@ PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item,
         return prepared;
     }
 
-    QString error;
-    const cv::Mat page = renderPdfPageGrey(bytes, *item.pdfPage, &error);
-    if (page.empty()) {
-        prepared.failure = readFailure(item.fileName, error);
+    if (hasPdfExtension(item.path)) {
+        QString error;
+        const cv::Mat page = renderPdfPageGrey(bytes, *item.pdfPage, &error);
+        if (page.empty()) {
+            prepared.failure = readFailure(item.fileName, error);
+            return prepared;
+        }
+        writePageImage(item, outDir, page, prepared);
         return prepared;
     }
-    if (!QDir().mkpath(outDir)) {
-        prepared.failure =
-            readFailure(item.fileName, QStringLiteral("önbellek klasörü oluşturulamadı: ") + outDir);
+    // A page of a multi-page TIFF, turned upright by its own orientation tag.
+    imageio::DecodeOptions options;
+    options.page = *item.pdfPage;
+    const imageio::DecodeResult decoded = imageio::decodeMemory(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())),
+        options);
+    if (!decoded) {
+        prepared.failure = std::make_shared<DecodeFailure>(pageDecodeMessage(decoded.error));
         return prepared;
     }
-    const QString pngPath = QDir(outDir).filePath(QStringLiteral("pdf_page_%1_%2_%3.png")
-                                                      .arg(microsecondsNow())
-                                                      .arg(item.position)
-                                                      .arg(*item.pdfPage + 1));
-    std::string writeError;
-    if (!imageio::writePng(QFile::encodeName(pngPath).toStdString(), page, &writeError)) {
-        prepared.failure = readFailure(item.fileName, QString::fromStdString(writeError));
-        return prepared;
-    }
-    prepared.imagePath = QDir::toNativeSeparators(pngPath);
+    writePageImage(item, outDir, decoded.image->pixels, prepared);
     return prepared;
 }
 
@@ -120,4 +156,14 @@ OnDeviceReading readScanItemOnDevice(const QString& outDir, const QString& image
         reading.failure = readFailure(fileName, QString::fromUtf8(error.what()));
     }
     return reading;
+}
+
+BatchScanFileProgress batchProgressOf(const BatchFolderScannerSource::ScanItem& item, qint64 bytes) {
+    BatchScanFileProgress progress;
+    progress.path = item.path;
+    progress.fileName =
+        item.pdfPage ? item.fileName + QStringLiteral(" (sayfa %1)").arg(*item.pdfPage + 1) : item.fileName;
+    progress.bytes = bytes;
+    progress.pdfPage = item.pdfPage;
+    return progress;
 }

@@ -37,3 +37,6 @@ OnDeviceReading readScanItemOnDevice(const QString& outDir, const QString& image
 QString batchResultId(const QString& path, int position);
 // The student name a folder-scan result gets when none was read (the page for a PDF page).
 QString batchStudentLabel(const BatchFolderScannerSource::ScanItem& item);
+
+// The report of one item before it is read: its path, its name (" (sayfa N)" for a page) and size.
+BatchScanFileProgress batchProgressOf(const BatchFolderScannerSource::ScanItem& item, qint64 bytes);

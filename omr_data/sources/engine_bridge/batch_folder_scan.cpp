@@ -10,29 +10,17 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-BatchScanFileProgress progressOf(const BatchFolderScannerSource::ScanItem& item, qint64 bytes) {
-    BatchScanFileProgress progress;
-    progress.path = item.path;
-    progress.fileName =
-        item.pdfPage ? item.fileName + QStringLiteral(" (sayfa %1)").arg(*item.pdfPage + 1) : item.fileName;
-    progress.bytes = bytes;
-    progress.pdfPage = item.pdfPage;
-    return progress;
-}
-
-} // namespace
-
 QCoro::AsyncGenerator<BatchScanFileProgress>
-BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate) const {
-    QCORO_FOREACH(BatchScanFileProgress & report, scanFiles(discoverFiles(folder), examTemplate)) {
+BatchFolderScannerSource::scanFolder(QString folder, ExamTemplate examTemplate,
+                                     std::function<bool()> stopBeforeNext) const {
+    QCORO_FOREACH(BatchScanFileProgress & report, scanFiles(discoverFiles(folder), examTemplate, stopBeforeNext)) {
         co_yield report;
     }
 }
 
 QCoro::AsyncGenerator<BatchScanFileProgress>
-BatchFolderScannerSource::scanFiles(QStringList files, ExamTemplate examTemplate) const {
+BatchFolderScannerSource::scanFiles(QStringList files, ExamTemplate examTemplate,
+                                    std::function<bool()> stopBeforeNextBatch) const {
     if (files.isEmpty()) {
         co_return;
     }
@@ -41,19 +29,30 @@ BatchFolderScannerSource::scanFiles(QStringList files, ExamTemplate examTemplate
     const std::optional<VisionEngineCommand>& command = plan.command;
     const QString& outDir = plan.outDir;
     const QList<ScanItem>& items = plan.items;
+    const std::optional<QString>& cacheProblem = plan.cacheProblem;
     const int size = batchSize(command.has_value());
     const int total = static_cast<int>(items.size());
 
     int reported = 0;
     for (qsizetype start = 0; start < items.size(); start += size) {
+        if (stopBeforeNextBatch && stopBeforeNextBatch()) {
+            co_return;
+        }
         const qsizetype end = std::min<qsizetype>(start + size, items.size());
         // Tasks start eagerly: all of the batch runs at once, then the reports go out in file order.
         std::vector<QCoro::Task<BatchScanFileProgress>> batch;
         batch.reserve(static_cast<std::size_t>(end - start));
-        for (qsizetype i = start; i < end; ++i) {
+        QList<BatchScanFileProgress> reports;
+        if (cacheProblem) {
+            for (qsizetype i = start; i < end; ++i) {
+                BatchScanFileProgress report = batchProgressOf(items[i], 0);
+                report.failure = std::make_shared<FileReadFailure>(*cacheProblem);
+                reports.append(report);
+            }
+        }
+        for (qsizetype i = start; i < end && !cacheProblem; ++i) {
             batch.push_back(_processSingleFile(items[i], examTemplate, command, outDir));
         }
-        QList<BatchScanFileProgress> reports;
         for (auto& task : batch) {
             reports.append(co_await task);
         }
@@ -71,6 +70,8 @@ QCoro::Task<BatchFolderScannerSource::ScanPlan> BatchFolderScannerSource::_planS
     ScanPlan plan;
     plan.command = m_resolver.resolve();
     plan.outDir = visionCacheDir();
+    // Without a private cache folder nothing is read: the images would be open to other users.
+    plan.cacheProblem = preparePrivateCacheDir(plan.outDir);
     // Counting PDF pages opens every PDF; that is file work and stays off the UI thread.
     QFuture<QList<ScanItem>> planning = QtConcurrent::run([files] { return _planItems(files); });
     co_await qCoro(planning).waitForFinished();
@@ -92,7 +93,7 @@ BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTem
     QFuture<PreparedScanItem> preparing =
         QtConcurrent::run([item, outDir] { return prepareScanItem(item, outDir); });
     const PreparedScanItem prepared = co_await preparing;
-    BatchScanFileProgress progress = progressOf(item, prepared.bytes);
+    BatchScanFileProgress progress = batchProgressOf(item, prepared.bytes);
     if (prepared.failure) {
         progress.failure = prepared.failure;
         co_return progress;
@@ -101,24 +102,29 @@ BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTem
     if (command) {
         try {
             const QList<double> noCorners;
-            QCoro::Task<std::optional<nlohmann::ordered_json>> engine =
-                _runVisionCli(*command, outDir, prepared.imagePath, examTemplate, noCorners);
-            const auto object = co_await engine;
-            if (object) {
-                const ParsedVisionResult parsed = _parseVisionResult(*object, examTemplate);
-                OmrSheetResult result = sheetFromVisionReading(parsed.reading, parsed.outcome, examTemplate);
-                result.id = batchResultId(item.path, item.position);
-                result.imagePath = prepared.imagePath;
-                // An unread number stays empty, so the sheet counts as missing it.
-                result.studentNumber = parsed.reading.studentNumber.value_or(QString());
-                result.studentName = parsed.reading.studentName.value_or(batchStudentLabel(item));
-                result.booklet = parsed.reading.booklet.value_or(QStringLiteral("-"));
-                progress.result = std::move(result);
+            QCoro::Task<VisionEngineOutcome> engine =
+                _callVisionCli(*command, outDir, prepared.imagePath, examTemplate, noCorners);
+            const VisionEngineOutcome outcome = co_await engine;
+            if (outcome.kind != VisionEngineOutcome::Kind::ok) {
+                progress.failure = std::make_shared<EngineReadFailure>(visionFailureMessage(outcome, *command));
                 co_return progress;
             }
-        } catch (...) {
-            // Engine trouble on one file never stops the scan: the on-device reader reads it instead.
+            const ParsedVisionResult parsed = _parseVisionResult(outcome.object, examTemplate);
+            OmrSheetResult result = sheetFromVisionReading(parsed.reading, parsed.outcome, examTemplate);
+            result.id = batchResultId(item.path, item.position);
+            result.imagePath = prepared.imagePath;
+            // An unread number stays empty, so the sheet counts as missing it.
+            result.studentNumber = parsed.reading.studentNumber.value_or(QString());
+            result.studentName = parsed.reading.studentName.value_or(batchStudentLabel(item));
+            result.booklet = parsed.reading.booklet.value_or(QStringLiteral("-"));
+            progress.result = std::move(result);
+        } catch (const std::exception& error) {
+            // Malformed engine output: the engine's trouble on this file, reported; the scan goes on.
+            progress.failure = std::make_shared<EngineReadFailure>(QString::fromUtf8(error.what()));
         }
+        // With an engine installed the on-device reader never stands in for it: its fixed grid would
+        // give answers unrelated to the sheet, counted as read.
+        co_return progress;
     }
 
     const QString imagePath = prepared.imagePath;

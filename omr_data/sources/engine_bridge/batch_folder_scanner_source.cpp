@@ -1,5 +1,6 @@
 #include "omr_data/sources/engine_bridge/batch_folder_scanner_source.h"
 
+#include "imageio/image_io.h"
 #include "omr_data/sources/engine_bridge/pdf_pages.h"
 #include "omr_data/sources/engine_bridge/vision_engine_call.h"
 
@@ -94,10 +95,20 @@ QList<BatchFolderScannerSource::ScanItem> BatchFolderScannerSource::_planItems(c
     for (const QString& path : files) {
         const QString fileName = QFileInfo(path).fileName();
         int pages = 0;
-        if (path.toLower().endsWith(QStringLiteral(".pdf"))) {
+        const QString lower = path.toLower();
+        if (lower.endsWith(QStringLiteral(".pdf"))) {
             QFile file(path);
             if (file.open(QIODevice::ReadOnly)) {
                 pages = pdfPageCount(file.readAll()).value_or(0);
+            }
+        } else if (lower.endsWith(QStringLiteral(".tif")) || lower.endsWith(QStringLiteral(".tiff"))) {
+            // A scanner's multi-page TIFF holds one sheet a page; a single page stays a plain image.
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = file.readAll();
+                const int count = imageio::pageCount(std::span(
+                    reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+                pages = count > 1 ? count : 0;
             }
         }
         if (pages == 0) {
@@ -112,9 +123,9 @@ QList<BatchFolderScannerSource::ScanItem> BatchFolderScannerSource::_planItems(c
     return items;
 }
 
-QCoro::Task<std::optional<nlohmann::ordered_json>>
-BatchFolderScannerSource::_runVisionCli(VisionEngineCommand command, QString outDir, QString imagePath,
-                                        ExamTemplate examTemplate, QList<double> corners) const {
+QCoro::Task<VisionEngineOutcome>
+BatchFolderScannerSource::_callVisionCli(VisionEngineCommand command, QString outDir, QString imagePath,
+                                         ExamTemplate examTemplate, QList<double> corners) const {
     VisionEngineRequest request;
     request.kind = corners.isEmpty() ? VisionCallKind::batchRead : VisionCallKind::rescanWithCorners;
     request.imagePath = imagePath;
@@ -124,6 +135,13 @@ BatchFolderScannerSource::_runVisionCli(VisionEngineCommand command, QString out
     request.flatCorners = corners;
     const QString workingDir = m_resolver.workingDir();
     QCoro::Task<VisionEngineOutcome> call = callVisionEngine(command, request, workingDir);
+    co_return co_await call;
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>>
+BatchFolderScannerSource::_runVisionCli(VisionEngineCommand command, QString outDir, QString imagePath,
+                                        ExamTemplate examTemplate, QList<double> corners) const {
+    QCoro::Task<VisionEngineOutcome> call = _callVisionCli(command, outDir, imagePath, examTemplate, corners);
     const VisionEngineOutcome outcome = co_await call;
     if (outcome.kind != VisionEngineOutcome::Kind::ok) {
         co_return std::nullopt;
@@ -150,6 +168,9 @@ BatchFolderScannerSource::rescanWithCorners(QList<double> corners, OmrSheetResul
         co_return std::nullopt;
     }
     const QString outDir = visionCacheDir();
+    if (preparePrivateCacheDir(outDir)) {
+        co_return std::nullopt;
+    }
     QCoro::Task<std::optional<nlohmann::ordered_json>> engine =
         _runVisionCli(*command, outDir, result.imagePath, examTemplate, corners);
     const auto object = co_await engine;

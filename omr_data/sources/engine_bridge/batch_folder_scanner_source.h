@@ -2,9 +2,10 @@
 // Reads every answer-sheet image (and every page of every PDF) of one folder against a template and
 // reports each as it is done, in file order, as an asynchronous stream.
 //
-// With an engine each image goes to the vision engine, four processes at a time. Without one, or
-// when the engine fails on a file, the on-device reader reads the file's pixels in a background
-// worker (as many at a time as there are processors, 2 .. 8). A PDF page is rendered to a grey PNG
+// With an engine each image goes to the vision engine, four processes at a time; a file the engine
+// fails on is reported with the engine's message. Only when no engine is installed at all does the
+// on-device reader read the files' pixels in a background worker (as many at a time as there are
+// processors, 2 .. 8). A PDF page is rendered to a grey PNG
 // in the cache folder and then read like an image. A file that is rejected or cannot be read becomes
 // a report with a failure; it never ends the scan.
 //
@@ -12,6 +13,7 @@
 // batch screen and the store. It must outlive the streams and tasks it hands out.
 
 #include "omr_data/sources/engine_bridge/batch_scan_file_progress.h"
+#include "omr_data/sources/engine_bridge/vision_engine_call.h"
 #include "omr_data/sources/engine_bridge/vision_engine_resolver.h"
 #include "omr_data/sources/engine_bridge/vision_output.h"
 #include "omr_domain/entities/omr_entities.h"
@@ -25,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <optional>
 
 class BatchFolderScannerSource {
@@ -45,16 +48,20 @@ public:
 
     // One report per image and per PDF page, in file order; ends without a report for an empty folder.
     // Stopping the iteration (destroying the generator) cancels the scan at the next report.
-    QCoro::AsyncGenerator<BatchScanFileProgress> scanFolder(QString folder, ExamTemplate examTemplate) const;
+    // stopBeforeNext, when given, is asked before each batch (each file, for streamFiles) starts: true
+    // ends the stream there, after every file already being read has been reported (an interrupted
+    // command-line scan).
+    QCoro::AsyncGenerator<BatchScanFileProgress> scanFolder(QString folder, ExamTemplate examTemplate,
+                                                            std::function<bool()> stopBeforeNext = {}) const;
     // The same for a chosen list of files, read in the order given (a share of a folder).
-    QCoro::AsyncGenerator<BatchScanFileProgress> scanFiles(QStringList files,
-                                                           ExamTemplate examTemplate) const;
+    QCoro::AsyncGenerator<BatchScanFileProgress> scanFiles(QStringList files, ExamTemplate examTemplate,
+                                                           std::function<bool()> stopBeforeNext = {}) const;
     // The same reports in the same order, for long unattended runs: instead of batches that wait for
     // their slowest file, a new file starts as soon as any of the batchSize() running ones is done,
     // so that every engine process stays busy. Reports wait in file order; stopping the iteration
     // lets the files already started finish and starts no more.
-    QCoro::AsyncGenerator<BatchScanFileProgress> streamFiles(QStringList files,
-                                                             ExamTemplate examTemplate) const;
+    QCoro::AsyncGenerator<BatchScanFileProgress> streamFiles(QStringList files, ExamTemplate examTemplate,
+                                                             std::function<bool()> stopBeforeNext = {}) const;
 
     // Re-reads a stored result through the engine with eight corner numbers. None when there is no
     // engine, the image is gone, or the engine reports a failure; malformed output throws.
@@ -74,10 +81,12 @@ public:
         QString fileName;
         // 0-based position in the scan, used in the result id.
         int position = 0;
-        // 0-based page of a PDF; none for an image (and for a PDF that cannot be opened).
+        // 0-based page of a PDF or of a multi-page TIFF; none for an image (and for a PDF that
+        // cannot be opened).
         std::optional<int> pdfPage;
     };
-    // Files to items: a PDF that opens gives one item per page; any other file gives one item.
+    // Files to items: a PDF that opens and a TIFF of several pages give one item per page; any other
+    // file gives one item.
     static QList<ScanItem> _planItems(const QStringList& files);
 
     // What a scan of some files needs before it reads any: the engine, the cache folder, the items
@@ -87,6 +96,8 @@ public:
         QString outDir;
         QList<ScanItem> items;
         QHash<QString, int> pagesOf;
+        // Set when the cache folder cannot be made private: then nothing is read, every item reports it.
+        std::optional<QString> cacheProblem;
     };
     QCoro::Task<ScanPlan> _planScan(QStringList files) const;
 
@@ -95,6 +106,11 @@ public:
                                                           QString outDir) const;
     // JPEG, PNG, PDF, TIFF and WebP signatures; fewer than 4 bytes are never valid.
     static bool _hasValidHeader(const QByteArray& bytes);
+    // One engine call for an image (a batch read, or a rescan when corners are given), judged by the
+    // output protocol. Malformed output (a last line that is no JSON object) throws.
+    QCoro::Task<VisionEngineOutcome> _callVisionCli(VisionEngineCommand command, QString outDir,
+                                                    QString imagePath, ExamTemplate examTemplate,
+                                                    QList<double> corners) const;
     // The engine's object when it exited with 0 and "status" "ok", otherwise none. Malformed output
     // (a last line that is no JSON object) throws.
     QCoro::Task<std::optional<nlohmann::ordered_json>> _runVisionCli(VisionEngineCommand command,

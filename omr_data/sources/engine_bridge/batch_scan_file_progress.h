@@ -16,6 +16,14 @@ public:
     explicit FileReadFailure(const QString& message) : OmrFailure(message) {}
 };
 
+// The installed vision engine failed on a file (it crashed, printed nothing, reported a failed
+// status, or answered with malformed output). Carries the engine's own sentence. Such a file is never
+// read by the on-device reader instead: its fixed grid would give answers unrelated to the sheet.
+class EngineReadFailure final : public OmrFailure {
+public:
+    explicit EngineReadFailure(const QString& message) : OmrFailure(message) {}
+};
+
 struct BatchScanFileProgress {
     // The full path of the file (of the PDF for a PDF page).
     QString path;
@@ -32,11 +40,14 @@ struct BatchScanFileProgress {
     int pdfPageCount = 0;
     // The reading, when the file was read.
     std::optional<OmrSheetResult> result;
-    // Set when the file was rejected (a DecodeFailure) or could not be read (a FileReadFailure);
-    // then result is none.
+    // Set when the file was rejected (a DecodeFailure), could not be read (a FileReadFailure) or the
+    // engine failed on it (an EngineReadFailure); then result is none.
     std::shared_ptr<const OmrFailure> failure;
 
     bool isDecodeFailure() const { return dynamic_cast<const DecodeFailure*>(failure.get()) != nullptr; }
     bool isReadFailure() const { return dynamic_cast<const FileReadFailure*>(failure.get()) != nullptr; }
+    bool isEngineFailure() const {
+        return dynamic_cast<const EngineReadFailure*>(failure.get()) != nullptr;
+    }
     QString failureMessage() const { return failure ? failure->message() : QString(); }
 };

@@ -35,7 +35,11 @@ SingleImageScanSource::SingleImageScanSource(VisionEngineResolver resolver)
     : m_resolver(std::move(resolver)) {}
 
 QString SingleImageScanSource::cacheDir() {
-    return visionCacheDir();
+    const QString dir = visionCacheDir();
+    if (const std::optional<QString> problem = preparePrivateCacheDir(dir)) {
+        throw SingleImageScanException(*problem);
+    }
+    return dir;
 }
 
 QCoro::Task<PaperDetection>

@@ -29,8 +29,8 @@ public:
     QCoro::Task<OmrSheetResult> readSheet(std::optional<QList<PaperCorner>> corners, QString imagePath,
                                           QString studentNumber, ExamTemplate examTemplate) const;
 
-    // The temporary folder joined with "velumo_omr_cache": the engine's output folder and the
-    // on-device reader's first choice.
+    // The private cache folder (visionCacheDir), made ready for use: the engine's output folder and
+    // the on-device reader's. Throws SingleImageScanException when it is not safe to use.
     static QString cacheDir();
 
     const VisionEngineResolver& resolver() const { return m_resolver; }

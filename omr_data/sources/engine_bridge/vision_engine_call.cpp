@@ -8,14 +8,18 @@
 #include <QProcessEnvironment>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <memory>
+#include <stdexcept>
 
-QString visionCacheDir() {
-    return QDir::toNativeSeparators(QDir(QDir::tempPath()).filePath(QStringLiteral("velumo_omr_cache")));
-}
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
 
 QList<double> flattenCorners(const QList<PaperCorner>& corners) {
     QList<double> flat;
@@ -66,7 +70,24 @@ QStringList visionEngineArguments(const VisionEngineCommand& command, const Visi
     return args;
 }
 
-QCoro::Task<VisionProcessRun> runVisionProcess(QString program, QStringList arguments, QString workingDir) {
+VisionProcessLimits VisionProcessLimits::fromEnvironment() {
+    VisionProcessLimits limits;
+    bool ok = false;
+    const int secs = qEnvironmentVariableIntValue("VELUMO_ENGINE_TIMEOUT", &ok);
+    if (ok && secs > 0) {
+        limits.timeoutMs = static_cast<int>(std::min<qint64>(qint64(secs) * 1000, INT_MAX));
+    }
+    return limits;
+}
+
+namespace {
+
+constexpr qsizetype kKeptErrorBytes = 64 * 1024;
+
+} // namespace
+
+QCoro::Task<VisionProcessRun> runVisionProcess(QString program, QStringList arguments, QString workingDir,
+                                               VisionProcessLimits limits) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The script form prints through Python, whose default encoding on Windows is the ANSI code page.
@@ -74,6 +95,10 @@ QCoro::Task<VisionProcessRun> runVisionProcess(QString program, QStringList argu
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(workingDir);
     process->setProcessChannelMode(QProcess::SeparateChannels);
+#ifdef Q_OS_LINUX
+    // Ctrl-C or a crash of the application ends its engines too, instead of leaving them running.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     // The wait ends with finished (the process ran) or errorOccurred(FailedToStart) (it never ran);
     // on some platforms a failed start is already reported inside start(). A promise joins the two
     // signals, since QCoro cannot await QProcess's private stateChanged signal cleanly.
@@ -87,25 +112,56 @@ QCoro::Task<VisionProcessRun> runVisionProcess(QString program, QStringList argu
             ended.finish();
         }
     };
-    QObject::connect(process.get(), &QProcess::finished, process.get(), end);
-    QObject::connect(process.get(), &QProcess::errorOccurred, process.get(),
-                     [end](QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart) {
-                             end();
-                         }
-                     });
+    VisionProcessRun run;
+    QByteArray out;
+    QByteArray err;
+    QProcess* child = process.get();
+    // Output is collected as it comes, so that a flood is stopped at the limit instead of filling
+    // the memory, and only the end of standard error is kept.
+    QObject::connect(child, &QProcess::readyReadStandardOutput, child, [&] {
+        out += child->readAllStandardOutput();
+        if (out.size() > limits.maxOutputBytes && !run.outputTooLarge) {
+            run.outputTooLarge = true;
+            out.clear();
+            child->kill();
+        }
+    });
+    QObject::connect(child, &QProcess::readyReadStandardError, child, [&] {
+        err += child->readAllStandardError();
+        if (err.size() > 2 * kKeptErrorBytes) {
+            err = err.right(kKeptErrorBytes);
+        }
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, child, [&] {
+        run.timedOut = true;
+        child->kill();
+    });
+    QObject::connect(child, &QProcess::finished, child, end);
+    QObject::connect(child, &QProcess::errorOccurred, child, [end](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            end();
+        }
+    });
     process->start(program, arguments, QIODevice::ReadOnly);
     if (process->state() != QProcess::NotRunning) {
+        timer.start(limits.timeoutMs);
         co_await endedFuture;
     }
+    timer.stop();
 
-    VisionProcessRun run;
     run.started = process->error() != QProcess::FailedToStart;
     if (run.started) {
         run.exitCode = process->exitCode();
         run.crashed = process->exitStatus() == QProcess::CrashExit;
-        run.standardOutput = QString::fromUtf8(process->readAllStandardOutput());
-        run.standardError = QString::fromUtf8(process->readAllStandardError());
+        if (!run.outputTooLarge) {
+            out += process->readAllStandardOutput();
+            run.outputTooLarge = out.size() > limits.maxOutputBytes;
+        }
+        err += process->readAllStandardError();
+        run.standardOutput = run.outputTooLarge ? QString() : QString::fromUtf8(out);
+        run.standardError = QString::fromUtf8(err.right(kKeptErrorBytes));
     }
     co_return run;
 }
@@ -118,8 +174,24 @@ std::optional<nlohmann::ordered_json> lastOutputObject(const QString& standardOu
             continue;
         }
         nlohmann::ordered_json object;
+        bool tooDeep = false;
+        // Nesting is bounded before any value is built: a forged answer nested 100,000 deep would
+        // otherwise exhaust the stack when the parsed value is taken apart.
+        const auto bounded = [&tooDeep](int depth, nlohmann::ordered_json::parse_event_t,
+                                        nlohmann::ordered_json&) {
+            if (depth > kMaxVisionJsonDepth) {
+                tooDeep = true;
+                throw std::length_error("depth");
+            }
+            return true;
+        };
         try {
-            object = nlohmann::ordered_json::parse(line.toStdString());
+            object = nlohmann::ordered_json::parse(line.toStdString(), bounded);
+        } catch (const std::length_error&) {
+            if (!tooDeep) {
+                throw;
+            }
+            throw OmrJsonTypeError("Motor çıktısı okunamadı: son satır çok derin iç içe.");
         } catch (const nlohmann::json::exception& error) {
             throw OmrJsonTypeError(std::string("Motor çıktısı okunamadı: son satır JSON değil (") +
                                    error.what() + ").");
@@ -159,10 +231,19 @@ std::optional<QString> textMember(const nlohmann::ordered_json& object, const ch
 
 } // namespace
 
-VisionEngineOutcome judgeVisionRun(const VisionProcessRun& run) {
+VisionEngineOutcome judgeVisionRun(const VisionProcessRun& run, const VisionProcessLimits& limits) {
     VisionEngineOutcome outcome;
     if (!run.started) {
         outcome.kind = VisionEngineOutcome::Kind::startFailed;
+        return outcome;
+    }
+    if (run.timedOut) {
+        outcome.kind = VisionEngineOutcome::Kind::timedOut;
+        outcome.timeoutSecs = (limits.timeoutMs + 999) / 1000;
+        return outcome;
+    }
+    if (run.outputTooLarge) {
+        outcome.kind = VisionEngineOutcome::Kind::outputTooLarge;
         return outcome;
     }
     // A crash reports no meaningful exit code (it may even read 0); it is a failure all the same.
@@ -184,11 +265,12 @@ VisionEngineOutcome judgeVisionRun(const VisionProcessRun& run) {
 }
 
 QCoro::Task<VisionEngineOutcome> callVisionEngine(VisionEngineCommand command, VisionEngineRequest request,
-                                                  QString workingDir) {
+                                                  QString workingDir, VisionProcessLimits limits) {
     const QStringList arguments = visionEngineArguments(command, request);
-    QCoro::Task<VisionProcessRun> process = runVisionProcess(command.executable, arguments, workingDir);
+    QCoro::Task<VisionProcessRun> process =
+        runVisionProcess(command.executable, arguments, workingDir, limits);
     const VisionProcessRun run = co_await process;
-    co_return judgeVisionRun(run);
+    co_return judgeVisionRun(run, limits);
 }
 
 QString visionFailureMessage(const VisionEngineOutcome& outcome, const VisionEngineCommand& command) {
@@ -204,6 +286,10 @@ QString visionFailureMessage(const VisionEngineOutcome& outcome, const VisionEng
                (outcome.lastErrorLine.isEmpty() ? QStringLiteral("bilinmeyen hata") : outcome.lastErrorLine);
     case VisionEngineOutcome::Kind::emptyOutput:
         return QStringLiteral("Görüntü işleme çıktısı boş");
+    case VisionEngineOutcome::Kind::timedOut:
+        return QStringLiteral("Görüntü işleme %1 saniyede bitmedi; motor durduruldu.").arg(outcome.timeoutSecs);
+    case VisionEngineOutcome::Kind::outputTooLarge:
+        return QStringLiteral("Görüntü işleme çıktısı çok büyük; motor durduruldu.");
     case VisionEngineOutcome::Kind::statusNotOk: {
         const std::optional<QString> message = textMember(outcome.object, "message");
         if (message == QStringLiteral("decode_failed")) {

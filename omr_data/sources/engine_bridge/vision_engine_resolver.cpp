@@ -6,8 +6,6 @@
 
 namespace {
 
-// How many folders the script search tests from one start folder (the folder and its parents).
-constexpr int kScriptSearchDepth = 7;
 // How many folders the docs/test walk tests (the executable folder and its parents).
 constexpr int kSampleSearchDepth = 6;
 
@@ -70,31 +68,49 @@ QString VisionEngineResolver::pythonProgram() {
 }
 
 std::optional<VisionEngineCommand> VisionEngineResolver::resolve() const {
-    const QString x = executableDir();
-    const QString exe = engineFileName();
-    // isFile, not exists: off Windows "engine/bubblescope" (the second place) is also the name of
-    // the folder that holds the first place's executable.
-    const QList<QStringList> executables = {
-        {QStringLiteral("engine"), QStringLiteral("bubblescope"), exe},
-        {QStringLiteral("engine"), exe},
-        {exe},
-        {QStringLiteral("data"), QStringLiteral("engine"), QStringLiteral("bubblescope"), exe},
-        // Where the Debian package puts it: /usr/lib/velumo/bubblescope beside /usr/bin/velumo.
-        {QStringLiteral(".."), QStringLiteral("lib"), QStringLiteral("velumo"), exe},
-    };
-    for (const QStringList& relative : executables) {
-        const QFileInfo candidate(joined(x, relative));
-        if (candidate.isFile()) {
-            return VisionEngineCommand{cleanAbsolute(candidate.filePath()), {}, true};
+    // A program the user named explicitly wins. It is taken as named even when it is missing: every
+    // file then fails with "could not start" instead of being read by the on-device reader unasked.
+    const QString named = qEnvironmentVariable(kEngineVariable);
+    if (!named.isEmpty()) {
+        const QString path = cleanAbsolute(named);
+        if (path.endsWith(QStringLiteral(".py"), Qt::CaseInsensitive)) {
+            return VisionEngineCommand{pythonProgram(), {path}, false};
         }
+        return VisionEngineCommand{path, {}, true};
     }
 
+    // Only places that belong to the program's own installation, relative to its folder: never the
+    // working folder or a parent, where anybody who can write a folder could plant an "engine" that
+    // then runs with the user's rights and forges grades.
+    const QString x = executableDir();
+    const QString exe = engineFileName();
     const QStringList script = {QStringLiteral("native_core"), QStringLiteral("cv_pipeline"),
                                 QStringLiteral("bubblescope.py")};
-    for (const QString& start : {workingDir(), x}) {
-        if (const auto found = findUpwards(start, kScriptSearchDepth, script, true)) {
-            return VisionEngineCommand{pythonProgram(), {*found}, false};
+    struct Place {
+        QStringList relative;
+        bool isScript = false;
+    };
+    // isFile, not exists: off Windows "engine/bubblescope" (the second place) is also the name of
+    // the folder that holds the first place's executable.
+    const QList<Place> places = {
+        {{QStringLiteral("engine"), QStringLiteral("bubblescope"), exe}},
+        {{QStringLiteral("engine"), exe}},
+        {{exe}},
+        {{QStringLiteral("data"), QStringLiteral("engine"), QStringLiteral("bubblescope"), exe}},
+        // Where the Debian package puts it: /usr/lib/velumo/bubblescope beside /usr/bin/velumo.
+        {{QStringLiteral(".."), QStringLiteral("lib"), QStringLiteral("velumo"), exe}},
+        {script, true},
+    };
+    for (const Place& place : places) {
+        const QFileInfo candidate(joined(x, place.relative));
+        if (!candidate.isFile()) {
+            continue;
         }
+        const QString path = cleanAbsolute(candidate.filePath());
+        if (place.isScript) {
+            return VisionEngineCommand{pythonProgram(), {path}, false};
+        }
+        return VisionEngineCommand{path, {}, true};
     }
     return std::nullopt;
 }

@@ -30,8 +30,14 @@ public:
     // The folder relative paths and the engine's process start from (or the injected one), absolute.
     QString workingDir() const;
 
-    // The engine to run, or none when none is installed.
+    // The engine to run, or none when none is installed: the program named by VELUMO_ENGINE (a ".py"
+    // file runs through Python), else the first of the installed places beside the program
+    // (engine/bubblescope/, engine/, the folder itself, data/engine/bubblescope/, then the script
+    // native_core/cv_pipeline/bubblescope.py). The working folder is never searched.
     std::optional<VisionEngineCommand> resolve() const;
+
+    // The environment variable that names the engine explicitly.
+    static constexpr const char* kEngineVariable = "VELUMO_ENGINE";
     // The absolute path of the sample-sheet folder, or none.
     std::optional<QString> resolveSampleFolder() const;
 

@@ -46,6 +46,13 @@ cv::Mat decodeUprightBgr(const QString& path) {
         if (decoded.error == imageio::DecodeError::unreadable) {
             throw fileSystemError(QStringLiteral("Görsel dosyası okunamadı"), path);
         }
+        if (decoded.error == imageio::DecodeError::tooLarge) {
+            throw SingleImageScanException(
+                SingleImageScanException::tooLargeImageMessage(imageio::kMaxImagePixels / 1'000'000));
+        }
+        if (decoded.error == imageio::DecodeError::damaged) {
+            throw SingleImageScanException(SingleImageScanException::damagedImageMessage());
+        }
         throw SingleImageScanException(SingleImageScanException::undecodableImageMessage());
     }
     const cv::Mat& pixels = decoded.image->pixels;
@@ -64,9 +71,19 @@ void requireBgr(const cv::Mat& image) {
     }
 }
 
+bool createPrivateFile(const QString& path) {
+    QFile file(path);
+    // NewOnly is O_EXCL: an existing file or link of that name makes the open fail.
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 void writeJpegOrThrow(const QString& path, const cv::Mat& pixels, int quality) {
+    if (!createPrivateFile(path)) {
+        throw fileSystemError(QStringLiteral("Görsel yazılamadı"), path);
+    }
     std::string detail;
     if (!imageio::writeJpeg(localPath(path), pixels, quality, &detail)) {
+        QFile::remove(path);
         throw fileSystemError(QStringLiteral("Görsel yazılamadı"), path);
     }
 }

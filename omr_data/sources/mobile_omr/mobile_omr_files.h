@@ -22,7 +22,12 @@ cv::Mat decodeUprightBgr(const QString& path);
 // Throws std::invalid_argument for a non-empty image of another type.
 void requireBgr(const cv::Mat& image);
 
-// Writes pixels as JPEG at the given quality; throws std::runtime_error when that fails.
+// Creates a new, empty file at path that only its owner may read and write. Fails when anything
+// already has that name, so that nothing planted there is ever written through or read back.
+bool createPrivateFile(const QString& path);
+
+// Writes pixels as a new JPEG file (created as createPrivateFile does) at the given quality; throws
+// std::runtime_error when that fails, and leaves no partial file behind.
 void writeJpegOrThrow(const QString& path, const cv::Mat& pixels, int quality);
 
 // folder joined with name, in the platform's separators.

@@ -32,8 +32,7 @@ public:
     static constexpr int kPreviewWidth = 1200;
 
     // Finds the paper (or takes the four given corners, cornersSource "manual") and writes the
-    // preview and the flat image into cacheDir, or into the image's own "velumo_omr_cache" folder
-    // when cacheDir is not writable.
+    // preview and the flat image into cacheDir (std::runtime_error when it is not writable).
     static QCoro::Task<PaperDetection>
     detectPaper(QString cacheDir, std::optional<QList<PaperCorner>> corners, QString imagePath);
 
@@ -63,8 +62,8 @@ public:
     // The bounding box of the corners, copied out of image. Throws std::invalid_argument when fewer
     // than 10 pixels remain to the right or below its top-left corner.
     static cv::Mat _cropToCorners(const cv::Mat& image, const CornerPairs& corners);
-    // cacheDir when a file can be written there, else the image's folder joined with
-    // "velumo_omr_cache" (created when missing; std::runtime_error when that fails too).
+    // cacheDir, created when missing, when a file can be written there; std::runtime_error otherwise
+    // (never the image's own folder).
     static QString _resolveWritableDir(const QString& cacheDir, const QString& imagePath);
 
     // --- Bubble sampling and sheet reading ---

@@ -140,17 +140,15 @@ cv::Mat MobileOmrProcessor::_cropToCorners(const cv::Mat& image, const CornerPai
 }
 
 QString MobileOmrProcessor::_resolveWritableDir(const QString& cacheDir, const QString& imagePath) {
-    if (canWriteInto(cacheDir)) {
-        return cacheDir;
-    }
-    const QString fallback =
-        joinPath(QFileInfo(imagePath).absolutePath(), QStringLiteral("velumo_omr_cache"));
-    if (!QDir().mkpath(fallback)) {
+    // Never the image's own folder: a scan must not write into the folder it reads (an exam office's
+    // share, a read-only card), and a failed cache is the user's to know about.
+    Q_UNUSED(imagePath);
+    if (!canWriteInto(cacheDir)) {
         throw std::runtime_error(
-            (QStringLiteral("Çıktı klasörü oluşturulamadı: ") + QDir::toNativeSeparators(fallback))
+            (QStringLiteral("Önbellek klasörüne yazılamadı: ") + QDir::toNativeSeparators(cacheDir))
                 .toStdString());
     }
-    return fallback;
+    return cacheDir;
 }
 
 MobileDetectionRecord MobileOmrProcessor::_detectPaperSync(const QString& cacheDir, const QString& imagePath,

@@ -2,13 +2,13 @@
 //
 // It reads its script from the file named by FAKE_ENGINE_SCRIPT, or else from "fake_engine.json"
 // beside itself:
-//   {"default": {"stdout": "...", "stderr": "...", "exit": 0, "sleepMs": 0},
+//   {"default": {"stdout": "...", "stderr": "...", "exit": 0, "sleepMs": 0, "repeat": 1},
 //    "byInput": {"<file name of --input>": {...same keys...}},
 //    "record": "<file>"}
 // It appends a JSON line to "record" when it starts (event "start": input file name, arguments,
 // working folder, PYTHONIOENCODING) and one when it is done (event "end"); in between it sleeps
-// "sleepMs", writes stdout and stderr exactly as given, and then exits with "exit". Without a script it
-// prints nothing and exits with 3.
+// "sleepMs", writes stdout "repeat" times (a flood of output) and stderr exactly as given, and then
+// exits with "exit". Without a script it prints nothing and exits with 3.
 
 #include <chrono>
 #include <cstdio>
@@ -68,7 +68,11 @@ int main(int argc, char** argv) {
     }
     const std::string out = step.value("stdout", std::string());
     const std::string err = step.value("stderr", std::string());
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (int i = step.value("repeat", 1); i > 0; --i) {
+        if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
+            break; // the reader has gone (it stopped us for printing too much)
+        }
+    }
     std::fwrite(err.data(), 1, err.size(), stderr);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -95,6 +95,7 @@ TEST_F(CliCommands, FailedFilesAreNamedAndGiveExitOne) {
         << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("Özet: 3 dosya · 2 okundu · 1 hatalı · 1 şüpheli")))
         << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Okunamayan dosyalar: b.png\n"))) << err.toStdString();
 }
 
 TEST_F(CliCommands, TerminalProgressDrawsABarAndKeepsFailuresAboveIt) {
@@ -115,6 +116,18 @@ TEST_F(CliCommands, ScanThatBreaksOffKeepsWhatWasRead) {
     EXPECT_EQ(contents(out), kCsvHeader + "101,\"Ali\",A,2,0,\"AB\",10\n");
     EXPECT_TRUE(captured.errText().contains(folder.path() +
                                             QStringLiteral(": okuma yarıda kesildi: dosya okunamadı")));
+}
+
+TEST_F(CliCommands, AnInterruptedScanExportsWhatWasReadAndSaysSo) {
+    twoGoodOneBad();
+    environment.interrupted = [] { return true; };
+    backend.endAfter = 1;
+    const QString out = outFile("kesik.csv");
+    EXPECT_EQ(run({"scan", folder.path(), "--out", out}), 130);
+    EXPECT_EQ(contents(out), kCsvHeader + "101,\"Ali\",A,2,0,\"AB\",10\n");
+    const QString err = captured.errText();
+    EXPECT_TRUE(err.contains(QStringLiteral("Yarıda kesildi: 1 / 3 dosya okundu"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("c.jpg"))) << "the scan stopped";
 }
 
 TEST_F(CliCommands, FolderProblemsAreReportedBeforeAnyReading) {
@@ -150,9 +163,18 @@ TEST_F(CliCommands, OutputGoesToTheProposedNameStandardOutputOrFailsLoudly) {
     EXPECT_EQ(run({"scan", folder.path(), "--out", "-"}), kCliExitOk);
     EXPECT_EQ(captured.out.toStdString(), kCsvHeader + "101,\"Ali\",A,1,0,\"A\",10\n");
 
-    const QString unwritable = outDir.filePath("yok/klasor/sonuc.csv");
-    EXPECT_EQ(run({"scan", folder.path(), "--out", unwritable}), kCliExitSomeFailed);
-    EXPECT_TRUE(captured.errText().contains(QStringLiteral("Dosya yazılamadı: ") + unwritable));
+    // A target that cannot be written is refused before a single file is read.
+    const std::pair<QString, QString> unwritable[] = {
+        {outDir.filePath("yok/klasor/sonuc.csv"), QStringLiteral("dosya ya da klasör bulunamadı")},
+        {outDir.path(), QStringLiteral("bu ad bir klasöre ait")},
+    };
+    for (const auto& [target, reason] : unwritable) {
+        captured = {};
+        EXPECT_EQ(run({"scan", folder.path(), "--out", target}), kCliExitBadArguments);
+        const QString err = captured.errText();
+        EXPECT_TRUE(err.contains(QStringLiteral("Dosya yazılamadı: %1: %2").arg(target, reason))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("a.jpg"))) << "nothing was read";
+    }
 }
 
 TEST_F(CliCommands, JsonExportUsesTheAdHocTemplate) {
@@ -198,6 +220,51 @@ TEST_F(CliCommands, WebhookOutcomeDecidesTheExitStatus) {
                 QStringLiteral("HATA: Servise gönderim başarısız: https://servis.example/omr")));
         }
     }
+}
+
+TEST_F(CliCommands, WebhookTokenSourcesWarningAndNoCredentialsShown) {
+    backend.files = {"a.jpg"};
+    backend.reports = {readReport(1, 1, "a.jpg", sheet("101", "Ali", "A", {0}))};
+    QFile tokenFile(outFile("anahtar.txt"));
+    ASSERT_TRUE(tokenFile.open(QIODevice::WriteOnly));
+    tokenFile.write("dosyadaki\n");
+    tokenFile.close();
+    struct Case {
+        const char* name;
+        QStringList extra;
+        QByteArray environmentToken;
+        QString token;
+    };
+    const Case cases[] = {
+        {"a file", {"--token-file", tokenFile.fileName()}, "ortamdaki", QStringLiteral("dosyadaki")},
+        {"the environment", {}, "ortamdaki", QStringLiteral("ortamdaki")},
+        {"the command line", {"--token", "satirdaki"}, "ortamdaki", QStringLiteral("satirdaki")},
+    };
+    for (const Case& c : cases) {
+        QString seenToken;
+        int sent = 0;
+        environment.connectorFor = [&](const QString&, const QString& token) {
+            seenToken = token;
+            return std::make_unique<RecordingConnector>(false, &sent);
+        };
+        qputenv("VELUMO_WEBHOOK_TOKEN", c.environmentToken);
+        captured = {};
+        run(QStringList{"scan", folder.path(), "--out", outFile("w.csv"), "--webhook",
+                        "http://ali:sifre123@servis.example/omr"} +
+            c.extra);
+        qunsetenv("VELUMO_WEBHOOK_TOKEN");
+        EXPECT_EQ(seenToken, c.token) << c.name;
+        const QString err = captured.errText();
+        EXPECT_TRUE(err.contains(QStringLiteral("Uyarı: anahtar şifrelenmeden (http) başka bir makineye gidiyor: "
+                                                "http://servis.example/omr")))
+            << c.name << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("Servise gönderim başarısız: http://servis.example/omr")));
+        EXPECT_FALSE(err.contains(QStringLiteral("sifre123"))) << c.name << ": " << err.toStdString();
+    }
+    captured = {};
+    EXPECT_EQ(run({"scan", folder.path(), "--webhook", "https://x.example/h", "--token-file", outFile("yok.txt")}),
+              kCliExitBadArguments);
+    EXPECT_TRUE(captured.errText().contains(QStringLiteral("Anahtar dosyası okunamadı: ")));
 }
 
 TEST_F(CliCommands, ReadPrintsTheSheetJson) {

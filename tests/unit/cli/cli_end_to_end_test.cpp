@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -68,12 +70,14 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELUMO_CLI_PATH), program));
     }
 
-    ProgramRun run(const QStringList& arguments) {
+    ProgramRun run(const QStringList& arguments, const QProcessEnvironment& extra = {}) {
         QProcess process;
         process.setWorkingDirectory(root.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // The reader's cache images go into the test's own folder.
         environment.insert("TMPDIR", root.filePath("tmp"));
+        environment.insert("XDG_CACHE_HOME", root.filePath("tmp"));
+        environment.insert(extra);
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(120000)) << "velumo-cli did not finish";
@@ -125,6 +129,96 @@ TEST_F(VelumoCliProgram, ScanWritesTheCsvOfTheDrawnSheetsAndNamesTheBrokenFile) 
     EXPECT_EQ(second[4], "5");
     EXPECT_EQ(second[5], "\"" + kSecond.toUtf8() + "\"");
 }
+
+TEST_F(VelumoCliProgram, AnEngineThatFailsGivesFailuresNeverAnOnDeviceGrade) {
+    drawSheet(folder() + "/01_ali.png", kFirst);
+    drawSheet(folder() + "/02_ece.png", kSecond);
+    const QString script = root.filePath("engine.json");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"default": {"stderr": "Traceback\nOSError: No space left on device\n", "exit": 1}})");
+    file.close();
+    QProcessEnvironment engine;
+    engine.insert("VELUMO_ENGINE", QStringLiteral(VELUMO_FAKE_ENGINE_PATH));
+    engine.insert("FAKE_ENGINE_SCRIPT", script);
+
+    const ProgramRun scan = run({"scan", "sinav", "--out", "sonuc.csv"}, engine);
+    EXPECT_EQ(scan.exitCode, 1) << scan.err.toStdString();
+    EXPECT_TRUE(scan.err.contains(
+        QStringLiteral("01_ali.png: HATA: Görüntü işleme hatası: OSError: No space left on device")))
+        << scan.err.toStdString();
+    EXPECT_TRUE(scan.err.contains(QStringLiteral("Özet: 2 dosya · 0 okundu · 2 hatalı")));
+    EXPECT_TRUE(scan.err.contains(QStringLiteral("Okunamayan dosyalar: 01_ali.png, 02_ece.png")));
+    QFile csv(root.filePath("sonuc.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), "No,Ogrenci,Kitapcik,Isaretli,Bos,Cevaplar,SureMs\n") << "no grade invented";
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"01_ali.png", "02_ece.png"}))
+        << "nothing written into the scanned folder";
+}
+
+#ifdef Q_OS_LINUX
+// The engines a scan started, read from /proc: the children of every thread of the program.
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + "/children"));
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& child : file.readAll().split(' ')) {
+                if (!child.trimmed().isEmpty()) {
+                    children.append(child.trimmed().toLongLong());
+                }
+            }
+        }
+    }
+    return children;
+}
+
+// Alive and not a zombie waiting to be reaped.
+bool running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.mid(close + 2, 1) != "Z" && text.mid(close + 2, 1) != "X";
+}
+
+TEST_F(VelumoCliProgram, EnginesEndWithTheProgramWhenItIsKilled) {
+    drawSheet(folder() + "/01_ali.png", kFirst);
+    drawSheet(folder() + "/02_ece.png", kSecond);
+    const QString script = root.filePath("engine.json");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"default": {"stdout": "{\"status\":\"ok\"}\n", "sleepMs": 60000}})");
+    file.close();
+    QProcess process;
+    process.setWorkingDirectory(root.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CACHE_HOME", root.filePath("tmp"));
+    environment.insert("VELUMO_ENGINE", QStringLiteral(VELUMO_FAKE_ENGINE_PATH));
+    environment.insert("FAKE_ENGINE_SCRIPT", script);
+    process.setProcessEnvironment(environment);
+    process.start(program, {"scan", "sinav", "--out", "sonuc.csv"});
+    ASSERT_TRUE(process.waitForStarted());
+    QList<qint64> engines;
+    for (int i = 0; i < 100 && engines.size() < 2; ++i) {
+        QThread::msleep(50);
+        engines = childrenOf(process.processId());
+    }
+    ASSERT_EQ(engines.size(), 2) << "both files are being read";
+    process.kill(); // as a crash or an untrappable end would
+    ASSERT_TRUE(process.waitForFinished(10000));
+    bool anyLeft = true;
+    for (int i = 0; i < 100 && anyLeft; ++i) {
+        QThread::msleep(50);
+        anyLeft = std::any_of(engines.cbegin(), engines.cend(), running);
+    }
+    EXPECT_FALSE(anyLeft) << "no engine outlives the program";
+}
+#endif
 
 TEST_F(VelumoCliProgram, JsonToStandardOutputReadAndArgumentErrors) {
     drawSheet(folder() + "/a.png", kFirst);

@@ -17,6 +17,8 @@ public:
     QList<CliFileReport> reports;
     // Throw after this many reports (a file that vanished mid-scan).
     std::optional<int> breakAfter;
+    // End the stream cleanly after this many reports (a scan stopped by an interrupt).
+    std::optional<int> endAfter;
     std::optional<OmrSheetResult> readResult;
     QString readFailure;
     // What readImage was asked.
@@ -32,6 +34,9 @@ public:
         for (const CliFileReport& report : reports) {
             if (breakAfter && given == *breakAfter) {
                 throw std::runtime_error("dosya okunamadı: silinmiş.jpg");
+            }
+            if (endAfter && given == *endAfter) {
+                co_return;
             }
             ++given;
             CliFileReport copy = report;

@@ -209,6 +209,15 @@ TEST_F(Protocol, FailuresAreMessagesNeverCrashes) {
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size() / 2));
         std::ofstream(path("a_file"), std::ios::binary) << "x";
+        // A JPEG cut at 90 % and closed with an end marker: it decodes, but with invented rows.
+        std::vector<std::uint8_t> jpeg;
+        const imageio::DecodeResult drawn = imageio::decodeFile(sheetPath());
+        ASSERT_TRUE(drawn);
+        ASSERT_TRUE(imageio::encodeJpeg(drawn.image->pixels, 90, jpeg));
+        jpeg.resize(jpeg.size() * 9 / 10);
+        jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+        std::ofstream(path("cut.jpg"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
     }
     const std::string missing = path("missing.jpg");
     const std::vector<std::pair<std::vector<std::string>, Failing>> cases{
@@ -217,6 +226,8 @@ TEST_F(Protocol, FailuresAreMessagesNeverCrashes) {
          {"noise", 0, "decode_failed"}},
         {{"--input", path("cut.png"), "--out-dir", outDir(), "--questions", "5", "--choices", "5"},
          {"truncated", 0, "decode_failed"}},
+        {{"--input", path("cut.jpg"), "--out-dir", outDir(), "--questions", "8", "--choices", "5"},
+         {"cutJpeg", 0, "Görsel bozuk: "}},
         {{"--input", sheetPath(), "--out-dir", path("a_file"), "--detect-only"},
          {"outDirIsAFile", 0, "Çıktı klasörü"}},
         {{"--input", sheetPath(), "--out-dir", outDir(), "--questions", "five", "--choices", "5"},

@@ -121,4 +121,32 @@ TEST_F(BatchFileStream, StoppingStartsNoFurtherFileAndLetsTheStartedOnesFinish) 
     EXPECT_EQ(layout.events().filter(QStringLiteral("end")).size(), 3);
 }
 
+TEST_F(BatchFileStream, AStopRequestReportsEveryStartedFileInOrderAndStartsNoMore) {
+    const QStringList files = jpegs(8);
+    nlohmann::json step = FakeEngineLayout::okAnswer();
+    step["sleepMs"] = 100;
+    layout.setScript(step);
+    const BatchFolderScannerSource scanner(VisionEngineResolver(layout.appDir(), layout.workDir()), 4, 3);
+    bool stop = false;
+    const auto collect = [&]() -> QCoro::Task<QList<BatchScanFileProgress>> {
+        QList<BatchScanFileProgress> reports;
+        QCORO_FOREACH(const BatchScanFileProgress& report,
+                      scanner.streamFiles(files, examTemplate, [&stop] { return stop; })) {
+            reports.append(report);
+            stop = true; // Ctrl-C while the first files are being read
+        }
+        co_return reports;
+    };
+    const QList<BatchScanFileProgress> reports = test_support::awaitTask(collect());
+    // Three ran at once; the one whose worker came free first had taken the fourth before the stop.
+    const qsizetype started = layout.calls().size();
+    EXPECT_GE(started, 3);
+    EXPECT_LT(started, files.size()) << "the stop request started no further file";
+    ASSERT_EQ(reports.size(), started) << "every started file is reported, none after";
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].index, i + 1);
+        EXPECT_TRUE(reports[i].result.has_value());
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -177,8 +178,8 @@ TEST_F(BatchFolderScannerTest, RejectedAndVanishedFilesAreReportedAndTheScanGoes
 
     EXPECT_FALSE(reports[4].result.has_value());
     EXPECT_TRUE(reports[4].isReadFailure());
-    EXPECT_TRUE(reports[4].failureMessage().startsWith(QStringLiteral("e.png okunamadı: ")))
-        << reports[4].failureMessage().toStdString();
+    EXPECT_EQ(reports[4].failureMessage(), QStringLiteral("e.png okunamadı: dosya ya da klasör bulunamadı"))
+        << "a Turkish reason, not the system's English one";
     EXPECT_EQ(reports[4].bytes, 0);
 
     EXPECT_TRUE(reports[5].result.has_value()) << "the scan went on";
@@ -225,7 +226,7 @@ TEST_F(BatchFolderScannerTest, PdfPagesAreReadOneByOne) {
             EXPECT_EQ(reports[page].bytes, QFileInfo(pdf).size());
             EXPECT_EQ(r.studentName, QStringLiteral("b (sayfa %1)").arg(page));
             EXPECT_TRUE(r.imagePath.endsWith(QStringLiteral(".png"))) << r.imagePath.toStdString();
-            EXPECT_TRUE(r.imagePath.startsWith(QDir::toNativeSeparators(QDir::tempPath())));
+            EXPECT_TRUE(r.imagePath.startsWith(visionCacheDir()));
             const QImage rendered(r.imagePath);
             EXPECT_EQ(rendered.format(), QImage::Format_Grayscale8);
             EXPECT_NEAR(rendered.width(), 210.0 / 25.4 * 200.0, 2.0) << "an A4 page at 200 dpi";
@@ -242,17 +243,81 @@ TEST_F(BatchFolderScannerTest, PdfPagesAreReadOneByOne) {
     EXPECT_EQ(pagesRead, 2);
 }
 
-TEST_F(BatchFolderScannerTest, EngineReadsEveryImageAndFailuresFallBackToTheOnDeviceReader) {
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
-        sheet(QString::fromUtf8(name));
+TEST_F(BatchFolderScannerTest, EveryPageOfAMultiPageTiffIsAReport) {
+    const QImage sheetImage(FakeEngineLayout::writeSheetImage(QDir(layout.root()).filePath(QStringLiteral("p.png"))));
+    const QImage grey = sheetImage.convertToFormat(QImage::Format_Grayscale8);
+    const QString tiff = native(QDir(folder).filePath(QStringLiteral("b.tif")));
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(tiff).constData(), "w");
+        for (int page = 0; page < 3; ++page) {
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, grey.width());
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, grey.height());
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, grey.height());
+            for (int y = 0; y < grey.height(); ++y) {
+                TIFFWriteScanline(tif, const_cast<uchar*>(grey.constScanLine(y)), static_cast<std::uint32_t>(y), 0);
+            }
+            TIFFWriteDirectory(tif);
+        }
+        TIFFClose(tif);
+    }
+    sheet(QStringLiteral("c.png"));
+    for (const bool withEngine : {false, true}) {
+        if (withEngine) {
+            layout.installEngine();
+            layout.setScript(FakeEngineLayout::okAnswer({{"detectedChoices", {1, 0, 2}}}));
+        }
+        const QList<BatchScanFileProgress> reports = scan(4);
+        ASSERT_EQ(reports.size(), 4) << withEngine;
+        for (int page = 0; page < 3; ++page) {
+            const BatchScanFileProgress& report = reports[page];
+            EXPECT_EQ(report.fileName, QStringLiteral("b.tif (sayfa %1)").arg(page + 1));
+            EXPECT_EQ(report.path, tiff);
+            ASSERT_TRUE(report.result.has_value()) << report.failureMessage().toStdString();
+            EXPECT_EQ(report.result->studentName, QStringLiteral("b (sayfa %1)").arg(page + 1));
+            EXPECT_EQ(QImage(report.result->imagePath).size(), grey.size()) << "the page itself";
+        }
+        EXPECT_EQ(reports[3].fileName, QStringLiteral("c.png"));
+    }
+    int pagesRead = 0;
+    for (const nlohmann::json& call : layout.calls()) {
+        pagesRead += QString::fromStdString(call["input"]).startsWith(QStringLiteral("pdf_page_")) ? 1 : 0;
+    }
+    EXPECT_EQ(pagesRead, 3) << "the engine read each page through its own file";
+}
+
+TEST_F(BatchFolderScannerTest, EngineFailuresAreReportedWithTheEnginesMessageNeverReadOnDevice) {
+    struct Case {
+        const char* file;
+        nlohmann::json step;
+        QString message;
+    };
+    const std::vector<Case> failures = {
+        {"b.png", FakeEngineLayout::answer({}, 1, QStringLiteral("uyarı\nNo space left on device")),
+         QStringLiteral("Görüntü işleme hatası: No space left on device")},
+        {"c.png", FakeEngineLayout::answer({}, 0), QStringLiteral("Görüntü işleme çıktısı boş")},
+        {"d.png",
+         FakeEngineLayout::answer(
+             {QStringLiteral("{\"status\":\"error\",\"message\":\"Görselde cevap formu bulunamadı\"}")}),
+         QStringLiteral("Görselde cevap formu bulunamadı")},
+        {"e.png", FakeEngineLayout::answer({QStringLiteral("{\"status\":\"error\",\"message\":\"decode_failed\"}")}),
+         QStringLiteral("Görsel çözümlenemedi")},
+        {"f.png", FakeEngineLayout::answer({QStringLiteral("not json")}), QStringLiteral("Motor çıktısı okunamadı")},
+    };
+    sheet(QStringLiteral("a.png"));
+    nlohmann::json byInput = nlohmann::json::object();
+    for (const Case& c : failures) {
+        sheet(QString::fromUtf8(c.file));
+        byInput[c.file] = c.step;
     }
     layout.installEngine();
-    layout.setScript(FakeEngineLayout::okAnswer({{"detectedChoices", {1, 0, 2}}, {"booklet", " A "}}),
-                     {{"b.png", FakeEngineLayout::answer({}, 1, QStringLiteral("çöktü"))},
-                      {"c.png", FakeEngineLayout::okAnswer({{"detectedChoices", {1.5}}})},
-                      {"d.png", FakeEngineLayout::answer({QStringLiteral("{\"status\":\"error\"}")})}});
+    layout.setScript(FakeEngineLayout::okAnswer({{"detectedChoices", {1, 0, 2}}, {"booklet", " A "}}), byInput);
+    const QDir sheets(folder);
+    const QStringList before = sheets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QList<BatchScanFileProgress> reports = scan(8);
-    ASSERT_EQ(reports.size(), 4);
+    ASSERT_EQ(reports.size(), 6);
     const OmrSheetResult& engine = *reports[0].result;
     EXPECT_EQ(engine.engineNote, QStringLiteral("OpenCV Multi-Grid Homography + Bubble CV"));
     EXPECT_EQ(engine.correctCount, 3);
@@ -260,20 +325,27 @@ TEST_F(BatchFolderScannerTest, EngineReadsEveryImageAndFailuresFallBackToTheOnDe
     EXPECT_EQ(engine.studentName, QStringLiteral("a"));
     EXPECT_EQ(engine.booklet, QStringLiteral("A"));
     EXPECT_EQ(engine.processingMs, 100);
-    for (int i = 1; i < 4; ++i) {
-        ASSERT_TRUE(reports[i].result.has_value()) << i;
-        EXPECT_EQ(reports[i].result->engineNote, kMobileNote) << "fallback for file " << i;
-        EXPECT_EQ(reports[i].result->booklet, QStringLiteral("-"));
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const BatchScanFileProgress& report = reports[static_cast<int>(i) + 1];
+        EXPECT_FALSE(report.result.has_value()) << failures[i].file << ": no on-device reading";
+        EXPECT_TRUE(report.isEngineFailure()) << failures[i].file;
+        EXPECT_TRUE(report.failureMessage().startsWith(failures[i].message))
+            << failures[i].file << ": " << report.failureMessage().toStdString();
     }
+    EXPECT_EQ(sheets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before)
+        << "nothing is written into the scanned folder";
+}
 
-    // The four processes run at once, so their records come in any order.
-    QList<nlohmann::json> calls = layout.calls();
-    ASSERT_EQ(calls.size(), 4);
-    std::sort(calls.begin(), calls.end(),
-              [](const auto& a, const auto& b) { return a["input"] < b["input"]; });
+TEST_F(BatchFolderScannerTest, EngineArgumentsOfABatchRead) {
+    sheet(QStringLiteral("a.png"));
+    layout.installEngine();
+    layout.setScript(FakeEngineLayout::okAnswer());
+    ASSERT_EQ(scan(8).size(), 1);
+    const QList<nlohmann::json> calls = layout.calls();
+    ASSERT_EQ(calls.size(), 1);
     const std::vector<std::string> expected = {
         "--input",     native(folder + "/a.png").toStdString(),
-        "--out-dir",   native(QDir::tempPath() + "/velumo_omr_cache").toStdString(),
+        "--out-dir",   visionCacheDir().toStdString(),
         "--questions", "3",
         "--choices",   "5"};
     EXPECT_EQ(calls[0]["args"].get<std::vector<std::string>>(), expected);
@@ -321,7 +393,7 @@ TEST_F(BatchFolderScannerTest, StoppingTheStreamStartsNoFurtherBatch) {
 
 TEST_F(BatchFolderScannerTest, ImageThatStartsRightButDoesNotDecodeIsADecodeFailure) {
     layout.writeFile(QStringLiteral("sheets/broken.png"),
-                     QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(64, 'x'));
+                     QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(64, '\0'));
     sheet(QStringLiteral("fine.png"));
     const QList<BatchScanFileProgress> reports = scan(2);
     ASSERT_EQ(reports.size(), 2);
@@ -329,4 +401,29 @@ TEST_F(BatchFolderScannerTest, ImageThatStartsRightButDoesNotDecodeIsADecodeFail
     EXPECT_EQ(reports[0].failureMessage(), QStringLiteral("Görsel çözümlenemedi"));
     EXPECT_EQ(reports[0].bytes, 72);
     EXPECT_TRUE(reports[1].result.has_value());
+}
+
+TEST_F(BatchFolderScannerTest, AStopRequestEndsTheStreamOnlyBetweenBatches) {
+    for (int i = 0; i < 10; ++i) {
+        layout.writeFile(QStringLiteral("sheets/s%1.jpg").arg(i), QByteArray::fromHex("FFD8FFE0"));
+    }
+    layout.installEngine();
+    layout.setScript(FakeEngineLayout::okAnswer());
+    const BatchFolderScannerSource scanner(VisionEngineResolver(layout.appDir(), layout.workDir()), 4);
+    bool stop = false;
+    const auto collectAll = [&]() -> QCoro::Task<QList<BatchScanFileProgress>> {
+        QList<BatchScanFileProgress> reports;
+        QCORO_FOREACH(const BatchScanFileProgress& report,
+                      scanner.scanFolder(folder, examTemplate, [&stop] { return stop; })) {
+            reports.append(report);
+            stop = true; // asked for during the first batch
+        }
+        co_return reports;
+    };
+    const QList<BatchScanFileProgress> reports = test_support::awaitTask(collectAll());
+    ASSERT_EQ(reports.size(), 4) << "the whole first batch, read already, is reported";
+    for (const BatchScanFileProgress& report : reports) {
+        EXPECT_TRUE(report.result.has_value());
+    }
+    EXPECT_EQ(layout.calls().size(), 4) << "no second batch was started";
 }

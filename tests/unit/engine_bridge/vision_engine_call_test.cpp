@@ -4,6 +4,7 @@
 #include "tests/support/await_task.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -83,11 +84,6 @@ TEST(VisionEngineArguments, EachCallerHasItsOwnColumns) {
                                     c.flat};
         EXPECT_EQ(visionEngineArguments(script, request), script.arguments + c.expected) << c.name;
     }
-}
-
-TEST(VisionEngineArguments, CacheFolderIsUnderTheTemporaryFolder) {
-    EXPECT_EQ(visionCacheDir(),
-              QDir::toNativeSeparators(QDir::tempPath() + QStringLiteral("/velumo_omr_cache")));
 }
 
 TEST_F(VisionEngineCallTest, OutputProtocolAndMessages) {
@@ -182,4 +178,53 @@ TEST_F(VisionEngineCallTest, StartFailureTextsForBothForms) {
     EXPECT_EQ(second.kind, VisionEngineOutcome::Kind::startFailed);
     EXPECT_EQ(text(visionFailureMessage(second, script)),
               "Python bulunamadı. Python 3 + opencv-python kurulu olmalı.");
+}
+
+TEST_F(VisionEngineCallTest, AHungOrFloodingEngineIsStoppedAtItsLimits) {
+    const VisionEngineCommand command = installed();
+    const VisionProcessLimits limits{.timeoutMs = 400, .maxOutputBytes = 1 << 20};
+    struct Case {
+        const char* name;
+        nlohmann::json step;
+        VisionEngineOutcome::Kind kind;
+        QString message;
+    };
+    nlohmann::json hung = FakeEngineLayout::okAnswer();
+    hung["sleepMs"] = 30'000;
+    nlohmann::json flood = FakeEngineLayout::answer({QString(1000, u'x')});
+    flood["repeat"] = 100'000; // 100 MB
+    const Case cases[] = {
+        {"hung", hung, VisionEngineOutcome::Kind::timedOut,
+         QStringLiteral("Görüntü işleme 1 saniyede bitmedi; motor durduruldu.")},
+        {"flood", flood, VisionEngineOutcome::Kind::outputTooLarge,
+         QStringLiteral("Görüntü işleme çıktısı çok büyük; motor durduruldu.")},
+    };
+    for (const Case& c : cases) {
+        layout.setScript(c.step);
+        QElapsedTimer clock;
+        clock.start();
+        const VisionEngineOutcome outcome =
+            test_support::awaitTask(callVisionEngine(command, readRequest(), layout.workDir(), limits));
+        EXPECT_LT(clock.elapsed(), 20'000) << c.name << ": ended at the limit, not by itself";
+        EXPECT_EQ(outcome.kind, c.kind) << c.name;
+        EXPECT_EQ(visionFailureMessage(outcome, command), c.message) << c.name;
+        EXPECT_EQ(layout.events().filter(QStringLiteral("end ")).size(), 0) << c.name << ": never finished";
+    }
+    EXPECT_EQ(VisionProcessLimits().timeoutMs, 180'000);
+    qputenv("VELUMO_ENGINE_TIMEOUT", "7");
+    EXPECT_EQ(VisionProcessLimits::fromEnvironment().timeoutMs, 7000);
+    qputenv("VELUMO_ENGINE_TIMEOUT", "nonsense");
+    EXPECT_EQ(VisionProcessLimits::fromEnvironment().timeoutMs, 180'000);
+    qunsetenv("VELUMO_ENGINE_TIMEOUT");
+}
+
+TEST(VisionEngineOutput, NestingIsBoundedBeforeAnyValueIsBuilt) {
+    const auto nested = [](int depth) {
+        return QString(QStringLiteral("{\"a\":")).repeated(depth) + u'1' + QString(u'}').repeated(depth);
+    };
+    EXPECT_TRUE(lastOutputObject(nested(kMaxVisionJsonDepth)).has_value());
+    for (const int depth : {kMaxVisionJsonDepth + 1, 100'000}) {
+        EXPECT_THROW(lastOutputObject(nested(depth)), OmrJsonTypeError) << depth;
+        EXPECT_THROW(lastOutputObject(QString(u'[').repeated(depth)), OmrJsonTypeError) << depth;
+    }
 }

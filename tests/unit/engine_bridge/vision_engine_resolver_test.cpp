@@ -69,59 +69,59 @@ TEST(VisionEngineResolver, ExecutablePathHasDotSegmentsResolved) {
     EXPECT_EQ(resolver.resolve()->executable, path);
 }
 
-TEST(VisionEngineResolver, ScriptIsFoundWithinSevenFoldersOfTheStartFolder) {
+TEST(VisionEngineResolver, NothingInTheWorkingFolderOrAboveIsEverRun) {
     const QString script = QStringLiteral("native_core/cv_pipeline/bubblescope.py");
-    struct Case {
-        const char* name;
-        int levelsAbove; // how many parents above the working folder hold the script
-        bool found;
-    };
-    const Case cases[] = {{"in the folder itself", 0, true},
-                          {"two folders above", 2, true},
-                          {"six folders above (the seventh folder tested)", 6, true},
-                          {"seven folders above", 7, false}};
-    for (const Case& c : cases) {
-        FakeEngineLayout layout;
-        // The executable folder lies deeper than the layout's root, so its own search cannot reach it.
-        QString app = layout.root();
-        for (int i = 0; i < 9; ++i) {
-            app += QStringLiteral("/a%1").arg(i);
-        }
-        QDir().mkpath(app);
-        QString work = layout.root();
-        for (int i = 0; i < 7; ++i) {
-            work += QStringLiteral("/w%1").arg(i);
-        }
-        QDir().mkpath(work);
-        QString holder = work;
-        for (int i = 0; i < c.levelsAbove; ++i) {
-            holder = QFileInfo(holder).path();
-        }
-        const QString scriptPath = touch(holder, script);
-        const auto command = VisionEngineResolver(app, work).resolve();
-        ASSERT_EQ(command.has_value(), c.found) << c.name;
-        if (c.found) {
-            EXPECT_EQ(command->executable, VisionEngineResolver::pythonProgram()) << c.name;
-            EXPECT_EQ(command->arguments, QStringList{scriptPath}) << c.name;
-            EXPECT_FALSE(command->isStandalone) << c.name;
-        }
+    FakeEngineLayout layout;
+    const QString work = mkdir(layout.workDir(), QStringLiteral("exam/sheets"));
+    // Planted where a user may run the program from: the working folder, its parents, the root of
+    // the layout (a parent of the program's folder too).
+    for (const QString& folder : {work, QFileInfo(work).path(), layout.workDir(), layout.root()}) {
+        touch(folder, script);
+        touch(folder, kExe);
+        touch(folder, QStringLiteral("engine/bubblescope/") + kExe);
     }
+    EXPECT_FALSE(VisionEngineResolver(layout.appDir(), work).resolve().has_value());
 }
 
-TEST(VisionEngineResolver, ScriptSearchStartsFromTheWorkingFolderThenTheExecutableFolder) {
+TEST(VisionEngineResolver, ScriptBesideTheProgramComesAfterEveryExecutable) {
     FakeEngineLayout layout;
-    const QString script = QStringLiteral("native_core/cv_pipeline/bubblescope.py");
-    const QString besideApp = touch(layout.appDir(), script);
+    const QString script = touch(layout.appDir(), QStringLiteral("native_core/cv_pipeline/bubblescope.py"));
     const VisionEngineResolver resolver(layout.appDir(), layout.workDir());
     ASSERT_TRUE(resolver.resolve().has_value());
-    EXPECT_EQ(resolver.resolve()->arguments, QStringList{besideApp});
+    EXPECT_EQ(resolver.resolve()->executable, VisionEngineResolver::pythonProgram());
+    EXPECT_EQ(resolver.resolve()->arguments, QStringList{script});
+    EXPECT_FALSE(resolver.resolve()->isStandalone);
 
-    const QString besideWork = touch(layout.workDir(), script);
-    EXPECT_EQ(resolver.resolve()->arguments, QStringList{besideWork});
-
-    // The stand-alone executable wins over any script.
-    const QString exe = touch(layout.appDir(), kExe);
+    const QString exe = touch(layout.appDir(), QStringLiteral("data/engine/bubblescope/") + kExe);
     EXPECT_EQ(resolver.resolve()->executable, exe);
+}
+
+TEST(VisionEngineResolver, AnEngineNamedInTheEnvironmentWins) {
+    FakeEngineLayout layout;
+    touch(layout.appDir(), QStringLiteral("engine/bubblescope/") + kExe);
+    const VisionEngineResolver resolver(layout.appDir(), layout.workDir());
+    const QString mine = touch(layout.root(), QStringLiteral("tools/my-engine"));
+    const QString myScript = touch(layout.root(), QStringLiteral("tools/engine.py"));
+    const QString missing = native(layout.root() + QStringLiteral("/none/engine"));
+    struct Case {
+        QString named;
+        VisionEngineCommand command;
+    };
+    const Case cases[] = {
+        {mine, {mine, {}, true}},
+        {myScript, {VisionEngineResolver::pythonProgram(), {myScript}, false}},
+        // Named but missing: it is still the one to run, so the scan says it cannot start it.
+        {missing, {missing, {}, true}},
+    };
+    for (const Case& c : cases) {
+        qputenv(VisionEngineResolver::kEngineVariable, c.named.toLocal8Bit());
+        const auto command = resolver.resolve();
+        qunsetenv(VisionEngineResolver::kEngineVariable);
+        ASSERT_TRUE(command.has_value()) << c.named.toStdString();
+        EXPECT_EQ(command->executable, c.command.executable);
+        EXPECT_EQ(command->arguments, c.command.arguments);
+        EXPECT_EQ(command->isStandalone, c.command.isStandalone);
+    }
 }
 
 TEST(VisionEngineResolver, SampleFolderCandidatesInOrder) {

@@ -63,7 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
         CsvRowCase{"booklet with a carriage return gets quoted", "7", "Ali", "A\r",
                    "7,\"Ali\",\"A\r\",2,0,\"BC\",40\n"},
         CsvRowCase{"unread markers stay bare", "?", "Ali", "-", "?,\"Ali\",-,2,0,\"BC\",40\n"},
-        CsvRowCase{"empty number and booklet stay bare", "", "Ali", "", ",\"Ali\",,2,0,\"BC\",40\n"}));
+        CsvRowCase{"empty number and booklet stay bare", "", "Ali", "", ",\"Ali\",,2,0,\"BC\",40\n"},
+        CsvRowCase{"a formula in the name is shown, not run", "7", "=HYPERLINK(\"http://x\")", "A",
+                   "7,\"'=HYPERLINK(\"\"http://x\"\")\",A,2,0,\"BC\",40\n"},
+        CsvRowCase{"plus, at and tab starts are neutralised in every text cell", "+90", "@SUM(A1)", "\tA",
+                   "'+90,\"'@SUM(A1)\",'\tA,2,0,\"BC\",40\n"},
+        CsvRowCase{"a carriage return start is neutralised and quoted", "7", "Ali", "\rA",
+                   "7,\"Ali\",\"'\rA\",2,0,\"BC\",40\n"},
+        CsvRowCase{"a minus, as in an unread booklet, stays", "-5", "-Ali", "-",
+                   "-5,\"-Ali\",-,2,0,\"BC\",40\n"}));
 
 TEST(CsvResultExporter, CountsFallBackToTheScoringFiguresWithoutChoices) {
     OmrSheetResult result = plainSheet("5", "Ece", "A", {}, 9);

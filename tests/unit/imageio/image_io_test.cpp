@@ -193,7 +193,7 @@ TEST(ImageIo, BadInputIsRefusedWithAReason) {
         Bytes bytes;
         imageio::DecodeError error;
     } cases[] = {
-        {"truncated jpeg", truncated, imageio::DecodeError::corrupt},
+        {"truncated jpeg", truncated, imageio::DecodeError::damaged},
         {"huge png", hugePng, imageio::DecodeError::tooLarge},
         {"zero-size png", emptyPng, imageio::DecodeError::corrupt},
         {"gif", gif, imageio::DecodeError::unsupported},

@@ -227,7 +227,7 @@ TEST_F(PaperFlattening, WritesIntoTheCacheFolderCreatingItAndLeavingNoProbe) {
     EXPECT_TRUE(QDir(nested).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
-TEST_F(PaperFlattening, UnwritableCacheFolderFallsBackToTheImagesOwnFolder) {
+TEST_F(PaperFlattening, UnwritableCacheFolderIsAnErrorAndNothingIsWrittenBesideTheImage) {
     // Tests may run as root, for whom a read-only folder is still writable; a folder below a regular
     // file can be created by nobody, so it stands in for a cache folder we may not write to.
     QFile blocker(path(QStringLiteral("not_a_folder")));
@@ -238,22 +238,8 @@ TEST_F(PaperFlattening, UnwritableCacheFolderFallsBackToTheImagesOwnFolder) {
     QDir().mkpath(path(QStringLiteral("exam")));
     const QString image =
         writeImage(path(QStringLiteral("exam/sheet.png")), drawFlatSheet(cv::Size(300, 400), 10, 4, {}));
-    const QString fallback = path(QStringLiteral("exam/velumo_omr_cache"));
-    ASSERT_FALSE(QFileInfo::exists(fallback));
-
-    EXPECT_EQ(QDir(MobileOmrProcessor::_resolveWritableDir(unwritable, image)), QDir(fallback));
-    const MobileDetectionRecord record = MobileOmrProcessor::_detectPaperSync(unwritable, image, {});
-    EXPECT_EQ(QDir(QFileInfo(record.sourcePreviewPath).absolutePath()), QDir(fallback));
-    EXPECT_EQ(QDir(QFileInfo(record.flatImagePath).absolutePath()), QDir(fallback));
-    EXPECT_TRUE(QFileInfo::exists(record.flatImagePath));
-
-    // When the fallback cannot be made either (a file already holds its name), that error reaches
-    // the caller.
-    QFile::remove(record.sourcePreviewPath);
-    QFile::remove(record.flatImagePath);
-    ASSERT_TRUE(QDir(fallback).removeRecursively());
-    QFile squatter(fallback);
-    ASSERT_TRUE(squatter.open(QIODevice::WriteOnly));
-    squatter.close();
     EXPECT_THROW(MobileOmrProcessor::_resolveWritableDir(unwritable, image), std::runtime_error);
+    EXPECT_THROW(MobileOmrProcessor::_detectPaperSync(unwritable, image, {}), std::runtime_error);
+    EXPECT_EQ(QDir(path(QStringLiteral("exam"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("sheet.png")});
 }

@@ -278,6 +278,22 @@ TEST_F(SheetReading, FailuresReachTheCallerUnchanged) {
     gif.close();
     const QString sheet = writeImage(path(QStringLiteral("sheet.png")),
                                      drawFlatSheet(cv::Size(400, 560), kQuestions, kChoices, {}));
+    // The sheet as a JPEG cut at 90 % and closed with an end marker: decodable, but damaged.
+    const QString cutJpeg = writeImage(path(QStringLiteral("kesik.jpg")),
+                                       drawFlatSheet(cv::Size(400, 560), kQuestions, kChoices, {}));
+    {
+        QFile file(cutJpeg);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray whole = file.readAll();
+        file.resize(0);
+        file.seek(0);
+        file.write(whole.left(whole.size() * 9 / 10) + QByteArray::fromHex("FFD9"));
+    }
+    // A PNG header that claims 14000 x 14000 pixels (196 megapixels) and carries nothing else.
+    QFile bomb(path(QStringLiteral("bomba.png")));
+    ASSERT_TRUE(bomb.open(QIODevice::WriteOnly));
+    bomb.write(QByteArray::fromHex("89504E470D0A1A0A0000000D49484452000036B0000036B00802000000"));
+    bomb.close();
     ExamTemplate noChoices = thirtyQuestionTemplate();
     noChoices.choiceCount = 0;
 
@@ -294,6 +310,10 @@ TEST_F(SheetReading, FailuresReachTheCallerUnchanged) {
          typeid(SingleImageScanException), QStringLiteral("Görsel çözümlenemedi")},
         {"a GIF behind a .jpg name", gif.fileName(), std::nullopt, thirtyQuestionTemplate(),
          typeid(SingleImageScanException), QStringLiteral("Görsel çözümlenemedi")},
+        {"a cut JPEG", cutJpeg, std::nullopt, thirtyQuestionTemplate(), typeid(SingleImageScanException),
+         SingleImageScanException::damagedImageMessage()},
+        {"an image over the pixel limit", bomb.fileName(), std::nullopt, thirtyQuestionTemplate(),
+         typeid(SingleImageScanException), SingleImageScanException::tooLargeImageMessage(120)},
         {"missing file", path(QStringLiteral("yok.jpg")), std::nullopt, thirtyQuestionTemplate(),
          typeid(std::runtime_error), QStringLiteral("Görsel dosyası okunamadı")},
         {"corners on the right edge", sheet, QList<PaperCorner>{{1, 0}, {1, 0}, {1, 1}, {1, 1}},

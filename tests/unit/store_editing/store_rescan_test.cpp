@@ -1,4 +1,5 @@
 #include "app/bootstrap/velumo_store.h"
+#include "omr_data/sources/engine_bridge/vision_cache.h"
 #include "tests/fakes/fake_engine/fake_engine_layout.h"
 #include "tests/support/await_task.h"
 
@@ -82,7 +83,7 @@ TEST_F(StoreRescanTest, SuccessfulRescanReplacesTheResultAndKeepsUnreadIdentity)
     const std::vector<std::string> args = calls[0]["args"];
     const std::vector<std::string> expected = {
         "--input",     original.imagePath.toStdString(),
-        "--out-dir",   QDir::toNativeSeparators(QDir::tempPath() + "/velumo_omr_cache").toStdString(),
+        "--out-dir",   visionCacheDir().toStdString(),
         "--questions", "3",
         "--choices",   "5",
         "--corners",   "0.05000,0.05000,0.95000,0.05000,0.95000,0.95000,0.05000,0.95000"};

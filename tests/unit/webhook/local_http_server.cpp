@@ -96,6 +96,10 @@ void LocalHttpServer::readFrom(QTcpSocket* socket) {
     case Behaviour::dropConnection:
         socket->abort();
         return;
+    case Behaviour::endlessBody:
+    case Behaviour::trickleBody:
+        streamBody(socket);
+        return;
     case Behaviour::answer:
         break;
     }
@@ -112,4 +116,27 @@ void LocalHttpServer::answer(QTcpSocket* socket) {
                   "Content-Type: application/json\r\n" + "Content-Length: " +
                   QByteArray::number(body.size()) + "\r\n" + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
+}
+
+void LocalHttpServer::streamBody(QTcpSocket* socket) {
+    // 800 MB announced; sent until the client goes away.
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 800000000\r\n\r\n");
+    if (m_behaviour == Behaviour::endlessBody) {
+        const QByteArray chunk(64 * 1024, 'x');
+        const auto more = [this, socket, chunk] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size()) {
+                m_bodyBytesSent += socket->write(chunk);
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [this, socket] {
+        if (socket->state() == QAbstractSocket::ConnectedState) {
+            m_bodyBytesSent += socket->write("x");
+        }
+    });
+    timer->start(100);
 }

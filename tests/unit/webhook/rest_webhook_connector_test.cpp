@@ -142,6 +142,51 @@ TEST(RestWebhookConnector, EachTimeOutGuardsItsOwnPhase) {
         send(patient.url().toString(), {}, {.connect = milliseconds(200), .response = milliseconds(3000)}));
 }
 
+TEST(RestWebhookConnector, AnEndlessOrTrickledReplyBodyIsCutOff) {
+    using std::chrono::milliseconds;
+    LocalHttpServer endless(200, LocalHttpServer::Behaviour::endlessBody);
+    EXPECT_TRUE(send(endless.url().toString())) << "the server took the data: its status says so";
+    EXPECT_LT(endless.bodyBytesSent(), 16 * 1024 * 1024) << "the body was not read on and on";
+
+    // A byte every 100 ms: no per-phase or transfer limit fires; the overall one does.
+    LocalHttpServer trickle(200, LocalHttpServer::Behaviour::trickleBody);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(send(trickle.url().toString(), {},
+                     {.connect = milliseconds(2000), .response = milliseconds(2000), .total = milliseconds(800)}));
+    EXPECT_LT(clock.elapsed(), 1800);
+}
+
+TEST(RestWebhookConnector, CredentialsAreNeverShownAndPlainHttpTokensAreNoticed) {
+    const std::pair<QString, QString> shown[] = {
+        {QStringLiteral("https://ali:gizli@okul.example/hook?x=1"), QStringLiteral("https://okul.example/hook?x=1")},
+        {QStringLiteral("http://ali@okul.example:8080/hook"), QStringLiteral("http://okul.example:8080/hook")},
+        {QStringLiteral("https://okul.example/hook"), QStringLiteral("https://okul.example/hook")},
+    };
+    for (const auto& [url, display] : shown) {
+        EXPECT_EQ(RestWebhookConnector::displayAddress(url), display) << url.toStdString();
+    }
+    struct Case {
+        const char* url;
+        const char* token;
+        bool inTheClear;
+    };
+    const Case cases[] = {
+        {"http://okul.example/hook", "abc", true},
+        {"http://192.168.1.20/hook", "abc", true},
+        {"https://okul.example/hook", "abc", false},
+        {"http://okul.example/hook", "  ", false},
+        {"http://localhost:8080/hook", "abc", false},
+        {"http://127.0.0.1/hook", "abc", false},
+        {"http://[::1]/hook", "abc", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RestWebhookConnector::sendsTokenInTheClear(QString::fromUtf8(c.url), QString::fromUtf8(c.token)),
+                  c.inTheClear)
+            << c.url;
+    }
+}
+
 TEST(RestWebhookConnector, DroppedConnectionAndClosedPortFail) {
     LocalHttpServer dropping(200, LocalHttpServer::Behaviour::dropConnection);
     EXPECT_FALSE(send(dropping.url().toString()));
