@@ -3,6 +3,7 @@
 #include "app/bootstrap/velumo_store.h"
 #include "app/session/session_start.h"
 #include "app_entry.h"
+#include "omr_data/sources/engine_bridge/vision_cache.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -17,6 +18,7 @@ bool startAppOnUserSession(QQuickView& view, MethodChannel* channel) {
     // the last session.
     if (auto* store = view.rootObject()->property("store").value<VelumoStore*>()) {
         velumo::session::startUserSession(*store);
+        pruneVisionCacheInBackground(store->results());
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "batch_scan_controller.h"
 
+#include "omr_data/sources/engine_bridge/vision_cache.h"
+
 #include "design_system/components/pill_tone.h"
 #include "omr_data/sources/sample_folder.h"
 #include "scan_dialogs.h"
@@ -216,6 +218,7 @@ void BatchScanController::finishRun(int run) {
     m_scanning = false;
     if (m_store) {
         m_store->addResults(m_rows);
+        pruneVisionCacheInBackground(m_store->results());
     }
     emit changed();
     emit finished(added);

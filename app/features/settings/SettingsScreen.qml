@@ -118,7 +118,8 @@ Item {
                 objectName: "webhookCard"
                 Layout.fillWidth: true
                 title: "REST Webhook"
-                subtitles: [controller.webhookSubtitle]
+                subtitles: controller.webhookWarning ? [controller.webhookSubtitle, controller.webhookWarning]
+                                                     : [controller.webhookSubtitle]
                 actionLabel: controller.webhookActionLabel
                 onAction: screen.openWebhookDialog()
             }

@@ -33,6 +33,10 @@ QString SettingsController::webhookSubtitle() const {
     return velumo::settings::webhookSubtitle(m_store ? m_store->webhookUrl() : QString());
 }
 
+QString SettingsController::webhookWarning() const {
+    return m_store ? velumo::settings::webhookWarning(m_store->webhookUrl(), m_store->webhookToken()) : QString();
+}
+
 QString SettingsController::webhookActionLabel() const {
     return velumo::settings::webhookActionLabel(m_store ? m_store->webhookUrl() : QString());
 }

@@ -17,6 +17,7 @@ class SettingsController : public QObject {
     Q_PROPERTY(QVariantList themeSegments READ themeSegments CONSTANT)
     Q_PROPERTY(int themeMode READ themeMode NOTIFY changed)
     Q_PROPERTY(QString webhookSubtitle READ webhookSubtitle NOTIFY changed)
+    Q_PROPERTY(QString webhookWarning READ webhookWarning NOTIFY changed)
     Q_PROPERTY(QString webhookActionLabel READ webhookActionLabel NOTIFY changed)
 
 public:
@@ -27,6 +28,7 @@ public:
     QVariantList themeSegments() const;
     int themeMode() const;
     QString webhookSubtitle() const;
+    QString webhookWarning() const;
     QString webhookActionLabel() const;
 
     Q_INVOKABLE void setThemeMode(int mode);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -114,4 +115,11 @@ QSet<QString> referencedImagePaths(const QList<OmrSheetResult>& results) {
         }
     }
     return paths;
+}
+
+void pruneVisionCacheInBackground(const QList<OmrSheetResult>& results) {
+    // The worker gets copies: the folder's name and the paths to keep, nothing shared with the window.
+    const QString dir = visionCacheDir();
+    const QSet<QString> kept = referencedImagePaths(results);
+    (void)QtConcurrent::run([dir, kept] { return removeUnreferencedCacheFiles(dir, kept); });
 }

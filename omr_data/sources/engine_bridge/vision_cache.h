@@ -35,3 +35,8 @@ int removeCacheImages(const QString& dir, const QSet<QString>& paths);
 // Every image path the results refer to (the image read, its flat sheet and its overlay): the set
 // that removeUnreferencedCacheFiles must keep for them.
 QSet<QString> referencedImagePaths(const QList<OmrSheetResult>& results);
+
+// The program's upkeep of its cache folder, at start and after a folder scan: in a worker, removes
+// the old images of visionCacheDir() that none of the results refers to (removeUnreferencedCacheFiles),
+// so that thousands of sheets read over the weeks do not fill the disk. Nothing waits for it.
+void pruneVisionCacheInBackground(const QList<OmrSheetResult>& results);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +174,30 @@ TEST_F(VisionCacheTest, CleanupRemovesOnlyOldImagesNoKeptResultRefersTo) {
     for (const Case& c : cases) {
         EXPECT_EQ(QFileInfo::exists(at(c.name)), !c.removed) << c.name;
     }
+}
+
+TEST_F(VisionCacheTest, TheProgramsUpkeepKeepsWhatItsResultsShowAndRemovesTheOldRest) {
+    ASSERT_EQ(preparePrivateCacheDir(cache), std::nullopt);
+    const auto at = [this](const char* name) { return QDir(cache).filePath(QString::fromUtf8(name)); };
+    for (const char* name : {"bubblescope_flat_1_2_0.jpg", "bubblescope_overlay_1_2_1.jpg", "mob_src_3.jpg",
+                             "mob_flat_4.jpg"}) {
+        writeFile(at(name));
+        makeOld(at(name), 7 * 3600);
+    }
+    OmrSheetResult shown;
+    shown.imagePath = at("mob_src_3.jpg");
+    shown.flatImagePath = at("bubblescope_flat_1_2_0.jpg");
+    pruneVisionCacheInBackground({shown});
+    // It runs in a worker; wait for the two images nobody shows to go.
+    const auto gone = [&] {
+        return !QFileInfo::exists(at("bubblescope_overlay_1_2_1.jpg")) && !QFileInfo::exists(at("mob_flat_4.jpg"));
+    };
+    for (int i = 0; i < 200 && !gone(); ++i) {
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(gone());
+    EXPECT_TRUE(QFileInfo::exists(at("mob_src_3.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(at("bubblescope_flat_1_2_0.jpg")));
 }
 
 TEST_F(VisionCacheTest, TheImagesOfFinishedResultsGoButNothingOutsideTheCache) {
