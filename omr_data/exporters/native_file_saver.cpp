@@ -1,26 +1,17 @@
 #include "native_file_saver.h"
 
+#include "omr_data/exporters/export_file_writer.h"
+
 #include "omr_data/sources/native_dialogs/powershell_scripts.h"
 
-#include <QSaveFile>
 
 NativeFileSaver::NativeFileSaver(std::shared_ptr<INativeDialogs> dialogs) : m_dialogs(std::move(dialogs)) {}
 
 void NativeFileSaver::writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // QSaveFile writes beside the target and renames on commit; without write access to the folder
-    // it would fall back to writing in place, which is exactly what must not happen here.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw FileSaveError(QStringLiteral("Dosya yazılamadı: %1 (%2)").arg(path, file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileSaveError(QStringLiteral("Dosya yazılamadı: %1 (%2)").arg(path, reason));
-    }
-    if (!file.commit()) {
-        throw FileSaveError(QStringLiteral("Dosya yazılamadı: %1 (%2)").arg(path, file.errorString()));
+    // Beside the target and renamed over it, with every write checked before the rename: a full disk
+    // or a failed write leaves the old file as it was.
+    if (const std::optional<QString> failure = writeFileReplacing(path, bytes)) {
+        throw FileSaveError(*failure);
     }
 }
 

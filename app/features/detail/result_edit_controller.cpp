@@ -1,5 +1,7 @@
 #include "result_edit_controller.h"
 
+#include "omr_data/exporters/export_file_writer.h"
+
 #include "identity_rules.h"
 
 #include <QClipboard>
@@ -143,9 +145,9 @@ void ResultEditController::saveJson(const QString& text, const QString& studentN
         if (!self || !path) {
             return;  // cancelled: nothing to say
         }
-        QSaveFile file(*path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            emit self->saveFailed(QStringLiteral("Kaydedilemedi: ") + *path);
+        // Every write checked before the rename over the target: a full disk keeps the old file.
+        if (const std::optional<QString> failure = writeFileReplacing(*path, bytes)) {
+            emit self->saveFailed(*failure);
             return;
         }
         emit self->saved(*path);

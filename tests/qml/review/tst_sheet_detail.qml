@@ -154,7 +154,8 @@ TestCase {
 
         ReviewTesting.answerSaves(screen.editor, ReviewTesting.tempPath("no/such/folder/x.json"))
         mouseClick(findChild(json, "saveJson"))
-        tryVerify(() => screen.snackBar.text.startsWith("Kaydedilemedi: "))
+        // The reason, in Turkish, naming the file: here the folder is missing.
+        tryVerify(() => screen.snackBar.text.startsWith("Dosya yazılamadı: ") && screen.snackBar.text.indexOf("x.json") >= 0)
     }
 
     function test_layers_and_engine_pill() {
