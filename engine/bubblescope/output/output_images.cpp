@@ -3,6 +3,7 @@
 #include "bubblescope/output/output_files.h"
 #include "bubblescope/output/overlay.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
 #include <system_error>
@@ -18,15 +19,24 @@ Written writeAnyImage(const std::string& dir, const std::string& prefix, const P
         return {{}, "Çıktı klasörüne yazılamıyor: " + dir};
     }
     std::string detail;
+    errno = 0;
     if (!imageio::writeJpeg(*path, image, quality, &detail)) {
+        const int failure = errno;
         std::error_code ec;
         std::filesystem::remove(*path, ec);
-        return {{}, "Görsel kaydedilemedi: " + *path};
+        return {{}, imageWriteFailure(*path, failure)};
     }
     return {*path, {}};
 }
 
 } // namespace
+
+std::string imageWriteFailure(const std::string& path, int errorNumber) {
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT) {
+        return "Diskte yer kalmadı: " + path;
+    }
+    return "Görsel kaydedilemedi: " + path;
+}
 
 Written writeImage(const std::string& dir, const std::string& prefix, const cv::Mat& image, int quality) {
     return writeAnyImage(dir, prefix, image, quality);

@@ -21,6 +21,9 @@ Written writeImage(const std::string& dir, const std::string& prefix, const cv::
 Written writeImage(const std::string& dir, const std::string& prefix, const imageio::YccPlanes& image,
                    int quality);
 
+// What a user is told when an image could not be written: a full disk by name, anything else plainly.
+std::string imageWriteFailure(const std::string& path, int errorNumber);
+
 // `image` brought down to `longSide` for looking at (bilinear: a reduction of at most about 1.6 needs
 // no area averaging, which costs several times as much at a fractional factor).
 cv::Mat shownCopy(const cv::Mat& image, int longSide);

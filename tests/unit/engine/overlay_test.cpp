@@ -1,8 +1,11 @@
+#include "bubblescope/output/output_images.h"
 #include "bubblescope/output/overlay.h"
 #include "bubblescope/sheet/sheet_reader.h"
 #include "drawn_sheet.h"
 #include "imageio/image_io.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
@@ -108,5 +111,21 @@ TEST(OverlayRings, StampedAsCvCircleDrawsThem) {
             EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0)
                 << channels << " channels, r " << c.radius << " t " << c.thickness << " at " << c.centre;
         }
+    }
+}
+
+TEST(OutputImages, AFullDiskIsNamedAndEveryOtherWriteFailureSaidPlainly) {
+    struct Case {
+        int errorNumber;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ENOSPC, "Diskte yer kalmadı: /o/bubblescope_flat_1.jpg"},
+        {EDQUOT, "Diskte yer kalmadı: /o/bubblescope_flat_1.jpg"},
+        {EIO, "Görsel kaydedilemedi: /o/bubblescope_flat_1.jpg"},
+        {0, "Görsel kaydedilemedi: /o/bubblescope_flat_1.jpg"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(imageWriteFailure("/o/bubblescope_flat_1.jpg", c.errorNumber), c.message) << c.errorNumber;
     }
 }
