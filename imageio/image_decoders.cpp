@@ -315,6 +315,25 @@ uint16_t storedRasterRequest(uint16_t orientation) {
     }
 }
 
+// The RGBA raster turned into BGR (or grey) inside its own buffer, row by row through a one-row
+// buffer: a second full-size image beside it would nearly double what a large scan takes (a
+// 120-megapixel page: 480 MB of RGBA, then 360 MB more of BGR). Row r's result lands before row r+1's
+// RGBA begins, so no row is overwritten before it was read. The conversion is OpenCV's own, pixel for
+// pixel the same as converting the whole raster at once.
+cv::Mat packedInPlace(cv::Mat& rgba, bool grey) {
+    const int width = rgba.cols;
+    const int height = rgba.rows;
+    const int channels = grey ? 1 : 3;
+    cv::Mat bytes = rgba.reshape(1, 1); // the raster's buffer as one row of bytes, shared
+    cv::Mat row(1, width, grey ? CV_8UC1 : CV_8UC3);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    for (int r = 0; r < height; ++r) {
+        cv::cvtColor(rgba.row(r), row, grey ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGBA2BGR);
+        std::memcpy(bytes.data + static_cast<std::size_t>(r) * rowBytes, row.data, rowBytes);
+    }
+    return bytes.colRange(0, static_cast<int>(rowBytes) * height).reshape(channels, height);
+}
+
 }  // namespace
 
 DecodeResult decodeTiff(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
@@ -344,8 +363,7 @@ DecodeResult decodeTiff(std::span<const std::uint8_t> bytes, const DecodeOptions
     if (!TIFFReadRGBAImageOriented(t.tif, width, height, reinterpret_cast<uint32_t*>(rgba.data), request, 1)) {
         return failure(DecodeError::damaged, "tiff data");
     }
-    cv::Mat pixels;
-    cv::cvtColor(rgba, pixels, options.grey ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGBA2BGR);
+    cv::Mat pixels = packedInPlace(rgba, options.grey);
     const int remaining = orientation >= 5 && orientation <= 8 ? orientation : 1;
     return success(makeImage(std::move(pixels), static_cast<int>(width), static_cast<int>(height), remaining));
 }

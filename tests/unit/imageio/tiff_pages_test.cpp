@@ -51,7 +51,7 @@ Bytes tiffOfPages(const std::vector<Page>& pages) {
 }
 
 bool samePixels(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a != b) == 0;
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 } // namespace
@@ -91,4 +91,42 @@ TEST(TiffPages, EveryPageIsDecodedOnItsOwn) {
     ASSERT_TRUE(imageio::encodePng(cornerRaster(8, 8, 200), png));
     EXPECT_EQ(imageio::pageCount(png), 1);
     EXPECT_EQ(imageio::pageCount(Bytes{'I', 'I', 42, 0, 1, 2}), 0);
+}
+
+TEST(TiffPages, ColourScansComeOutAsTheirOwnPixelsInBgrAndGrey) {
+    // An RGB TIFF of noise: every pixel differs, so a row written over another before it was read, or a
+    // conversion other than the usual one, shows.
+    const int w = 37;
+    const int h = 23;
+    cv::Mat rgb(h, w, CV_8UC3);
+    cv::RNG rng(7);
+    rng.fill(rgb, cv::RNG::UNIFORM, 0, 256);
+    const fs::path path = fs::temp_directory_path() / ("tiff_rgb_" + std::to_string(::getpid()) + ".tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+    for (int y = 0; y < h; ++y) {
+        TIFFWriteScanline(tif, rgb.ptr(y), static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFClose(tif);
+    std::ifstream in(path, std::ios::binary);
+    const Bytes tiff((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(path);
+
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    cv::Mat grey;
+    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+    const imageio::DecodeResult colour = imageio::decodeMemory(tiff, {});
+    ASSERT_TRUE(colour) << colour.message;
+    EXPECT_TRUE(samePixels(colour.image->pixels, bgr));
+    EXPECT_TRUE(colour.image->pixels.isContinuous());
+    const imageio::DecodeResult grey8 = imageio::decodeMemory(tiff, {.grey = true});
+    ASSERT_TRUE(grey8) << grey8.message;
+    EXPECT_TRUE(samePixels(grey8.image->pixels, grey));
 }
