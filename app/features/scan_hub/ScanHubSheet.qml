@@ -14,6 +14,8 @@ VelumoBottomSheet {
     signal camera
     signal gallery
     signal folder
+    // On a phone the three buttons share under 360 units: tighter padding keeps "Kamera" whole.
+    readonly property bool narrow: width < 600
 
     contentItem: RowLayout {
         spacing: 12
@@ -21,6 +23,7 @@ VelumoBottomSheet {
             objectName: "hubCamera"
             Layout.fillWidth: true
             Layout.preferredWidth: 1 // equal shares
+            compact: hub.narrow
             kind: "filled"
             tone: hub.tokens.accent
             iconName: "camera"
@@ -34,6 +37,7 @@ VelumoBottomSheet {
             objectName: "hubGallery"
             Layout.fillWidth: true
             Layout.preferredWidth: 1 // equal shares
+            compact: hub.narrow
             kind: "filled"
             tone: hub.tokens.info
             iconName: "photos"
@@ -47,6 +51,7 @@ VelumoBottomSheet {
             objectName: "hubFolder"
             Layout.fillWidth: true
             Layout.preferredWidth: 1 // equal shares
+            compact: hub.narrow
             kind: "muted"
             iconName: "folder"
             iconColor: hub.tokens.info
