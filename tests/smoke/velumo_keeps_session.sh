@@ -8,16 +8,21 @@ data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 export VELUMO_DATA_DIR="$data" QT_QPA_PLATFORM=offscreen
 
-timeout 6 "$velumo" >/dev/null 2>&1 &
+"$velumo" >/dev/null 2>&1 &
 program=$!
-for _ in $(seq 50); do
-    [ -s "$data/session.sqlite" ] && break
+# Asked until the running program holds the database (a slow or sanitized build takes its time to
+# start), at most 30 s; then the program is ended and the same database is read again.
+held="" held_status=0
+for _ in $(seq 300); do
+    if [ -s "$data/session.sqlite" ]; then
+        held="$("$cli" session info 2>&1)"
+        held_status=$?
+        [ "$held_status" -eq 1 ] && break
+    fi
     sleep 0.1
 done
-sleep 1
-held="$("$cli" session info 2>&1)"
-held_status=$?
-wait "$program"
+kill "$program" 2>/dev/null
+wait "$program" 2>/dev/null
 after="$("$cli" session info 2>&1)"
 after_status=$?
 

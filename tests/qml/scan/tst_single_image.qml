@@ -80,8 +80,13 @@ TestCase {
 
         detailSpy.target = screen
         detailSpy.clear()
-        mouseClick(findChild(card, "openDetailButton"))
-        compare(detailSpy.count, 1)
+        // The panel lays the new card out over a few frames (its figures and images arrive); on a slow
+        // machine a press aimed before that lands beside the button.
+        const openButton = findChild(card, "openDetailButton")
+        tryVerify(() => openButton.visible && openButton.enabled && openButton.width > 0)
+        waitForRendering(screen)
+        mouseClick(openButton)
+        tryCompare(detailSpy, "count", 1)
         compare(detailSpy.signalArguments[0][0], screen.controller.liveResultId)
         compare(detailSpy.signalArguments[0][0], screen.store.results[0].id)
     }

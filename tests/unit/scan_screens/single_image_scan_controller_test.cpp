@@ -285,6 +285,13 @@ TEST_F(ControllerTest, PickingCancelledKeepsTheImageAndABusyControllerPicksNothi
     ASSERT_TRUE(controller.busy());
     scan_tests::awaitVoid(controller.pickImage());
     EXPECT_TRUE(port->picks.empty());
+    // The read started above ends before the test does, so that no step is left half-way.
+    QElapsedTimer clock;
+    clock.start();
+    while (controller.busy() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_FALSE(controller.busy());
 }
 
 TEST_F(ControllerTest, AReadEndingAfterTheScreenClosedStillReachesTheStore) {
