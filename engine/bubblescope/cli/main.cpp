@@ -15,13 +15,14 @@ int main(int argc, char** argv) {
     // start-up and contention.
     cv::setNumThreads(0);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (bubblescope::asksForHelp(args)) {
+        std::cout << bubblescope::usageText();
+        return 0;
+    }
     const auto parsed = bubblescope::parseCommandLine(args);
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         std::cout << bubblescope::errorJson(*problem).dump() << '\n';
-        std::cerr << "bubblescope: " << *problem << '\n';
-        std::cerr << "kullanım: bubblescope --input GÖRSEL --out-dir KLASÖR (--questions N --choices C | "
-                     "--detect-only)"
-                     " [--corners x0,y0,x1,y1,x2,y2,x3,y3]\n";
+        std::cerr << "bubblescope: " << *problem << '\n' << bubblescope::usageText();
         return 2;
     }
     try {

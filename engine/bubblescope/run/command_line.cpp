@@ -60,6 +60,23 @@ std::optional<Quad> parseCorners(const std::string& text) {
     return q;
 }
 
+bool asksForHelp(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
+}
+
+std::string usageText() {
+    return "kullanım: bubblescope --input GÖRSEL --out-dir KLASÖR (--questions N --choices C | --detect-only)\n"
+           "                   [--corners x0,y0,x1,y1,x2,y2,x3,y3]\n"
+           "  --input GÖRSEL       okunacak görsel (JPEG, PNG, WebP, TIFF, BMP)\n"
+           "  --out-dir KLASÖR     önizleme, düz kâğıt ve işaretli görsellerin yazılacağı klasör\n"
+           "  --questions N        soru sayısı (1…" + std::to_string(kMaxQuestions) + ")\n"
+           "  --choices C          şık sayısı (2…" + std::to_string(kMaxChoices) + ")\n"
+           "  --detect-only        yalnızca kâğıdı bul ve düzleştir, işaretleri okuma\n"
+           "  --corners ...        kâğıdın dört köşesi (sol üst, sağ üst, sağ alt, sol alt; 0…1 kesirler)\n"
+           "  --help, -h           bu yardım\n"
+           "Sonuç: standart çıktının son satırında tek bir JSON nesnesi.\n";
+}
+
 std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
     bool haveQuestions = false, haveChoices = false;

@@ -22,6 +22,12 @@ struct CommandLine {
 inline constexpr int kMaxQuestions = 1000;
 inline constexpr int kMaxChoices = 10;
 
+// True when the arguments ask for the usage ("--help" or "-h" anywhere): the program then prints it and
+// reads nothing.
+bool asksForHelp(const std::vector<std::string>& args);
+// What the program takes, one option a line, in Turkish.
+std::string usageText();
+
 // Parses the arguments after the program name. On failure: a Turkish message naming the problem.
 std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::string>& args);
 

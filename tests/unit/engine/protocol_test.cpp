@@ -245,6 +245,18 @@ TEST_F(Protocol, FailuresAreMessagesNeverCrashes) {
     }
 }
 
+TEST_F(Protocol, HelpIsTheUsageNotAnUnknownArgument) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--input", sheetPath(), "--help"}}) {
+        const ProgramRun run = runBubblescope(args);
+        EXPECT_EQ(run.exitCode, 0) << args.back();
+        EXPECT_EQ(run.stdoutText.rfind("kullanım: bubblescope", 0), 0u) << run.stdoutText;
+        for (const char* option : {"--input", "--out-dir", "--questions", "--choices", "--detect-only", "--corners"}) {
+            EXPECT_NE(run.stdoutText.find(option), std::string::npos) << option;
+        }
+    }
+}
+
 TEST_F(Protocol, AbsurdImageSizeIsRefusedQuickly) {
     // A PNG header claiming 50000 x 50000 pixels, followed by nothing.
     const unsigned char header[] = {0x89, 'P',  'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,    0,    0,
