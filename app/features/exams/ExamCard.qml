@@ -69,7 +69,7 @@ Rectangle {
                 model: examCard.card.chips || []
                 Rectangle {
                     required property string modelData
-                    objectName: "specChip"
+                    objectName: "cardChip"
                     width: chipText.implicitWidth + 20
                     height: chipText.implicitHeight + 10
                     radius: 8

@@ -36,7 +36,7 @@ QList<ExamTemplate> filteredTemplates(const QList<ExamTemplate>& templates, Exam
     return kept;
 }
 
-QStringList specChips(const ExamTemplate& examTemplate, bool active) {
+QStringList cardChips(const ExamTemplate& examTemplate, bool active) {
     QStringList chips{examTemplate.paperLabel, QStringLiteral("%1 Soru · %2 Şık")
                                                    .arg(examTemplate.questionCount)
                                                    .arg(examTemplate.choiceCount)};

@@ -19,6 +19,6 @@ bool passesExamFilter(ExamFilter filter, FormFamily family);
 QList<ExamTemplate> filteredTemplates(const QList<ExamTemplate>& templates, ExamFilter filter);
 
 // The card's chips: the paper, "40 Soru · 5 Şık" and, on the active template only, "Seçili ✓".
-QStringList specChips(const ExamTemplate& examTemplate, bool active);
+QStringList cardChips(const ExamTemplate& examTemplate, bool active);
 
 } // namespace velumo::exams

@@ -55,7 +55,7 @@ QVariantList ExamsController::cards() const {
                                {"pillLabel", t.formFamilyCardLabel()},
                                {"pillTone", static_cast<int>(active ? PillTone::ok : PillTone::info)},
                                {"active", active},
-                               {"chips", specChips(t, active)}});
+                               {"chips", cardChips(t, active)}});
     }
     return out;
 }

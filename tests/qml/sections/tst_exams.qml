@@ -46,7 +46,7 @@ TestCase {
     function chips(item) {
         const out = []
         for (let i = 0; ; ++i) {
-            const chip = findChildAt(item, "specChip", i)
+            const chip = findChildAt(item, "cardChip", i)
             if (!chip)
                 return out
             out.push(chip.modelData)
@@ -133,13 +133,13 @@ TestCase {
     function test_created_template_is_first_active_and_filtered_data() {
         return [
             { tag: "KTT fiducial, 3 choices", title: "  Deneme 7  ", key: "ab-c x de", family: 2, choice: 0,
-              expectTitle: "Deneme 7", spec: "5 Soru · 3 Şık", paper: "A5 Fotokopi", pill: "4-Köşe Fiducial",
+              expectTitle: "Deneme 7", size: "5 Soru · 3 Şık", paper: "A5 Fotokopi", pill: "4-Köşe Fiducial",
               inKtt: true },
             { tag: "Sekonic, empty title and key", title: "", key: " xyz ", family: 0, choice: 2,
-              expectTitle: "Özel Sınav", spec: "20 Soru · 5 Şık", paper: "A4 Pembe", pill: "Sekonic .FMT",
+              expectTitle: "Özel Sınav", size: "20 Soru · 5 Şık", paper: "A4 Pembe", pill: "Sekonic .FMT",
               inKtt: false },
             { tag: "KTT timing, 4 choices", title: "Matbu", key: "EEDD", family: 1, choice: 1,
-              expectTitle: "Matbu", spec: "4 Soru · 4 Şık", paper: "A5 Fotokopi", pill: "Matbu KTT",
+              expectTitle: "Matbu", size: "4 Soru · 4 Şık", paper: "A5 Fotokopi", pill: "Matbu KTT",
               inKtt: true }
         ]
     }
@@ -162,7 +162,7 @@ TestCase {
         compare(findChild(first, "examTitle").text, data.expectTitle)
         compare(findChild(first, "familyPill").label, data.pill)
         compare(findChild(first, "familyPill").tone, PillTone.ok)
-        compare(chips(first), [data.paper, data.spec, "Seçili ✓"])
+        compare(chips(first), [data.paper, data.size, "Seçili ✓"])
         compare(titles(exams).length, 4)
         // The old active template is active no more.
         compare(chips(card(exams, 2)).length, 2)
