@@ -148,6 +148,10 @@ QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QSt
     clock.start();
     int written = 0;
     int failed = 0;
+    // A run of thousands of sheets frees the cache as it goes, a few dozen sheets at a time (each
+    // release also looks through the cache folder once).
+    constexpr qsizetype kReleaseEvery = 64;
+    QList<OmrSheetResult> writtenResults;
     bool ok = true;
     CliProgress progress(console);
     try {
@@ -181,6 +185,13 @@ QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QSt
             ++written;
             if (!report.result) {
                 ++failed;
+            } else {
+                // Its line is written: no part file or merge refers to the sheet's cached images.
+                writtenResults.append(*report.result);
+                if (writtenResults.size() >= kReleaseEvery) {
+                    environment.backend->releaseCachedImages(writtenResults);
+                    writtenResults.clear();
+                }
             }
         }
     } catch (const std::exception& failure) {
@@ -190,6 +201,7 @@ QCoro::Task<int> runJsonlScan(CliOptions options, ExamTemplate examTemplate, QSt
                           .arg(options.target, QString::fromUtf8(failure.what())));
     }
     progress.finish();
+    environment.backend->releaseCachedImages(writtenResults);
     // Ctrl-C: the backend started no further file; every finished sheet is in the part file already.
     const bool interrupted = environment.interrupted && environment.interrupted();
     if (interrupted) {
