@@ -21,8 +21,9 @@ sheets="$(find "$corpus" -maxdepth 1 \( -name '*.jpg' -o -name '*.png' \) | wc -
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# The engine's images go to a cache folder of the run's own, not the user's.
-export TMPDIR="$work"
+# The engine's images go to a cache folder of the run's own (the cache follows XDG_CACHE_HOME), not the
+# user's; rendered PDF pages and other temporary files too.
+export XDG_CACHE_HOME="$work" TMPDIR="$work"
 
 echo "velumo-cli scan: $sheets sheets, $cores cores ($(uname -m)), engine $build/bin/engine/bubblescope/bubblescope"
 # "cpu ms/sheet" (the engines' and the program's user + system time) shows what each added job
