@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Velumo.DesignSystem
+import Velumo.App.Views
 
 // One image file fitted whole into the view, which the user pans and zooms with the wheel or a pinch
 // between `minScale` and `maxScale` (1 = fitted). A file that cannot be decoded shows a broken-image
@@ -45,8 +46,10 @@ Item {
             height: flick.height * view.zoom
             x: (flick.contentWidth - width) / 2
             y: (flick.contentHeight - height) / 2
-            source: view.source === "" ? "" : "file:" + view.source
+            source: LocalFiles.fileUrl(view.source)
             fillMode: Image.PreserveAspectFit
+            // A phone photo is shown upright, as its EXIF orientation says and as the engine read it.
+            autoTransform: true
             asynchronous: true
             cache: false
             smooth: true

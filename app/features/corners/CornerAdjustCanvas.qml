@@ -1,5 +1,6 @@
 import QtQuick
 import Velumo.DesignSystem
+import Velumo.App.Views
 import Velumo.Features.Corners
 
 // The source image fitted into the canvas, the corner overlay and, while a corner is dragged, the
@@ -21,7 +22,7 @@ Item {
         y: canvas.imageRect.y
         width: canvas.imageRect.width
         height: canvas.imageRect.height
-        source: canvas.imagePath === "" ? "" : "file:" + canvas.imagePath
+        source: LocalFiles.fileUrl(canvas.imagePath)
         autoTransform: true
         asynchronous: true
         fillMode: Image.Stretch

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Velumo.DesignSystem
+import Velumo.App.Views
 import Velumo.Features.Scan
 
 // One row of the batch: a thumbnail (or a document badge), the name, the figures line and a status
@@ -40,7 +41,7 @@ Item {
                 objectName: "thumbnail"
                 anchors.fill: parent
                 visible: tile.tileData.thumbnail && status === Image.Ready
-                source: tile.tileData.thumbnail ? ScanFiles.fileUrl(tile.tileData.imagePath) : ""
+                source: tile.tileData.thumbnail ? LocalFiles.fileUrl(tile.tileData.imagePath) : ""
                 sourceSize.width: 88
                 sourceSize.height: 88
                 fillMode: Image.PreserveAspectCrop

@@ -1,5 +1,6 @@
 import QtQuick
 import Velumo.DesignSystem
+import Velumo.App.Views
 import Velumo.Features.Scan
 
 // The preview with the four paper corners: the outside of the quadrilateral dimmed, its outline, a
@@ -35,7 +36,7 @@ Item {
             id: preview
             objectName: "preview"
             anchors.fill: parent
-            source: ScanFiles.fileUrl(editor.previewPath)
+            source: LocalFiles.fileUrl(editor.previewPath)
             fillMode: Image.Stretch
             asynchronous: true
             cache: false

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Velumo.DesignSystem
+import Velumo.App.Views
 import Velumo.Features.Scan
 
 // The dark stage: the view switch with its hint, then the corner editor, the flat image or the read
@@ -75,7 +76,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: stage.controller.view === 0 && !stage.controller.hasDetection
                          && stage.controller.hasImage
-                source: visible ? ScanFiles.fileUrl(stage.controller.imagePath) : ""
+                source: visible ? LocalFiles.fileUrl(stage.controller.imagePath) : ""
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
             }

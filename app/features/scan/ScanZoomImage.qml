@@ -16,7 +16,7 @@ Flickable {
     Image {
         id: image
         objectName: "zoomImage"
-        source: ScanFiles.fileUrl(view.path)
+        source: LocalFiles.fileUrl(view.path)
         width: view.width
         height: view.height
         fillMode: Image.PreserveAspectFit
