@@ -167,3 +167,9 @@ BatchScanFileProgress batchProgressOf(const BatchFolderScannerSource::ScanItem& 
     progress.pdfPage = item.pdfPage;
     return progress;
 }
+
+BatchScanFileProgress cacheFailureReport(const BatchFolderScannerSource::ScanItem& item, const QString& problem) {
+    BatchScanFileProgress report = batchProgressOf(item, 0);
+    report.failure = std::make_shared<FileReadFailure>(problem);
+    return report;
+}

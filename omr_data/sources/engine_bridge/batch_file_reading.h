@@ -40,3 +40,5 @@ QString batchStudentLabel(const BatchFolderScannerSource::ScanItem& item);
 
 // The report of one item before it is read: its path, its name (" (sayfa N)" for a page) and size.
 BatchScanFileProgress batchProgressOf(const BatchFolderScannerSource::ScanItem& item, qint64 bytes);
+// The report of an item that is not read because the cache folder is not safe to write into.
+BatchScanFileProgress cacheFailureReport(const BatchFolderScannerSource::ScanItem& item, const QString& problem);

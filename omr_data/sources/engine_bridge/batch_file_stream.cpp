@@ -46,12 +46,6 @@ void haltRemaining(StreamState& state) {
     }
 }
 
-BatchScanFileProgress cacheFailureReport(const BatchFolderScannerSource::ScanItem& item, const QString& problem) {
-    BatchScanFileProgress report = batchProgressOf(item, 0);
-    report.failure = std::make_shared<FileReadFailure>(problem);
-    return report;
-}
-
 QCoro::Task<void> streamWorker(std::shared_ptr<StreamState> state) {
     while (!state->stopped && state->next < state->plan.items.size()) {
         if (state->stopBeforeNext && state->stopBeforeNext()) {

@@ -45,9 +45,7 @@ BatchFolderScannerSource::scanFiles(QStringList files, ExamTemplate examTemplate
         QList<BatchScanFileProgress> reports;
         if (cacheProblem) {
             for (qsizetype i = start; i < end; ++i) {
-                BatchScanFileProgress report = batchProgressOf(items[i], 0);
-                report.failure = std::make_shared<FileReadFailure>(*cacheProblem);
-                reports.append(report);
+                reports.append(cacheFailureReport(items[i], *cacheProblem));
             }
         }
         for (qsizetype i = start; i < end && !cacheProblem; ++i) {

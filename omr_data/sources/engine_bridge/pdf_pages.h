@@ -5,14 +5,15 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
+#include "imageio/image_io.h"
 #include <opencv2/core.hpp>
 #include <cstdint>
 #include <optional>
 
 // About the resolution of an office scanner; enough for the bubble grid, small enough to stay fast.
 inline constexpr double kPdfRenderDpi = 200.0;
-// The same as imageio::kMaxImagePixels (this header does not pull the decoder in).
-inline constexpr std::int64_t kMaxPdfPagePixels = 120'000'000;
+// A rendered page is held to the decoder's own pixel limit, like every image.
+inline constexpr std::int64_t kMaxPdfPagePixels = imageio::kMaxImagePixels;
 
 // The number of pages, or none when the bytes are no PDF poppler can open (damaged, encrypted).
 std::optional<int> pdfPageCount(const QByteArray& bytes);
