@@ -45,9 +45,6 @@ Item {
             return app.openCamera()
         return app.openScanHub()
     }
-    function openResult(resultId) {
-        return app.openSheetDetail(resultId)
-    }
     // The one way to open the scan screens (the hub, the home screen's quick-scan bar, "Open with").
     // With a path the single-image screen detects that file at once; without one it opens the picker.
     function openSingleImage(path) {
@@ -58,15 +55,6 @@ Item {
     }
     function openCamera() {
         return navigator.push(cameraPage)
-    }
-    function _openDetail(resultId) {
-        app.openSheetDetail(resultId)
-    }
-    function _openSuspectResolver(resultId) {
-        if (typeof app.openSuspectResolver === "function")
-            app.openSuspectResolver(resultId)
-        else
-            app._openDetail(resultId)
     }
     // The results list's export sheet and webhook send; both answer in the root's snack bar.
     function openExportSheet() {
@@ -151,7 +139,7 @@ Item {
             onScan: app.openScanHub()
             onAbout: app.openAbout()
             onScanRequested: kind => app.openScanScreen(kind)
-            onResultRequested: resultId => app.openResult(resultId)
+            onResultRequested: resultId => app.openSheetDetail(resultId)
             onExportRequested: app.openExportSheet()
             onSyncRequested: app.syncResults()
         }
@@ -180,7 +168,7 @@ Item {
             objectName: "singleImageScreen"
             store: app.store
             onBack: navigator.pop()
-            onOpenDetail: resultId => app._openDetail(resultId)
+            onOpenDetail: resultId => app.openSheetDetail(resultId)
         }
     }
 
@@ -190,8 +178,9 @@ Item {
             objectName: "batchScanScreen"
             store: app.store
             onBack: navigator.pop()
-            onOpenDetail: resultId => app._openDetail(resultId)
-            onOpenSuspectResolver: resultId => app._openSuspectResolver(resultId)
+            onOpenDetail: resultId => app.openSheetDetail(resultId)
+            // Its doubtful questions are settled on the sheet's detail.
+            onOpenSuspectResolver: resultId => app.openSheetDetail(resultId)
         }
     }
 

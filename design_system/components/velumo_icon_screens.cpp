@@ -96,19 +96,6 @@ const std::map<QString, IconPainter>& table() {
              p.drawLine(QPointF(14, 4.5), QPointF(15.5, 7));
              p.drawEllipse(QPointF(12, 13.5), 3.8, 3.8);
          }},
-        {"image",
-         [](QPainter& p, const QColor& c) {
-             outline(p, c);
-             p.drawRoundedRect(QRectF(3, 4.5, 18, 15), 2.5, 2.5);
-             QPainterPath hills;
-             hills.moveTo(3.5, 17.5);
-             hills.lineTo(9, 11.5);
-             hills.lineTo(13, 15.5);
-             hills.lineTo(15.5, 13);
-             hills.lineTo(20.5, 17.5);
-             p.drawPath(hills);
-             p.drawEllipse(QPointF(15.5, 8.8), 1.6, 1.6);
-         }},
         {"folder", [](QPainter& p, const QColor& c) { folderBody(p, c, false); }},
         {"folderOpen", [](QPainter& p, const QColor& c) { folderBody(p, c, true); }},
         {"add",
@@ -116,15 +103,6 @@ const std::map<QString, IconPainter>& table() {
              outline(p, c, 2.2);
              p.drawLine(QPointF(12, 5), QPointF(12, 19));
              p.drawLine(QPointF(5, 12), QPointF(19, 12));
-         }},
-        {"check",
-         [](QPainter& p, const QColor& c) {
-             outline(p, c, 2.2);
-             QPainterPath tick;
-             tick.moveTo(5, 12.5);
-             tick.lineTo(10, 17.5);
-             tick.lineTo(19, 7);
-             p.drawPath(tick);
          }},
         {"chip",
          [](QPainter& p, const QColor& c) {

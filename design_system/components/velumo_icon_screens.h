@@ -1,6 +1,7 @@
 #pragma once
 // More line icons for the dashboard, exams and settings screens, on the same 24-unit grid as
-// VelumoIcon's own: sheet, target, warning, camera, image, folder, folderOpen, add, check, chip, link.
+// VelumoIcon's own: sheet, target, warning, camera, folder, folderOpen, add, chip, link ("image" and
+// "check" are the action icons').
 
 #include <QColor>
 #include <QString>
