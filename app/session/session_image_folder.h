@@ -22,7 +22,6 @@ class SessionImageFolder {
 public:
     explicit SessionImageFolder(QString folder) : m_folder(std::move(folder)) {}
 
-    QString folder() const { return m_folder; }
     // Moves the result's images into the folder and rewrites its paths; returns what moved.
     QList<SessionImageMove> adopt(OmrSheetResult& result) const;
     // Puts moved files back where they were (a change that was not saved keeps its old paths).

@@ -96,7 +96,7 @@ Attempt attempt(const QString& dataDir, const SessionOpenOptions& options) {
         return Damaged{};
     }
     return std::make_unique<SqliteSessionKeeper>(
-        std::move(connection), path, SessionImageFolder(QDir(dataDir).filePath(QStringLiteral("images"))),
+        std::move(connection), path, SessionImageFolder(sessionImagesPath(dataDir)),
         std::move(snapshot));
 }
 
@@ -129,6 +129,10 @@ QString unavailableNotice(const QString& reason) {
 
 QString sessionDatabasePath(const QString& dataDir) {
     return QDir(dataDir).filePath(QStringLiteral("session.sqlite"));
+}
+
+QString sessionImagesPath(const QString& dataDir) {
+    return QDir(dataDir).filePath(QStringLiteral("images"));
 }
 
 SessionOpening openSessionDatabase(const QString& dataDir, const SessionOpenOptions& options) {

@@ -38,4 +38,6 @@ struct SessionOpening {
 
 // "<dataDir>/session.sqlite".
 QString sessionDatabasePath(const QString& dataDir);
+// The folder the kept results' images are moved into.
+QString sessionImagesPath(const QString& dataDir);
 SessionOpening openSessionDatabase(const QString& dataDir, const SessionOpenOptions& options = {});

@@ -173,10 +173,6 @@ std::optional<SqliteError> SqliteConnection::queryText(const char* sql, QString&
     return std::nullopt;
 }
 
-SqliteError SqliteConnection::lastError() const {
-    return errorOf(m_db, sqlite3_errcode(m_db));
-}
-
 SqliteTransaction::~SqliteTransaction() {
     if (m_open) {
         m_connection.exec("ROLLBACK");

@@ -45,7 +45,6 @@ public:
     qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
     QByteArray bytes(int column) const;
     QString text(int column) const { return QString::fromUtf8(bytes(column)); }
-    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
 private:
     sqlite3* m_db = nullptr;
@@ -64,15 +63,12 @@ public:
     // Opens (creating when create is true) the file read-write.
     static std::optional<SqliteError> open(const QString& path, bool create, SqliteConnection& into);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
 
     std::optional<SqliteError> exec(const char* sql);
     std::optional<SqliteError> prepare(const char* sql, SqliteStatement& into);
     // The first column of the first row of a one-value query.
     std::optional<SqliteError> queryInteger(const char* sql, qint64& value);
     std::optional<SqliteError> queryText(const char* sql, QString& value);
-    qint64 lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
-    SqliteError lastError() const;
 
     sqlite3* handle() const { return m_db; }
 

@@ -148,7 +148,8 @@ bool SqliteSessionKeeper::keepResultsReplaced(QList<OmrSheetResult>& results,
                                               const ExamTemplate& activeTemplate) {
     const QList<OmrSheetResult> asGiven = results;
     QList<SessionImageMove> moves;
-    QList<OmrSheetResult> before;
+    // Each old value with the place of its new one in `results`.
+    QList<std::pair<qsizetype, OmrSheetResult>> before;
     auto undo = [&](const SqliteError& error) {
         SessionImageFolder::undo(moves);
         results = asGiven;
@@ -172,7 +173,8 @@ bool SqliteSessionKeeper::keepResultsReplaced(QList<OmrSheetResult>& results,
     }
     const QString stamp = nowStamp();
     int missing = 0;
-    for (OmrSheetResult& result : results) {
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        OmrSheetResult& result = results[i];
         bool row = false;
         find.bind(1, result.id);
         if (auto failure = find.step(row)) {
@@ -186,7 +188,7 @@ bool SqliteSessionKeeper::keepResultsReplaced(QList<OmrSheetResult>& results,
         }
         const qint64 seq = find.integer(0);
         try {
-            before.append(resultFromSessionRecord(find.bytes(1)));
+            before.append({i, resultFromSessionRecord(find.bytes(1))});
         } catch (const SessionRecordError&) {
             // The old images cannot be told; they stay in the folder.
         }
@@ -205,13 +207,8 @@ bool SqliteSessionKeeper::keepResultsReplaced(QList<OmrSheetResult>& results,
         return undo(*failure);
     }
     // Only once the new paths are saved may the images the old values named go.
-    for (const OmrSheetResult& old : before) {
-        for (const OmrSheetResult& now : results) {
-            if (now.id == old.id) {
-                m_images.dropReplaced(old, now);
-                break;
-            }
-        }
+    for (const auto& [place, old] : before) {
+        m_images.dropReplaced(old, results[place]);
     }
     if (missing > 0) {
         m_failureReason = QStringLiteral("bu sonuç diskte yok (eklendiğinde de kaydedilememişti).");

@@ -30,8 +30,6 @@ public:
     bool keepResultsReplaced(QList<OmrSheetResult>& results, const ExamTemplate& activeTemplate) override;
     bool keepResultsCleared(const QList<OmrSheetResult>& cleared) override;
 
-    SqliteConnection& connection() { return m_connection; }
-
 private:
     SqliteConnection m_connection;
     QString m_path;

@@ -29,7 +29,7 @@ QString themeWord(VelumoStore::ThemeMode mode) {
 QString imagesSummary(const QString& dataDir) {
     qint64 bytes = 0;
     const QFileInfoList files =
-        QDir(QDir(dataDir).filePath(QStringLiteral("images"))).entryInfoList(QDir::Files);
+        QDir(sessionImagesPath(dataDir)).entryInfoList(QDir::Files);
     for (const QFileInfo& file : files) {
         bytes += file.size();
     }
