@@ -17,9 +17,9 @@ struct FillState {
     bool finished = false;
 };
 
-QCoro::Task<void> scanInto(std::shared_ptr<BatchFolderScannerSource> scanner, QString folder,
+QCoro::Task<void> scanInto(std::shared_ptr<BatchFolderScannerSource> scanner, QStringList files,
                            ExamTemplate examTemplate, std::shared_ptr<FillState> state) {
-    auto stream = scanner->scanFolder(folder, examTemplate);
+    auto stream = scanner->scanFiles(files, examTemplate);
     QCORO_FOREACH(const BatchScanFileProgress& progress, stream) {
         if (progress.result) {
             state->results.append(*progress.result);
@@ -36,12 +36,13 @@ int fillStoreFromFolder(VelumoStore& store, const QString& folder, QString* erro
         }
         return -1;
     };
-    if (BatchFolderScannerSource::discoverFiles(folder).isEmpty()) {
+    const QStringList files = BatchFolderScannerSource::discoverFiles(folder);
+    if (files.isEmpty()) {
         return fail(QStringLiteral("Klasörde okunacak görsel yok: %1").arg(folder));
     }
     auto scanner = std::make_shared<BatchFolderScannerSource>();
     auto state = std::make_shared<FillState>();
-    auto task = scanInto(scanner, folder, store.activeTemplate(), state);
+    auto task = scanInto(scanner, files, store.activeTemplate(), state);
     if (!waitUntil([&state] { return state->finished; }, timeoutMs)) {
         return fail(QStringLiteral("Klasör zamanında okunamadı: %1").arg(folder));
     }

@@ -171,7 +171,8 @@ QCoro::Task<void> BatchScanController::_scanDirectory(QString folder) {
     // The scanner must outlive its stream, which may outlive this controller by one report.
     std::shared_ptr<BatchFolderScannerSource> source = scanner();
     const ExamTemplate examTemplate = m_store ? m_store->activeTemplate() : ExamTemplate{};
-    QCoro::AsyncGenerator<BatchScanFileProgress> stream = source->scanFolder(folder, examTemplate);
+    // The files just listed (and counted above): the folder is not listed a second time.
+    QCoro::AsyncGenerator<BatchScanFileProgress> stream = source->scanFiles(files, examTemplate);
     auto it = co_await stream.begin();
     while (it != stream.end()) {
         // Closed screen or stopped batch: leaving the loop destroys the stream, which cancels it.

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 QCoro::AsyncGenerator<BatchScanFileProgress>
@@ -68,12 +70,15 @@ QCoro::Task<BatchFolderScannerSource::ScanPlan> BatchFolderScannerSource::_planS
     ScanPlan plan;
     plan.command = m_resolver.resolve();
     plan.outDir = visionCacheDir();
-    // Without a private cache folder nothing is read: the images would be open to other users.
-    plan.cacheProblem = preparePrivateCacheDir(plan.outDir);
-    // Counting PDF pages opens every PDF; that is file work and stays off the UI thread.
-    QFuture<QList<ScanItem>> planning = QtConcurrent::run([files] { return _planItems(files); });
+    // Making the cache folder safe and counting PDF pages (which opens every PDF) are file work and
+    // stay off the UI thread. Without a private cache folder nothing is read: the images would be
+    // open to other users.
+    using Planned = std::pair<std::optional<QString>, QList<ScanItem>>;
+    const QString outDir = plan.outDir;
+    QFuture<Planned> planning = QtConcurrent::run(
+        [files, outDir] { return Planned{preparePrivateCacheDir(outDir), _planItems(files)}; });
     co_await qCoro(planning).waitForFinished();
-    plan.items = planning.result();
+    std::tie(plan.cacheProblem, plan.items) = planning.result();
     for (const ScanItem& item : plan.items) {
         if (item.pdfPage) {
             ++plan.pagesOf[item.path];
