@@ -65,9 +65,8 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    // A screen that scans the folder itself takes it as its own input; every other reads it first.
-    const bool openerScansFolder = options->open == QLatin1String("batch");
-    if (!options->folder.isEmpty() && !openerScansFolder) {
+    // A screen that scans the folder itself takes it as its own input; for every other it is read first.
+    if (!options->folder.isEmpty() && !(opener && opener->scansFolder)) {
         QString error;
         const int added = store ? velumo::tools::fillStoreFromFolder(*store, options->folder, &error) : -1;
         if (added < 0) {
@@ -80,7 +79,7 @@ int main(int argc, char* argv[]) {
     if (opener) {
         velumo::tools::ScreenshotContext context{view, root, store, *options};
         QString error;
-        if (!(*opener)(context, &error)) {
+        if (!opener->open(context, &error)) {
             err << (error.isEmpty() ? QStringLiteral("Ekran açılamadı: ") + options->open : error) << Qt::endl;
             return 1;
         }

@@ -119,7 +119,7 @@ bool openExport(ScreenshotContext& context, QString* error) {
 }
 
 const ScreenshotOpenerRegistration single{"single", &openSingle};
-const ScreenshotOpenerRegistration batch{"batch", &openBatch};
+const ScreenshotOpenerRegistration batch{"batch", &openBatch, /*scansFolder=*/true};
 const ScreenshotOpenerRegistration camera{"camera", &openCamera};
 const ScreenshotOpenerRegistration hub{"hub", &openHub};
 const ScreenshotOpenerRegistration exportSheet{"export", &openExport};

@@ -14,8 +14,9 @@ std::map<QString, ScreenshotOpener>& registry() {
 }
 } // namespace
 
-ScreenshotOpenerRegistration::ScreenshotOpenerRegistration(const char* name, ScreenshotOpener opener) {
-    registry()[QString::fromUtf8(name)] = std::move(opener);
+ScreenshotOpenerRegistration::ScreenshotOpenerRegistration(const char* name, ScreenshotOpenerFunction open,
+                                                           bool scansFolder) {
+    registry()[QString::fromUtf8(name)] = ScreenshotOpener{std::move(open), scansFolder};
 }
 
 const ScreenshotOpener* findScreenshotOpener(const QString& name) {

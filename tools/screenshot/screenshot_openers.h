@@ -27,10 +27,16 @@ struct ScreenshotContext {
     const ScreenshotOptions& options;
 };
 
-using ScreenshotOpener = std::function<bool(ScreenshotContext& context, QString* error)>;
+using ScreenshotOpenerFunction = std::function<bool(ScreenshotContext& context, QString* error)>;
+
+struct ScreenshotOpener {
+    ScreenshotOpenerFunction open;
+    // The screen scans `--folder` itself, so the folder is not read into the store before it opens.
+    bool scansFolder = false;
+};
 
 struct ScreenshotOpenerRegistration {
-    ScreenshotOpenerRegistration(const char* name, ScreenshotOpener opener);
+    ScreenshotOpenerRegistration(const char* name, ScreenshotOpenerFunction open, bool scansFolder = false);
 };
 
 // The opener registered under `name`, or none.
