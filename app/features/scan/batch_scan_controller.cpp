@@ -207,11 +207,10 @@ QCoro::Task<void> BatchScanController::_scanDirectory(QString folder) {
     if (!self || self->m_run != run) {
         co_return;
     }
-    finishRun(run);
+    finishRun();
 }
 
-void BatchScanController::finishRun(int run) {
-    Q_UNUSED(run);
+void BatchScanController::finishRun() {
     m_elapsedMs = nowMs() - m_startedAtMs;
     const int added = static_cast<int>(m_rows.size());
     // Not scanning before the store is told: its listeners (this screen among them) may act on the
@@ -230,8 +229,8 @@ void BatchScanController::stop() {
         return;
     }
     // A new number ends the stream at its next report; the rows so far are kept and stored now.
-    const int run = ++m_run;
-    finishRun(run);
+    ++m_run;
+    finishRun();
 }
 
 QCoro::Task<void> BatchScanController::_pickAndScanFolder() {

@@ -118,7 +118,7 @@ signals:
     void finished(int added);
 
 private:
-    void finishRun(int run);
+    void finishRun();
     // The reports of one batch arrive together: the screen is told once, after the scanner has
     // started the next engines, so its rebuild never holds them up.
     void notifySoon();
