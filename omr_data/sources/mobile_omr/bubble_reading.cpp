@@ -103,7 +103,7 @@ MobileReadingRecord MobileOmrProcessor::_readSheetSync(const QString& cacheDir, 
         }
     }
 
-    const QString folder = _resolveWritableDir(cacheDir, imagePath);
+    const QString folder = _resolveWritableDir(cacheDir);
     record.overlayImagePath = joinPath(folder, QStringLiteral("mob_overlay_%1.jpg").arg(uniqueMicrosStamp()));
     writeJpegOrThrow(record.overlayImagePath, overlay, kOverlayJpegQuality);
 

@@ -64,7 +64,7 @@ public:
     static cv::Mat _cropToCorners(const cv::Mat& image, const CornerPairs& corners);
     // cacheDir, created when missing, when a file can be written there; std::runtime_error otherwise
     // (never the image's own folder).
-    static QString _resolveWritableDir(const QString& cacheDir, const QString& imagePath);
+    static QString _resolveWritableDir(const QString& cacheDir);
 
     // --- Bubble sampling and sheet reading ---
 

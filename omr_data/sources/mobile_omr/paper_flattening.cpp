@@ -139,10 +139,9 @@ cv::Mat MobileOmrProcessor::_cropToCorners(const cv::Mat& image, const CornerPai
     return image(cv::Rect(x0, y0, cropWidth, cropHeight)).clone();
 }
 
-QString MobileOmrProcessor::_resolveWritableDir(const QString& cacheDir, const QString& imagePath) {
+QString MobileOmrProcessor::_resolveWritableDir(const QString& cacheDir) {
     // Never the image's own folder: a scan must not write into the folder it reads (an exam office's
     // share, a read-only card), and a failed cache is the user's to know about.
-    Q_UNUSED(imagePath);
     if (!canWriteInto(cacheDir)) {
         throw std::runtime_error(
             (QStringLiteral("Önbellek klasörüne yazılamadı: ") + QDir::toNativeSeparators(cacheDir))
@@ -156,7 +155,7 @@ MobileDetectionRecord MobileOmrProcessor::_detectPaperSync(const QString& cacheD
     const auto started = std::chrono::steady_clock::now();
     const cv::Mat preview = _previewOf(decodeUprightBgr(imagePath));
 
-    const QString folder = _resolveWritableDir(cacheDir, imagePath);
+    const QString folder = _resolveWritableDir(cacheDir);
     const std::int64_t stamp = uniqueMicrosStamp();
     MobileDetectionRecord record;
     record.sourcePreviewPath = joinPath(folder, QStringLiteral("mob_src_%1.jpg").arg(stamp));

@@ -221,8 +221,7 @@ TEST_F(PaperFlattening, DarkImageGetsTheDefaultCorners) {
 
 TEST_F(PaperFlattening, WritesIntoTheCacheFolderCreatingItAndLeavingNoProbe) {
     const QString nested = path(QStringLiteral("a/b/velumo_omr_cache"));
-    const QString image = path(QStringLiteral("sheet.jpg"));
-    EXPECT_EQ(QDir(MobileOmrProcessor::_resolveWritableDir(nested, image)), QDir(nested));
+    EXPECT_EQ(QDir(MobileOmrProcessor::_resolveWritableDir(nested)), QDir(nested));
     EXPECT_TRUE(QFileInfo(nested).isDir());
     EXPECT_TRUE(QDir(nested).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -238,7 +237,7 @@ TEST_F(PaperFlattening, UnwritableCacheFolderIsAnErrorAndNothingIsWrittenBesideT
     QDir().mkpath(path(QStringLiteral("exam")));
     const QString image =
         writeImage(path(QStringLiteral("exam/sheet.png")), drawFlatSheet(cv::Size(300, 400), 10, 4, {}));
-    EXPECT_THROW(MobileOmrProcessor::_resolveWritableDir(unwritable, image), std::runtime_error);
+    EXPECT_THROW(MobileOmrProcessor::_resolveWritableDir(unwritable), std::runtime_error);
     EXPECT_THROW(MobileOmrProcessor::_detectPaperSync(unwritable, image, {}), std::runtime_error);
     EXPECT_EQ(QDir(path(QStringLiteral("exam"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("sheet.png")});
