@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -17,15 +18,30 @@ bool fail(std::string* error, std::string message) {
     return false;
 }
 
-bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return fail(error, "cannot open " + path + " for writing");
+bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error,
+                int* errorNumber) {
+    const auto failWith = [&](const std::string& what) {
+        if (errorNumber) {
+            *errorNumber = errno;
+        }
+        return fail(error, what + " " + path + ": " + std::strerror(errno));
+    };
+    if (errorNumber) {
+        *errorNumber = 0;
     }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        return fail(error, "cannot write " + path);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return failWith("cannot open");
+    }
+    // Every step checked: a full disk shows at the write, the flush or the close.
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (!written || std::fflush(file) != 0) {
+        const bool failed = failWith("cannot write");
+        std::fclose(file);
+        return failed;
+    }
+    if (std::fclose(file) != 0) {
+        return failWith("cannot write");
     }
     return true;
 }
@@ -69,9 +85,9 @@ bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& o
     return finishJpeg(tj, rc, buffer, size, out, error);
 }
 
-bool writeJpeg(const std::string& path, const cv::Mat& pixels, int quality, std::string* error) {
+bool writeJpeg(const std::string& path, const cv::Mat& pixels, int quality, std::string* error, int* errorNumber) {
     std::vector<std::uint8_t> bytes;
-    return encodeJpeg(pixels, quality, bytes, error) && writeBytes(path, bytes, error);
+    return encodeJpeg(pixels, quality, bytes, error) && writeBytes(path, bytes, error, errorNumber);
 }
 
 YccPlanes YccPlanes::grey(int width, int height) {
@@ -108,9 +124,10 @@ bool encodeJpeg(const YccPlanes& planes, int quality, std::vector<std::uint8_t>&
     return finishJpeg(tj, rc, buffer, size, out, error);
 }
 
-bool writeJpeg(const std::string& path, const YccPlanes& planes, int quality, std::string* error) {
+bool writeJpeg(const std::string& path, const YccPlanes& planes, int quality, std::string* error,
+               int* errorNumber) {
     std::vector<std::uint8_t> bytes;
-    return encodeJpeg(planes, quality, bytes, error) && writeBytes(path, bytes, error);
+    return encodeJpeg(planes, quality, bytes, error) && writeBytes(path, bytes, error, errorNumber);
 }
 
 bool encodePng(const cv::Mat& pixels, std::vector<std::uint8_t>& out, std::string* error) {
@@ -136,9 +153,9 @@ bool encodePng(const cv::Mat& pixels, std::vector<std::uint8_t>& out, std::strin
     return true;
 }
 
-bool writePng(const std::string& path, const cv::Mat& pixels, std::string* error) {
+bool writePng(const std::string& path, const cv::Mat& pixels, std::string* error, int* errorNumber) {
     std::vector<std::uint8_t> bytes;
-    return encodePng(pixels, bytes, error) && writeBytes(path, bytes, error);
+    return encodePng(pixels, bytes, error) && writeBytes(path, bytes, error, errorNumber);
 }
 
 } // namespace imageio

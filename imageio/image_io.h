@@ -86,10 +86,13 @@ int pageCount(std::span<const std::uint8_t> bytes);
 // Rotates/flips `pixels` so that an image stored with EXIF orientation `orientation` is upright.
 cv::Mat applyOrientation(const cv::Mat& pixels, int orientation);
 
-// Encoders: CV_8UC1 or CV_8UC3 (BGR). Return false (and fill *error) on failure, never throw.
+// Encoders: CV_8UC1 or CV_8UC3 (BGR). Return false (and fill *error) on failure, never throw. The
+// writers also give the system's error number of a failed write in *errorNumber (ENOSPC for a full
+// disk), 0 when the encoding itself failed.
 bool encodeJpeg(const cv::Mat& pixels, int quality, std::vector<std::uint8_t>& out,
                 std::string* error = nullptr);
-bool writeJpeg(const std::string& path, const cv::Mat& pixels, int quality, std::string* error = nullptr);
+bool writeJpeg(const std::string& path, const cv::Mat& pixels, int quality, std::string* error = nullptr,
+               int* errorNumber = nullptr);
 // A picture already split the way a 4:2:0 JPEG stores it: y (CV_8UC1) of the full size, cb and cr
 // (CV_8UC1) of half the size rounded up. A drawing made straight on these planes is encoded without
 // the colour conversion and chroma downsampling of a BGR picture, the larger part of its encode time.
@@ -103,9 +106,10 @@ struct YccPlanes {
 };
 bool encodeJpeg(const YccPlanes& planes, int quality, std::vector<std::uint8_t>& out,
                 std::string* error = nullptr);
-bool writeJpeg(const std::string& path, const YccPlanes& planes, int quality, std::string* error = nullptr);
+bool writeJpeg(const std::string& path, const YccPlanes& planes, int quality, std::string* error = nullptr,
+               int* errorNumber = nullptr);
 
 bool encodePng(const cv::Mat& pixels, std::vector<std::uint8_t>& out, std::string* error = nullptr);
-bool writePng(const std::string& path, const cv::Mat& pixels, std::string* error = nullptr);
+bool writePng(const std::string& path, const cv::Mat& pixels, std::string* error = nullptr, int* errorNumber = nullptr);
 
 } // namespace imageio

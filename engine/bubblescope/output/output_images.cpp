@@ -19,9 +19,8 @@ Written writeAnyImage(const std::string& dir, const std::string& prefix, const P
         return {{}, "Çıktı klasörüne yazılamıyor: " + dir};
     }
     std::string detail;
-    errno = 0;
-    if (!imageio::writeJpeg(*path, image, quality, &detail)) {
-        const int failure = errno;
+    int failure = 0;
+    if (!imageio::writeJpeg(*path, image, quality, &detail, &failure)) {
         std::error_code ec;
         std::filesystem::remove(*path, ec);
         return {{}, imageWriteFailure(*path, failure)};

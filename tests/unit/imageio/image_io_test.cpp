@@ -1,6 +1,7 @@
 #include "imageio/image_io.h"
 #include "tests/support/jpeg_exif.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -265,4 +266,23 @@ TEST(ImageIo, YccPlanesEncodeTheirPicture) {
     EXPECT_FALSE(imageio::encodeJpeg(small, 90, bytes, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(imageio::encodeJpeg(imageio::YccPlanes{}, 90, bytes));
+}
+
+TEST(ImageIo, AWriteToAFullDiskSaysSoByItsErrorNumber) {
+    // /dev/full takes the open and refuses every byte with ENOSPC, as a full disk does.
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const cv::Mat picture(40, 40, CV_8UC1, cv::Scalar(200));
+    std::string error;
+    int errorNumber = -1;
+    EXPECT_FALSE(imageio::writeJpeg("/dev/full", picture, 90, &error, &errorNumber));
+    EXPECT_EQ(errorNumber, ENOSPC) << error;
+    EXPECT_FALSE(imageio::writePng("/dev/full", picture, &error, &errorNumber));
+    EXPECT_EQ(errorNumber, ENOSPC) << error;
+
+    const std::string fine = (std::filesystem::temp_directory_path() / "velumo_write_ok.jpg").string();
+    EXPECT_TRUE(imageio::writeJpeg(fine, picture, 90, &error, &errorNumber));
+    EXPECT_EQ(errorNumber, 0);
+    std::filesystem::remove(fine);
 }
