@@ -40,18 +40,6 @@ bool hasPdfExtension(const QString& path) {
     return path.toLower().endsWith(QStringLiteral(".pdf"));
 }
 
-// The reader's sentence for a page the decoder refused.
-QString pageDecodeMessage(imageio::DecodeError error) {
-    switch (error) {
-    case imageio::DecodeError::damaged:
-        return SingleImageScanException::damagedImageMessage();
-    case imageio::DecodeError::tooLarge:
-        return SingleImageScanException::tooLargeImageMessage(imageio::kMaxImagePixels / 1'000'000);
-    default:
-        return SingleImageScanException::undecodableImageMessage();
-    }
-}
-
 // A page (of a PDF or a multi-page TIFF) goes to the readers as a PNG of its own in the cache, as
 // they read files; the name is new and private (see createPrivateFile).
 void writePageImage(const BatchFolderScannerSource::ScanItem& item, const QString& outDir, const cv::Mat& page,
@@ -130,7 +118,7 @@ PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item,
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())),
         options);
     if (!decoded) {
-        prepared.failure = std::make_shared<DecodeFailure>(pageDecodeMessage(decoded.error));
+        prepared.failure = std::make_shared<DecodeFailure>(mobile_omr::decodeFailureMessage(decoded.error));
         return prepared;
     }
     writePageImage(item, outDir, decoded.image->pixels, prepared);
@@ -165,6 +153,7 @@ BatchScanFileProgress batchProgressOf(const BatchFolderScannerSource::ScanItem& 
         item.pdfPage ? item.fileName + QStringLiteral(" (sayfa %1)").arg(*item.pdfPage + 1) : item.fileName;
     progress.bytes = bytes;
     progress.pdfPage = item.pdfPage;
+    progress.pdfPageCount = item.pdfPage ? item.pageCount : 0;
     return progress;
 }
 

@@ -114,7 +114,6 @@ BatchFolderScannerSource::streamFiles(QStringList files, ExamTemplate examTempla
         BatchScanFileProgress report = future.result(); // rethrows a worker's failure
         report.index = static_cast<int>(i + 1);
         report.total = static_cast<int>(total);
-        report.pdfPageCount = report.pdfPage ? state->plan.pagesOf.value(report.path) : 0;
         co_yield report;
     }
 }

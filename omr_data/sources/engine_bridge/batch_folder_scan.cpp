@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
-#include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <tuple>
@@ -59,7 +58,6 @@ BatchFolderScannerSource::scanFiles(QStringList files, ExamTemplate examTemplate
         for (BatchScanFileProgress& report : reports) {
             report.index = ++reported;
             report.total = total;
-            report.pdfPageCount = report.pdfPage ? plan.pagesOf.value(report.path) : 0;
             // A listener that stops iterating destroys this generator here: the rest is dropped.
             co_yield report;
         }
@@ -79,11 +77,6 @@ QCoro::Task<BatchFolderScannerSource::ScanPlan> BatchFolderScannerSource::_planS
         [files, outDir] { return Planned{preparePrivateCacheDir(outDir), _planItems(files)}; });
     co_await qCoro(planning).waitForFinished();
     std::tie(plan.cacheProblem, plan.items) = planning.result();
-    for (const ScanItem& item : plan.items) {
-        if (item.pdfPage) {
-            ++plan.pagesOf[item.path];
-        }
-    }
     co_return plan;
 }
 

@@ -117,7 +117,7 @@ QList<BatchFolderScannerSource::ScanItem> BatchFolderScannerSource::_planItems(c
             continue;
         }
         for (int page = 0; page < pages; ++page) {
-            items.append(ScanItem{path, fileName, static_cast<int>(items.size()), page});
+            items.append(ScanItem{path, fileName, static_cast<int>(items.size()), page, pages});
         }
     }
     return items;

@@ -22,7 +22,6 @@
 #include <QByteArray>
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -84,18 +83,18 @@ public:
         // 0-based page of a PDF or of a multi-page TIFF; none for an image (and for a PDF that
         // cannot be opened).
         std::optional<int> pdfPage;
+        // The pages of that PDF or TIFF; 0 for an image.
+        int pageCount = 0;
     };
     // Files to items: a PDF that opens and a TIFF of several pages give one item per page; any other
     // file gives one item.
     static QList<ScanItem> _planItems(const QStringList& files);
 
-    // What a scan of some files needs before it reads any: the engine, the cache folder, the items
-    // and the page count of every PDF.
+    // What a scan of some files needs before it reads any: the engine, the cache folder and the items.
     struct ScanPlan {
         std::optional<VisionEngineCommand> command;
         QString outDir;
         QList<ScanItem> items;
-        QHash<QString, int> pagesOf;
         // Set when the cache folder cannot be made private: then nothing is read, every item reports it.
         std::optional<QString> cacheProblem;
     };

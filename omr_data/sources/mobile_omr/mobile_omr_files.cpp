@@ -39,6 +39,17 @@ std::int64_t uniqueMicrosStamp() {
     return stamp;
 }
 
+QString decodeFailureMessage(imageio::DecodeError error) {
+    switch (error) {
+    case imageio::DecodeError::damaged:
+        return SingleImageScanException::damagedImageMessage();
+    case imageio::DecodeError::tooLarge:
+        return SingleImageScanException::tooLargeImageMessage(imageio::kMaxImagePixels / 1'000'000);
+    default:
+        return SingleImageScanException::undecodableImageMessage();
+    }
+}
+
 cv::Mat decodeUprightBgr(const QString& path) {
     const imageio::DecodeResult decoded =
         imageio::decodeFile(localPath(path), {.applyExifOrientation = true});
@@ -46,14 +57,7 @@ cv::Mat decodeUprightBgr(const QString& path) {
         if (decoded.error == imageio::DecodeError::unreadable) {
             throw fileSystemError(QStringLiteral("Görsel dosyası okunamadı"), path);
         }
-        if (decoded.error == imageio::DecodeError::tooLarge) {
-            throw SingleImageScanException(
-                SingleImageScanException::tooLargeImageMessage(imageio::kMaxImagePixels / 1'000'000));
-        }
-        if (decoded.error == imageio::DecodeError::damaged) {
-            throw SingleImageScanException(SingleImageScanException::damagedImageMessage());
-        }
-        throw SingleImageScanException(SingleImageScanException::undecodableImageMessage());
+        throw SingleImageScanException(decodeFailureMessage(decoded.error));
     }
     const cv::Mat& pixels = decoded.image->pixels;
     if (pixels.channels() == 3) {

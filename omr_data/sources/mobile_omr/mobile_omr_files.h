@@ -2,6 +2,8 @@
 // File handling of the on-device reader: decoding through the shared imageio module, the JPEG
 // files it leaves in its output folder, and the time stamps that keep their names apart.
 
+#include "imageio/image_io.h"
+
 #include <QString>
 #include <cstdint>
 #include <opencv2/core.hpp>
@@ -17,6 +19,8 @@ std::int64_t uniqueMicrosStamp();
 // A file that cannot be read throws std::runtime_error (a file-system failure); bytes no codec
 // can decode throw SingleImageScanException "Görsel çözümlenemedi".
 cv::Mat decodeUprightBgr(const QString& path);
+// The readers' sentence for bytes the decoder refused: damaged, over the pixel limit, or no image.
+QString decodeFailureMessage(imageio::DecodeError error);
 
 // The pixel steps read three 8-bit channels; anything else would be read out of bounds.
 // Throws std::invalid_argument for a non-empty image of another type.
