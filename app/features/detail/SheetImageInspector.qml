@@ -18,7 +18,9 @@ Rectangle {
     signal editCorners
 
     readonly property velumoTokens tokens: VelumoTokensX.velumo
-    readonly property var state_: presenter.found ? presenter.inspector(imageLayer, header.width) : ({})
+    // A bool, not the width: the state (and its file checks) is built again only when the layout flips.
+    readonly property bool narrowHeader: presenter.narrowInspectorHeader(header.width)
+    readonly property var state_: presenter.found ? presenter.inspector(imageLayer, narrowHeader) : ({})
     readonly property var corner: state_.corner || ({})
 
     radius: 18

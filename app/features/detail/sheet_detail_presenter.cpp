@@ -171,7 +171,11 @@ QVariantMap SheetDetailPresenter::markSheet(int sectionIndex, int filter) const 
             {"emptyText", QStringLiteral("Bu filtrede soru yok")}};
 }
 
-QVariantMap SheetDetailPresenter::inspector(int layer, double headerWidth) const {
+bool SheetDetailPresenter::narrowInspectorHeader(double headerWidth) {
+    return ImageInspectorRules::narrowHeader(headerWidth);
+}
+
+QVariantMap SheetDetailPresenter::inspector(int layer, bool narrow) const {
     using namespace ImageInspectorRules;
     const auto r = current();
     if (!r) {
@@ -181,7 +185,6 @@ QVariantMap SheetDetailPresenter::inspector(int layer, double headerWidth) const
         layer >= 0 && layer <= 2 ? std::optional<SheetImageLayer>(static_cast<SheetImageLayer>(layer)) : std::nullopt;
     const SheetImageLayer effective = effectiveLayer(*r, chosen);
     const QString path = ImageInspectorRules::imagePath(*r, effective);
-    const bool narrow = narrowHeader(headerWidth);
     QVariantList segs;
     for (const LayerSegment& s : segments(*r, narrow)) {
         segs.append(QVariantMap{{"value", static_cast<int>(s.layer)}, {"label", s.label}, {"enabled", s.enabled}});

@@ -55,7 +55,9 @@ public:
     Q_INVOKABLE QVariantMap markSheet(int sectionIndex, int filter) const;
     // The image pane for a chosen layer (-1 none; 0 flat, 1 overlay, 2 original) and header width:
     // layer, path, showImage, narrow, segments, corner (enabled, manual, label, tooltip).
-    Q_INVOKABLE QVariantMap inspector(int layer, double headerWidth) const;
+    // Whether a header this wide takes the short labels; the screen asks again only when that flips.
+    Q_INVOKABLE static bool narrowInspectorHeader(double headerWidth);
+    Q_INVOKABLE QVariantMap inspector(int layer, bool narrowHeader) const;
 
 private:
     std::optional<OmrSheetResult> current() const;
