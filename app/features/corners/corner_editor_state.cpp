@@ -1,5 +1,7 @@
 #include "corner_editor_state.h"
 
+#include "upright_image_size.h"
+
 #include "corner_geometry.h"
 
 #include <QImageIOHandler>
@@ -73,16 +75,11 @@ void CornerEditorState::setImageSize(QSizeF size) {
 }
 
 bool CornerEditorState::readImageSize(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.isEmpty()) {
+    const std::optional<QSize> size = uprightImageSize(path);
+    if (!size) {
         return false;
     }
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-        size.transpose();  // a quarter turn from the EXIF orientation swaps width and height
-    }
-    setImageSize(QSizeF(size));
+    setImageSize(QSizeF(*size));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "single_image_scan_controller.h"
 
+#include "upright_image_size.h"
+
 #include "design_system/components/pill_tone.h"
 #include "omr_domain/failures/single_image_scan_exception.h"
 #include "scan_dialogs.h"
@@ -60,16 +62,8 @@ QList<PaperCorner> SingleImageScanController::fullFrameCorners() {
 }
 
 QSize SingleImageScanController::_probeImageSize(const QString& path) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        QImageReader reader(&file);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.width() > 0 && size.height() > 0) {
-            return size;
-        }
-    }
-    return {kFallbackPreviewWidth, kFallbackPreviewHeight};
+    // Upright, as the stage shows the photo (a quarter turn from EXIF swaps the sides).
+    return uprightImageSize(path).value_or(QSize(kFallbackPreviewWidth, kFallbackPreviewHeight));
 }
 
 void SingleImageScanController::setStore(VelumoStore* store) {

@@ -2,7 +2,11 @@
 #include "fake_scan_port.h"
 #include "await_void.h"
 
+#include "tests/support/jpeg_exif.h"
+
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -136,6 +140,23 @@ TEST_F(ControllerTest, EveryDetectionFailureFallsBackToCornersByHand) {
         EXPECT_FALSE(controller.busy());
     }
     EXPECT_EQ(SingleImageScanController::_probeImageSize(broken), QSize(1000, 1414));
+}
+
+TEST_F(ControllerTest, APhotoStoredOnItsSideIsProbedUpright) {
+    // 60 x 40 as stored, EXIF orientation 6 (a quarter turn): shown, and read, 40 wide and 60 high.
+    QTemporaryDir dir;
+    QByteArray stored;
+    QBuffer buffer(&stored);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QImage(60, 40, QImage::Format_RGB32).save(&buffer, "JPEG"));
+    const std::vector<std::uint8_t> plain(stored.begin(), stored.end());
+    const std::vector<std::uint8_t> turned = test_support::withExifOrientation(plain, 6);
+    const QString path = dir.filePath(QStringLiteral("turned.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(turned.data()), static_cast<qint64>(turned.size()));
+    file.close();
+    EXPECT_EQ(SingleImageScanController::_probeImageSize(path), QSize(40, 60));
 }
 
 TEST_F(ControllerTest, APaperNotFoundAsksForTheCornersByHand) {
