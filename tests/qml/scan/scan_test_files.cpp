@@ -48,3 +48,21 @@ void registerScanTestFiles() {
 } // namespace
 // An object library: linked whole, so this runs in the test program without being referenced.
 Q_COREAPP_STARTUP_FUNCTION(registerScanTestFiles)
+
+int ScanTestFiles::runningChildren() const {
+    // Linux: /proc/<pid>/stat gives "<pid> (<name>) <state> <ppid> ..."; zombies count as ended.
+    int running = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QString line = QString::fromLatin1(stat.readAll());
+        const QStringList fields = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+        if (fields.size() > 1 && fields[1] == self && fields[0] != QStringLiteral("Z")) {
+            ++running;
+        }
+    }
+    return running;
+}

@@ -19,6 +19,9 @@ public:
     Q_INVOKABLE QString emptyFolder();
     Q_INVOKABLE bool exists(const QString& path) const;
     Q_INVOKABLE qint64 fileSize(const QString& path) const;
+    // How many child processes of this test are running (the engine's): a stopped batch lets the ones
+    // already started finish, and the test waits for them before it ends.
+    Q_INVOKABLE int runningChildren() const;
 
 private:
     QTemporaryDir m_root;

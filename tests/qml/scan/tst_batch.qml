@@ -121,7 +121,9 @@ TestCase {
         const kept = c.rowCount
         verify(kept >= 1 && kept < 12, kept)
         compare(screen.store.results.length, kept)
-        wait(1500)
+        // The engine processes already started finish on their own; nothing they read is added.
+        tryVerify(() => ScanTestFiles.runningChildren() === 0, 60000, "the started engines end")
+        wait(300)
         compare(c.rowCount, kept)
         compare(screen.store.results.length, kept)
         verify(!stop.visible)
