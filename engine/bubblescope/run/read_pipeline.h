@@ -25,6 +25,13 @@ RunOutcome statusError(const std::string& message);
 // The grey picture of a decoded image (grey, BGR or BGRA).
 cv::Mat toGrey(const cv::Mat& image);
 
+// Whether a reading found no answer form at all: no question of the exam lies on an answer grid. The
+// answers of such a reading are not blank answers but no answers, and the run says so instead of
+// reporting a sheet. Decided from the layout the reading placed, never from the answers being empty: a
+// blank form that was found places its questions, and so does a form printing more or fewer
+// questions than the exam has.
+bool foundNoAnswerForm(const AnswerReading& reading);
+
 // The whole read of `image`, decoded from `command.input` (decoded again, larger, when the paper in it
 // is too small), up to its output files and JSON.
 RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,
