@@ -299,8 +299,8 @@ TEST_F(BatchFolderScannerTest, EngineFailuresAreReportedWithTheEnginesMessageNev
          QStringLiteral("Görüntü işleme hatası: No space left on device")},
         {"c.png", FakeEngineLayout::answer({}, 0), QStringLiteral("Görüntü işleme çıktısı boş")},
         {"d.png",
-         FakeEngineLayout::answer(
-             {QStringLiteral("{\"status\":\"error\",\"message\":\"Görselde cevap formu bulunamadı\"}")}),
+         FakeEngineLayout::answer({QStringLiteral("{\"status\":\"no_form\",\"message\":\"Görselde cevap formu "
+                                                  "bulunamadı\",\"paperCorners\":[[0,0],[1,0],[1,1],[0,1]]}")}),
          QStringLiteral("Görselde cevap formu bulunamadı")},
         {"e.png", FakeEngineLayout::answer({QStringLiteral("{\"status\":\"error\",\"message\":\"decode_failed\"}")}),
          QStringLiteral("Görsel çözümlenemedi")},
@@ -334,6 +334,23 @@ TEST_F(BatchFolderScannerTest, EngineFailuresAreReportedWithTheEnginesMessageNev
     }
     EXPECT_EQ(sheets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before)
         << "nothing is written into the scanned folder";
+}
+
+// An installed engine that cannot be started read nothing: the files are read as without an engine.
+TEST_F(BatchFolderScannerTest, AnEngineThatCannotStartLeavesTheFilesToTheOnDeviceReader) {
+    const QStringList paths = {sheet(QStringLiteral("a.png")), sheet(QStringLiteral("b.png"))};
+    // Root may run any file with an execute bit: the installed engine loses its own.
+    QFile::setPermissions(layout.installEngine(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    layout.setScript(FakeEngineLayout::okAnswer());
+    const QList<BatchScanFileProgress> reports = scan(4);
+    ASSERT_EQ(reports.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(reports[i].result.has_value()) << reports[i].failureMessage().toStdString();
+        EXPECT_EQ(reports[i].result->engineNote, kMobileNote);
+        EXPECT_EQ(reports[i].result->imagePath, paths[i]);
+        EXPECT_TRUE(reports[i].result->hasMissingIdentity()) << "no number is invented";
+    }
+    EXPECT_TRUE(layout.calls().isEmpty());
 }
 
 TEST_F(BatchFolderScannerTest, EngineArgumentsOfABatchRead) {
