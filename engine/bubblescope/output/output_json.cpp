@@ -52,11 +52,11 @@ Json errorJson(const std::string& message) {
     return j;
 }
 
-Json noFormJson(const std::string& flatPath, const std::string& overlayPath, const PaperLocation& paper,
-                long long processingMs) {
+Json noFormJson(const std::string& message, const std::string& flatPath, const std::string& overlayPath,
+                const PaperLocation& paper, long long processingMs) {
     Json j;
     j["status"] = kNoFormStatus;
-    j["message"] = kNoFormMessage;
+    j["message"] = message;
     j["flatImagePath"] = flatPath;
     j["overlayImagePath"] = overlayPath;
     j["paperCorners"] = cornersJson(paper.fractions);

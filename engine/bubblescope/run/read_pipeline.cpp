@@ -3,6 +3,7 @@
 #include "bubblescope/paper/paper.h"
 #include "bubblescope/run/read_elsewhere.h"
 #include "bubblescope/sheet/sheet.h"
+#include "identity/printed_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,10 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count();
     if (foundNoAnswerForm(reading)) {
-        return {noFormJson(flatFile.path, overlayFile.path, paper, static_cast<long long>(ms)), 0, {}};
+        return {noFormJson(noFormMessage(sheet, command.choices), flatFile.path, overlayFile.path, paper,
+                           static_cast<long long>(ms)),
+                0,
+                {}};
     }
     return {
         readJson(reading, sheet.identity, flatFile.path, overlayFile.path, paper, static_cast<long long>(ms)),
@@ -115,6 +119,15 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
 bool foundNoAnswerForm(const AnswerReading& reading) {
     return std::none_of(reading.layout.questions.begin(), reading.layout.questions.end(),
                         [](const QuestionSlot& slot) { return slot.grid >= 0; });
+}
+
+std::string noFormMessage(const SheetRead& sheet, int choiceCount) {
+    const auto form = sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
+    if (form && form->choiceCount > 0 && form->choiceCount != choiceCount) {
+        return "Görselde bu sınava uyan cevap formu bulunamadı: formda " + std::to_string(form->choiceCount) +
+               " şık var, sınavda " + std::to_string(choiceCount) + ".";
+    }
+    return kNoFormMessage;
 }
 
 RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,

@@ -5,6 +5,7 @@
 #include "bubblescope/engine_options.h"
 #include "bubblescope/output/output.h"
 #include "bubblescope/run/command_line.h"
+#include "bubblescope/sheet/sheet.h"
 #include "imageio/image_io.h"
 
 #include <chrono>
@@ -31,6 +32,11 @@ cv::Mat toGrey(const cv::Mat& image);
 // blank form that was found places its questions, and so does a form printing more or fewer
 // questions than the exam has.
 bool foundNoAnswerForm(const AnswerReading& reading);
+
+// What a run that found no answer form tells the user: kNoFormMessage, or, where the sheet's QR code
+// names one of our forms printed with another choice count than the exam's (whose answer rows the
+// reading therefore does not take for the exam's), that count beside the exam's.
+std::string noFormMessage(const SheetRead& sheet, int choiceCount);
 
 // The whole read of `image`, decoded from `command.input` (decoded again, larger, when the paper in it
 // is too small), up to its output files and JSON.

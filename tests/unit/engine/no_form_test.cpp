@@ -228,4 +228,13 @@ TEST_F(NoForm, EveryFormThatIsThereIsRead) {
     }
 }
 
+// Our form printed for five choices, read for a four-choice exam: no answer row is the exam's, and the
+// QR code tells why.
+TEST_F(NoForm, AFormOfAnotherChoiceCountSaysWhyItDoesNotServe) {
+    const ProgramRun run = read(std::string(VELUMO_SAMPLES_DIR) + "/scan_00005.jpg", 30, 4);
+    ASSERT_TRUE(run.last.is_object()) << run.stdoutText;
+    EXPECT_EQ(run.last["status"], "no_form");
+    EXPECT_EQ(run.last["message"], "Görselde bu sınava uyan cevap formu bulunamadı: formda 5 şık var, sınavda 4.");
+}
+
 } // namespace
