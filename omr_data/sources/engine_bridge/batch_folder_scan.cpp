@@ -131,6 +131,7 @@ BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTem
             progress.failure = std::make_shared<EngineReadFailure>(QString::fromUtf8(error.what()));
         }
         if (engineRan) {
+            releasePageImageOfFailure(item, prepared, outDir, progress);
             co_return progress;
         }
     }
@@ -141,6 +142,7 @@ BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTem
     OnDeviceReading reading = co_await onDevice;
     if (reading.failure) {
         progress.failure = reading.failure;
+        releasePageImageOfFailure(item, prepared, outDir, progress);
         co_return progress;
     }
     OmrSheetResult result = std::move(*reading.result);

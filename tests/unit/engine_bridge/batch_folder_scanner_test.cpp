@@ -243,6 +243,36 @@ TEST_F(BatchFolderScannerTest, PdfPagesAreReadOneByOne) {
     EXPECT_EQ(pagesRead, 2);
 }
 
+// Blank pages (the backs of a duplex scan) hold no form: each is a failure with the engine's sentence,
+// and the page image rendered for it, which no result will refer to, does not stay in the cache.
+TEST_F(BatchFolderScannerTest, APdfPageWithoutAFormLeavesNoPageImage) {
+    const QString pdf = native(QDir(folder).filePath(QStringLiteral("arka.pdf")));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(100);
+        QPainter painter(&writer);
+        painter.drawText(QPoint(100, 100), QStringLiteral("."));
+        writer.newPage();
+        painter.drawText(QPoint(100, 100), QStringLiteral("."));
+    }
+    layout.installEngine();
+    layout.setScript(FakeEngineLayout::answer(
+        {QStringLiteral("{\"status\":\"no_form\",\"message\":\"Görselde cevap formu bulunamadı\"}")}));
+    const auto pageImages = [] {
+        return QDir(visionCacheDir()).entryList({QStringLiteral("pdf_page_*")}, QDir::Files);
+    };
+    const QStringList before = pageImages();
+    const QList<BatchScanFileProgress> reports = scan(4);
+    ASSERT_EQ(reports.size(), 2);
+    for (const BatchScanFileProgress& report : reports) {
+        EXPECT_FALSE(report.result.has_value());
+        EXPECT_EQ(report.failureMessage(), QStringLiteral("Görselde cevap formu bulunamadı"));
+    }
+    EXPECT_EQ(layout.calls().size(), 2) << "each page went to the engine";
+    EXPECT_EQ(pageImages(), before);
+}
+
 TEST_F(BatchFolderScannerTest, EveryPageOfAMultiPageTiffIsAReport) {
     const QImage sheetImage(FakeEngineLayout::writeSheetImage(QDir(layout.root()).filePath(QStringLiteral("p.png"))));
     const QImage grey = sheetImage.convertToFormat(QImage::Format_Grayscale8);
