@@ -30,6 +30,13 @@ Written writeAnyImage(const std::string& dir, const std::string& prefix, const P
 
 } // namespace
 
+void removeWritten(const Written& written) {
+    if (!written.path.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(written.path, ec);
+    }
+}
+
 std::string imageWriteFailure(const std::string& path, int errorNumber) {
     if (errorNumber == ENOSPC || errorNumber == EDQUOT) {
         return "Diskte yer kalmadı: " + path;

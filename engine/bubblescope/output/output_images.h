@@ -21,6 +21,10 @@ Written writeImage(const std::string& dir, const std::string& prefix, const cv::
 Written writeImage(const std::string& dir, const std::string& prefix, const imageio::YccPlanes& image,
                    int quality);
 
+// Removes an image written earlier in a run that then failed: an answer that names no file must leave
+// none behind, since nothing would ever refer to it.
+void removeWritten(const Written& written);
+
 // What a user is told when an image could not be written: a full disk by name, anything else plainly.
 std::string imageWriteFailure(const std::string& path, int errorNumber);
 

@@ -52,6 +52,20 @@ Json errorJson(const std::string& message) {
     return j;
 }
 
+Json noFormJson(const std::string& message, const std::string& flatPath, const std::string& overlayPath,
+                const PaperLocation& paper, long long processingMs) {
+    Json j;
+    j["status"] = kNoFormStatus;
+    j["message"] = message;
+    j["flatImagePath"] = flatPath;
+    j["overlayImagePath"] = overlayPath;
+    j["paperCorners"] = cornersJson(paper.fractions);
+    j["cornersSource"] = cornersSourceWord(paper.source);
+    j["processingMs"] = processingMs;
+    j["engineNote"] = kEngineNote;
+    return j;
+}
+
 Json detectJson(cv::Size previewSize, const std::string& previewPath, const std::string& flatPath,
                 const PaperLocation& paper) {
     Json j;

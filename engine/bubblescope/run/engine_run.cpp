@@ -51,6 +51,7 @@ RunOutcome detect(const cv::Mat& image, const CommandLine& command, const Engine
     const FlatSheet flat = flattenSheet(image, paper.pixels, options.flat);
     const Written flatFile = writeImage(command.outDir, "bubblescope_flat", flat.image, options.jpegQuality);
     if (!flatFile.error.empty()) {
+        removeWritten(previewFile);
         return statusError(flatFile.error);
     }
     return {detectJson(preview.size(), previewFile.path, flatFile.path, paper), 0, {}};

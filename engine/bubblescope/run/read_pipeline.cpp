@@ -3,6 +3,7 @@
 #include "bubblescope/paper/paper.h"
 #include "bubblescope/run/read_elsewhere.h"
 #include "bubblescope/sheet/sheet.h"
+#include "identity/printed_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,8 @@
 //     the page the form's print places in the decoded image and on the search's other outlines; kept
 //     as keepFirstThatReads says (registered first, then a code at its printed place, then a clear
 //     reading);
-//  5. the output: the flat sheet and overlay JPEGs, then the JSON.
+//  5. the output: the flat sheet and overlay JPEGs, then the JSON: "ok" with the reading, or "no_form"
+//     where no question of the exam lies on an answer grid found anywhere (foundNoAnswerForm).
 
 namespace bubblescope {
 
@@ -81,7 +83,8 @@ bool decodeSharperForPaper(const std::string& path, const EngineOptions& options
     return true;
 }
 
-// The flat sheet and its overlay as JPEGs, then the JSON that names them.
+// The flat sheet and its overlay as JPEGs, then the JSON that names them. A write that fails leaves no
+// file behind: the error answer names none.
 RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const CommandLine& command,
                        const EngineOptions& options, std::chrono::steady_clock::time_point started) {
     const AnswerReading& reading = sheet.answers;
@@ -93,11 +96,18 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
     }
     const Written overlayFile = writeOverlay(command.outDir, sheet.flat, reading, options);
     if (!overlayFile.error.empty()) {
+        removeWritten(flatFile);
         return statusError(overlayFile.error);
     }
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count();
+    if (foundNoAnswerForm(reading)) {
+        return {noFormJson(noFormMessage(sheet, command.choices), flatFile.path, overlayFile.path, paper,
+                           static_cast<long long>(ms)),
+                0,
+                {}};
+    }
     return {
         readJson(reading, sheet.identity, flatFile.path, overlayFile.path, paper, static_cast<long long>(ms)),
         0,
@@ -105,6 +115,20 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
 }
 
 } // namespace
+
+bool foundNoAnswerForm(const AnswerReading& reading) {
+    return std::none_of(reading.layout.questions.begin(), reading.layout.questions.end(),
+                        [](const QuestionSlot& slot) { return slot.grid >= 0; });
+}
+
+std::string noFormMessage(const SheetRead& sheet, int choiceCount) {
+    const auto form = sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
+    if (form && form->choiceCount > 0 && form->choiceCount != choiceCount) {
+        return "Görselde bu sınava uyan cevap formu bulunamadı: formda " + std::to_string(form->choiceCount) +
+               " şık var, sınavda " + std::to_string(choiceCount) + ".";
+    }
+    return kNoFormMessage;
+}
 
 RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,
                        std::chrono::steady_clock::time_point started) {

@@ -5,6 +5,7 @@
 #include "bubblescope/engine_options.h"
 #include "bubblescope/output/output.h"
 #include "bubblescope/run/command_line.h"
+#include "bubblescope/sheet/sheet.h"
 #include "imageio/image_io.h"
 
 #include <chrono>
@@ -24,6 +25,18 @@ RunOutcome statusError(const std::string& message);
 
 // The grey picture of a decoded image (grey, BGR or BGRA).
 cv::Mat toGrey(const cv::Mat& image);
+
+// Whether a reading found no answer form at all: no question of the exam lies on an answer grid. The
+// answers of such a reading are not blank answers but no answers, and the run says so instead of
+// reporting a sheet. Decided from the layout the reading placed, never from the answers being empty: a
+// blank form that was found places its questions, and so does a form printing more or fewer
+// questions than the exam has.
+bool foundNoAnswerForm(const AnswerReading& reading);
+
+// What a run that found no answer form tells the user: kNoFormMessage, or, where the sheet's QR code
+// names one of our forms printed with another choice count than the exam's (whose answer rows the
+// reading therefore does not take for the exam's), that count beside the exam's.
+std::string noFormMessage(const SheetRead& sheet, int choiceCount);
 
 // The whole read of `image`, decoded from `command.input` (decoded again, larger, when the paper in it
 // is too small), up to its output files and JSON.

@@ -2,6 +2,7 @@
 
 #include "imageio/image_io.h"
 #include "omr_data/sources/engine_bridge/pdf_pages.h"
+#include "omr_data/sources/engine_bridge/vision_cache.h"
 #include "omr_data/sources/mobile_omr/mobile_omr_files.h"
 #include "omr_data/sources/mobile_omr/mobile_omr_processor.h"
 #include "omr_domain/failures/single_image_scan_exception.h"
@@ -123,6 +124,13 @@ PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item,
     }
     writePageImage(item, outDir, decoded.image->pixels, prepared);
     return prepared;
+}
+
+void releasePageImageOfFailure(const BatchFolderScannerSource::ScanItem& item, const PreparedScanItem& prepared,
+                               const QString& outDir, const BatchScanFileProgress& progress) {
+    if (item.pdfPage && !progress.result && !prepared.imagePath.isEmpty()) {
+        removeCacheImages(outDir, {prepared.imagePath});
+    }
 }
 
 OnDeviceReading readScanItemOnDevice(const QString& outDir, const QString& imagePath,

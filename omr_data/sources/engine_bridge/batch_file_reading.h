@@ -21,6 +21,12 @@ struct PreparedScanItem {
 
 PreparedScanItem prepareScanItem(const BatchFolderScannerSource::ScanItem& item, const QString& outDir);
 
+// A page (of a PDF or a multi-page TIFF) is read from its own image in the cache; when it gives no
+// result (no answer form on it, a blank back page, the engine's failure) nothing will ever refer to
+// that image, and it is removed at once.
+void releasePageImageOfFailure(const BatchFolderScannerSource::ScanItem& item, const PreparedScanItem& prepared,
+                               const QString& outDir, const BatchScanFileProgress& progress);
+
 // What the on-device reader made of one image: a result or a failure.
 struct OnDeviceReading {
     std::optional<OmrSheetResult> result;

@@ -80,6 +80,20 @@ QCoro::Task<BatchFolderScannerSource::ScanPlan> BatchFolderScannerSource::_planS
     co_return plan;
 }
 
+OmrSheetResult BatchFolderScannerSource::_engineResult(const ScanItem& item, const QString& imagePath,
+                                                      const nlohmann::ordered_json& object,
+                                                      const ExamTemplate& examTemplate) {
+    const ParsedVisionResult parsed = _parseVisionResult(object, examTemplate);
+    OmrSheetResult result = sheetFromVisionReading(parsed.reading, parsed.outcome, examTemplate);
+    result.id = batchResultId(item.path, item.position);
+    result.imagePath = imagePath;
+    // An unread number stays empty, so the sheet counts as missing it.
+    result.studentNumber = parsed.reading.studentNumber.value_or(QString());
+    result.studentName = parsed.reading.studentName.value_or(batchStudentLabel(item));
+    result.booklet = parsed.reading.booklet.value_or(QStringLiteral("-"));
+    return result;
+}
+
 QCoro::Task<BatchScanFileProgress>
 BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTemplate,
                                              std::optional<VisionEngineCommand> command,
@@ -96,31 +110,30 @@ BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTem
     }
 
     if (command) {
+        // Once the engine ran on a file, the on-device reader never stands in for it: the engine's
+        // answer (a reading, no answer form in the image, its crash) is about this sheet, and the
+        // reader's fixed grid would give answers unrelated to it, counted as read. An engine that
+        // could not be started at all said nothing about the sheet: it is read as without an engine.
+        bool engineRan = true;
         try {
             const QList<double> noCorners;
             QCoro::Task<VisionEngineOutcome> engine =
                 _callVisionCli(*command, outDir, prepared.imagePath, examTemplate, noCorners);
             const VisionEngineOutcome outcome = co_await engine;
-            if (outcome.kind != VisionEngineOutcome::Kind::ok) {
+            engineRan = outcome.kind != VisionEngineOutcome::Kind::startFailed;
+            if (outcome.kind == VisionEngineOutcome::Kind::ok) {
+                progress.result = _engineResult(item, prepared.imagePath, outcome.object, examTemplate);
+            } else if (engineRan) {
                 progress.failure = std::make_shared<EngineReadFailure>(visionFailureMessage(outcome, *command));
-                co_return progress;
             }
-            const ParsedVisionResult parsed = _parseVisionResult(outcome.object, examTemplate);
-            OmrSheetResult result = sheetFromVisionReading(parsed.reading, parsed.outcome, examTemplate);
-            result.id = batchResultId(item.path, item.position);
-            result.imagePath = prepared.imagePath;
-            // An unread number stays empty, so the sheet counts as missing it.
-            result.studentNumber = parsed.reading.studentNumber.value_or(QString());
-            result.studentName = parsed.reading.studentName.value_or(batchStudentLabel(item));
-            result.booklet = parsed.reading.booklet.value_or(QStringLiteral("-"));
-            progress.result = std::move(result);
         } catch (const std::exception& error) {
             // Malformed engine output: the engine's trouble on this file, reported; the scan goes on.
             progress.failure = std::make_shared<EngineReadFailure>(QString::fromUtf8(error.what()));
         }
-        // With an engine installed the on-device reader never stands in for it: its fixed grid would
-        // give answers unrelated to the sheet, counted as read.
-        co_return progress;
+        if (engineRan) {
+            releasePageImageOfFailure(item, prepared, outDir, progress);
+            co_return progress;
+        }
     }
 
     const QString imagePath = prepared.imagePath;
@@ -129,6 +142,7 @@ BatchFolderScannerSource::_processSingleFile(ScanItem item, ExamTemplate examTem
     OnDeviceReading reading = co_await onDevice;
     if (reading.failure) {
         progress.failure = reading.failure;
+        releasePageImageOfFailure(item, prepared, outDir, progress);
         co_return progress;
     }
     OmrSheetResult result = std::move(*reading.result);

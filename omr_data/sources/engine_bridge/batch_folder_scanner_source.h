@@ -3,9 +3,9 @@
 // reports each as it is done, in file order, as an asynchronous stream.
 //
 // With an engine each image goes to the vision engine, four processes at a time; a file the engine
-// fails on is reported with the engine's message. Only when no engine is installed at all does the
-// on-device reader read the files' pixels in a background worker (as many at a time as there are
-// processors, 2 .. 8). A PDF page is rendered to a grey PNG
+// fails on, or finds no answer form in, is reported with the engine's message. Only when no engine is
+// installed, or the one installed cannot be started, does the on-device reader read the files' pixels
+// in a background worker (as many at a time as there are processors, 2 .. 8). A PDF page is rendered to a grey PNG
 // in the cache folder and then read like an image. A file that is rejected or cannot be read becomes
 // a report with a failure; it never ends the scan.
 //
@@ -103,6 +103,10 @@ public:
     QCoro::Task<BatchScanFileProgress> _processSingleFile(ScanItem item, ExamTemplate examTemplate,
                                                           std::optional<VisionEngineCommand> command,
                                                           QString outDir) const;
+    // The result of an image from the engine's "ok" answer: its reading scored, an unread number left
+    // empty and an unread name taken from the file. Malformed answers throw.
+    static OmrSheetResult _engineResult(const ScanItem& item, const QString& imagePath,
+                                        const nlohmann::ordered_json& object, const ExamTemplate& examTemplate);
     // JPEG, PNG, PDF, TIFF and WebP signatures; fewer than 4 bytes are never valid.
     static bool _hasValidHeader(const QByteArray& bytes);
     // One engine call for an image (a batch read, or a rescan when corners are given), judged by the

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
@@ -264,13 +265,29 @@ VisionEngineOutcome judgeVisionRun(const VisionProcessRun& run, const VisionProc
     return outcome;
 }
 
+int removeImagesOfFailedAnswer(const VisionEngineOutcome& outcome, const QString& outDir) {
+    if (outcome.kind != VisionEngineOutcome::Kind::statusNotOk) {
+        return 0;
+    }
+    QSet<QString> named;
+    for (const char* key : {"sourcePreviewPath", "flatImagePath", "overlayImagePath"}) {
+        const auto it = outcome.object.find(key);
+        if (it != outcome.object.end() && it->is_string()) {
+            named.insert(QString::fromStdString(it->get<std::string>()));
+        }
+    }
+    return removeCacheImages(outDir, named);
+}
+
 QCoro::Task<VisionEngineOutcome> callVisionEngine(VisionEngineCommand command, VisionEngineRequest request,
                                                   QString workingDir, VisionProcessLimits limits) {
     const QStringList arguments = visionEngineArguments(command, request);
     QCoro::Task<VisionProcessRun> process =
         runVisionProcess(command.executable, arguments, workingDir, limits);
     const VisionProcessRun run = co_await process;
-    co_return judgeVisionRun(run, limits);
+    VisionEngineOutcome outcome = judgeVisionRun(run, limits);
+    removeImagesOfFailedAnswer(outcome, request.outDir);
+    co_return outcome;
 }
 
 QString visionFailureMessage(const VisionEngineOutcome& outcome, const VisionEngineCommand& command) {

@@ -94,7 +94,14 @@ std::optional<nlohmann::ordered_json> lastOutputObject(const QString& standardOu
 // Judges a finished run. Throws OmrJsonTypeError for a malformed last line or a non-text "status".
 VisionEngineOutcome judgeVisionRun(const VisionProcessRun& run, const VisionProcessLimits& limits = {});
 
-// Builds the command line, runs the engine and judges the run.
+// An answer that is not "ok" (no answer form in the image, a failed write) may still name the images
+// the engine wrote while it looked: no result will ever refer to them, so they are removed from outDir
+// at once instead of waiting for the cache's clean-up. Only images directly in outDir under the names
+// the engine gives them are touched, whatever the answer names. Returns how many were removed.
+int removeImagesOfFailedAnswer(const VisionEngineOutcome& outcome, const QString& outDir);
+
+// Builds the command line, runs the engine, judges the run and removes the images of an answer that
+// is not "ok" (removeImagesOfFailedAnswer).
 QCoro::Task<VisionEngineOutcome> callVisionEngine(VisionEngineCommand command, VisionEngineRequest request,
                                                   QString workingDir,
                                                   VisionProcessLimits limits = VisionProcessLimits::fromEnvironment());

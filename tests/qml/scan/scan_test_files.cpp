@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QQmlEngine>
 
 QString ScanTestFiles::samplePath(const QString& name) const {
@@ -30,6 +31,13 @@ QString ScanTestFiles::makeFolder(const QStringList& samples, bool withBroken) {
         }
     }
     return folder;
+}
+
+QString ScanTestFiles::addBlankPage(const QString& folder, const QString& name) {
+    QImage page(1000, 1400, QImage::Format_Grayscale8);
+    page.fill(255);
+    const QString path = QDir(folder).filePath(name);
+    return page.save(path, "PNG") ? path : QString();
 }
 
 bool ScanTestFiles::exists(const QString& path) const {

@@ -15,6 +15,8 @@ public:
     Q_INVOKABLE QString samplePath(const QString& name) const;
     // A new folder holding copies of the named samples, and "bozuk.jpg" (not an image) when asked.
     Q_INVOKABLE QString makeFolder(const QStringList& samples, bool withBroken);
+    // Adds "name" to the folder: a white page, a picture with no answer form in it. Its path.
+    Q_INVOKABLE QString addBlankPage(const QString& folder, const QString& name);
     // A new empty folder.
     Q_INVOKABLE QString emptyFolder();
     Q_INVOKABLE bool exists(const QString& path) const;

@@ -99,6 +99,27 @@ TestCase {
         compare(openSpy.signalArguments[0][0], tiles[0].id)
     }
 
+    // A page the engine finds no answer form in is a failure of its own, with the engine's sentence:
+    // no row of blank answers, nothing for the store.
+    function test_a_page_without_a_form_is_a_failure_tile() {
+        const screen = openScreen()
+        const c = screen.controller
+        const folder = ScanTestFiles.makeFolder(["scan_00005.jpg"], false)
+        ScanTestFiles.addBlankPage(folder, "01_bos.png")
+        c.startFolder(folder)
+        tryVerify(() => !c.scanning, 120000, "the folder is read")
+
+        compare(findChild(screen, "countLine").text, "2 / 2 Form · 1 Hata")
+        compare(screen.store.results.length, 1)
+        compare(c.filterSegments[0].label, "Tümü (1)")
+        const tiles = c.tiles
+        compare(tiles.length, 2)
+        verify(!tiles[0].failed)
+        verify(tiles[1].failed)
+        compare(tiles[1].title, "01_bos.png")
+        compare(tiles[1].subtitle, "Görselde cevap formu bulunamadı")
+    }
+
     function test_stop_keeps_the_rows_read_so_far() {
         const screen = openScreen()
         const c = screen.controller

@@ -157,6 +157,37 @@ TEST_F(VelumoCliProgram, AnEngineThatFailsGivesFailuresNeverAnOnDeviceGrade) {
         << "nothing written into the scanned folder";
 }
 
+// With the real engine: a picture holding no answer form is a file not read, with the engine's
+// sentence, in a folder scan and in a one-off read alike; the sheet beside it is read and exported.
+TEST_F(VelumoCliProgram, APictureWithoutAFormIsNotReadAndSaysSo) {
+    QImage white(1000, 1400, QImage::Format_Grayscale8);
+    white.fill(255);
+    ASSERT_TRUE(white.save(folder() + "/01_bos.png"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELUMO_SAMPLES_DIR "/scan_00005.jpg"), folder() + "/02_form.jpg"));
+    QProcessEnvironment engine;
+    engine.insert("VELUMO_ENGINE", QStringLiteral(BUBBLESCOPE_PROGRAM));
+
+    const ProgramRun scan = run({"scan", "sinav", "--out", "sonuc.csv"}, engine);
+    EXPECT_EQ(scan.exitCode, 1) << scan.err.toStdString();
+    EXPECT_TRUE(scan.err.contains(QStringLiteral("01_bos.png: HATA: Görselde cevap formu bulunamadı")))
+        << scan.err.toStdString();
+    EXPECT_TRUE(scan.err.contains(QStringLiteral("Özet: 2 dosya · 1 okundu · 1 hatalı"))) << scan.err.toStdString();
+    EXPECT_TRUE(scan.err.contains(QStringLiteral("Okunamayan dosyalar: 01_bos.png")));
+    QFile csv(root.filePath("sonuc.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().count('\n'), 2) << "the header and the one sheet read";
+    const QDir cache(root.filePath("tmp/velumo/omr_cache"));
+    ASSERT_TRUE(cache.exists());
+    EXPECT_TRUE(cache.entryList(QDir::Files).isEmpty())
+        << "no image of either sheet is left in the cache";
+
+    const ProgramRun read = run({"read", "sinav/01_bos.png"}, engine);
+    EXPECT_EQ(read.exitCode, 1);
+    EXPECT_TRUE(read.out.isEmpty()) << "no sheet of blank answers";
+    EXPECT_TRUE(read.err.contains(QStringLiteral("sinav/01_bos.png: Görselde cevap formu bulunamadı")))
+        << read.err.toStdString();
+}
+
 #ifdef Q_OS_LINUX
 // The engines a scan started, read from /proc: the children of every thread of the program.
 QList<qint64> childrenOf(qint64 pid) {

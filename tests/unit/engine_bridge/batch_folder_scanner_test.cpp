@@ -243,6 +243,36 @@ TEST_F(BatchFolderScannerTest, PdfPagesAreReadOneByOne) {
     EXPECT_EQ(pagesRead, 2);
 }
 
+// Blank pages (the backs of a duplex scan) hold no form: each is a failure with the engine's sentence,
+// and the page image rendered for it, which no result will refer to, does not stay in the cache.
+TEST_F(BatchFolderScannerTest, APdfPageWithoutAFormLeavesNoPageImage) {
+    const QString pdf = native(QDir(folder).filePath(QStringLiteral("arka.pdf")));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(100);
+        QPainter painter(&writer);
+        painter.drawText(QPoint(100, 100), QStringLiteral("."));
+        writer.newPage();
+        painter.drawText(QPoint(100, 100), QStringLiteral("."));
+    }
+    layout.installEngine();
+    layout.setScript(FakeEngineLayout::answer(
+        {QStringLiteral("{\"status\":\"no_form\",\"message\":\"Görselde cevap formu bulunamadı\"}")}));
+    const auto pageImages = [] {
+        return QDir(visionCacheDir()).entryList({QStringLiteral("pdf_page_*")}, QDir::Files);
+    };
+    const QStringList before = pageImages();
+    const QList<BatchScanFileProgress> reports = scan(4);
+    ASSERT_EQ(reports.size(), 2);
+    for (const BatchScanFileProgress& report : reports) {
+        EXPECT_FALSE(report.result.has_value());
+        EXPECT_EQ(report.failureMessage(), QStringLiteral("Görselde cevap formu bulunamadı"));
+    }
+    EXPECT_EQ(layout.calls().size(), 2) << "each page went to the engine";
+    EXPECT_EQ(pageImages(), before);
+}
+
 TEST_F(BatchFolderScannerTest, EveryPageOfAMultiPageTiffIsAReport) {
     const QImage sheetImage(FakeEngineLayout::writeSheetImage(QDir(layout.root()).filePath(QStringLiteral("p.png"))));
     const QImage grey = sheetImage.convertToFormat(QImage::Format_Grayscale8);
@@ -299,8 +329,8 @@ TEST_F(BatchFolderScannerTest, EngineFailuresAreReportedWithTheEnginesMessageNev
          QStringLiteral("Görüntü işleme hatası: No space left on device")},
         {"c.png", FakeEngineLayout::answer({}, 0), QStringLiteral("Görüntü işleme çıktısı boş")},
         {"d.png",
-         FakeEngineLayout::answer(
-             {QStringLiteral("{\"status\":\"error\",\"message\":\"Görselde cevap formu bulunamadı\"}")}),
+         FakeEngineLayout::answer({QStringLiteral("{\"status\":\"no_form\",\"message\":\"Görselde cevap formu "
+                                                  "bulunamadı\",\"paperCorners\":[[0,0],[1,0],[1,1],[0,1]]}")}),
          QStringLiteral("Görselde cevap formu bulunamadı")},
         {"e.png", FakeEngineLayout::answer({QStringLiteral("{\"status\":\"error\",\"message\":\"decode_failed\"}")}),
          QStringLiteral("Görsel çözümlenemedi")},
@@ -334,6 +364,23 @@ TEST_F(BatchFolderScannerTest, EngineFailuresAreReportedWithTheEnginesMessageNev
     }
     EXPECT_EQ(sheets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before)
         << "nothing is written into the scanned folder";
+}
+
+// An installed engine that cannot be started read nothing: the files are read as without an engine.
+TEST_F(BatchFolderScannerTest, AnEngineThatCannotStartLeavesTheFilesToTheOnDeviceReader) {
+    const QStringList paths = {sheet(QStringLiteral("a.png")), sheet(QStringLiteral("b.png"))};
+    // Root may run any file with an execute bit: the installed engine loses its own.
+    QFile::setPermissions(layout.installEngine(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    layout.setScript(FakeEngineLayout::okAnswer());
+    const QList<BatchScanFileProgress> reports = scan(4);
+    ASSERT_EQ(reports.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(reports[i].result.has_value()) << reports[i].failureMessage().toStdString();
+        EXPECT_EQ(reports[i].result->engineNote, kMobileNote);
+        EXPECT_EQ(reports[i].result->imagePath, paths[i]);
+        EXPECT_TRUE(reports[i].result->hasMissingIdentity()) << "no number is invented";
+    }
+    EXPECT_TRUE(layout.calls().isEmpty());
 }
 
 TEST_F(BatchFolderScannerTest, EngineArgumentsOfABatchRead) {

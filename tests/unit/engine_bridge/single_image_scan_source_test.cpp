@@ -159,6 +159,9 @@ TEST_F(SingleImageScanSourceTest, EngineFailuresAreScanExceptionsWithTheirSenten
         {FakeEngineLayout::answer({QStringLiteral("{\"status\":\"error\",\"message\":\"decode_failed\"}")}),
          "Görsel çözümlenemedi"},
         {FakeEngineLayout::answer({QString(), QStringLiteral("  ")}), "Görüntü işleme çıktısı boş"},
+        {FakeEngineLayout::answer({QStringLiteral("{\"status\":\"no_form\",\"message\":\"Görselde cevap "
+                                                  "formu bulunamadı\",\"cornersSource\":\"none\"}")}),
+         "Görselde cevap formu bulunamadı"},
     };
     for (const Case& c : cases) {
         layout.setScript(c.step);

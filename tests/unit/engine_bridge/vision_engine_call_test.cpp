@@ -118,6 +118,10 @@ TEST_F(VisionEngineCallTest, OutputProtocolAndMessages) {
         {"another message",
          FakeEngineLayout::answer({"{\"status\":\"error\",\"message\":\"Kağıt bulunamadı\"}"}),
          Kind::statusNotOk, "Kağıt bulunamadı"},
+        {"no answer form in the image",
+         FakeEngineLayout::answer({"{\"status\":\"no_form\",\"message\":\"Görselde cevap formu bulunamadı\","
+                                   "\"paperCorners\":[[0,0],[1,0],[1,1],[0,1]],\"cornersSource\":\"none\"}"}),
+         Kind::statusNotOk, "Görselde cevap formu bulunamadı"},
         {"no message", FakeEngineLayout::answer({"{\"status\":\"error\"}"}), Kind::statusNotOk,
          "okuma başarısız"},
         {"no status", FakeEngineLayout::answer({"{\"message\":\"x\"}"}), Kind::statusNotOk, "x"},
@@ -131,6 +135,48 @@ TEST_F(VisionEngineCallTest, OutputProtocolAndMessages) {
     // The object of the first case really is the last line's.
     layout.setScript(cases[0].step);
     EXPECT_EQ(call(command, readRequest()).object.value("processingMs", 0), 7);
+}
+
+// The images an answer that is not "ok" names are nobody's: they go at once. Only the engine's own
+// images in the output folder are touched, never another file the answer happens to name.
+TEST_F(VisionEngineCallTest, AFailedAnswerLeavesNoImageItNamesBehind) {
+    const VisionEngineCommand command = installed();
+    VisionEngineRequest request = readRequest();
+    request.outDir = QDir(layout.root()).filePath(QStringLiteral("cache"));
+    const auto made = [&](const QString& relative) {
+        return QDir::toNativeSeparators(layout.writeFile(relative, "jpeg"));
+    };
+    const QString flat = made(QStringLiteral("cache/bubblescope_flat_1_2_0.jpg"));
+    const QString overlay = made(QStringLiteral("cache/bubblescope_overlay_1_2_1.jpg"));
+    const QString another = made(QStringLiteral("cache/bubblescope_flat_9_9_0.jpg"));
+    const QString notOurs = made(QStringLiteral("cache/sheet.jpg"));
+    const QString outside = made(QStringLiteral("bubblescope_src_1_2_2.jpg"));
+    const auto answer = [](const char* status, const QString& flatPath, const QString& overlayPath,
+                           const QString& previewPath) {
+        return FakeEngineLayout::answer({QString::fromStdString(
+            nlohmann::json{{"status", status},
+                           {"message", "Görselde cevap formu bulunamadı"},
+                           {"flatImagePath", flatPath.toStdString()},
+                           {"overlayImagePath", overlayPath.toStdString()},
+                           {"sourcePreviewPath", previewPath.toStdString()}}
+                .dump())});
+    };
+
+    layout.setScript(answer("ok", flat, overlay, notOurs));
+    EXPECT_EQ(call(command, request).kind, VisionEngineOutcome::Kind::ok);
+    EXPECT_TRUE(QFile::exists(flat) && QFile::exists(overlay)) << "a reading's images are its result's";
+
+    layout.setScript(answer("no_form", flat, overlay, notOurs));
+    EXPECT_EQ(call(command, request).kind, VisionEngineOutcome::Kind::statusNotOk);
+    EXPECT_FALSE(QFile::exists(flat));
+    EXPECT_FALSE(QFile::exists(overlay));
+    EXPECT_TRUE(QFile::exists(another)) << "not named by this answer";
+    EXPECT_TRUE(QFile::exists(notOurs)) << "not a name the engine gives its images";
+
+    layout.setScript(answer("error", outside, another, QString()));
+    EXPECT_EQ(call(command, request).kind, VisionEngineOutcome::Kind::statusNotOk);
+    EXPECT_TRUE(QFile::exists(outside)) << "not in the output folder";
+    EXPECT_FALSE(QFile::exists(another));
 }
 
 TEST_F(VisionEngineCallTest, MalformedLastLineIsATypeErrorNotAFailedRead) {
