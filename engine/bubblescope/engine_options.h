@@ -108,6 +108,18 @@ struct CandidateTuning {
     // the light print's local contrast, and a lower offset keeps the rings' lighter pixels.
     double faintThresholdOffset = 4;
     double faintThresholdWindowFraction = 0.015;
+    // Answer cells printed as letters alone: a letter is at most this share of the sheet's width high,
+    // at least this share of its height wide and inked on this share of its box, and stands for a cell
+    // this many times its height (the box or ring it is printed in, however faint).
+    double maxGlyphFraction = 0.03;
+    double minGlyphAspect = 0.45;
+    double minGlyphInk = 0.15;
+    double glyphCellFactor = 2.0;
+    double minGlyphFillInk = 0.6; // a letter-sized blob inked this full is a filled cell
+    // A letter with other ink (another letter: at least this share of a typical letter's ink) within
+    // this share of its cell of its centre is text, not an answer cell.
+    double minGlyphNeighbourShare = 0.25;
+    double glyphSolitude = 0.75;
 };
 
 struct GridTuning {

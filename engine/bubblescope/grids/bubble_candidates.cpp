@@ -297,34 +297,115 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
     return out;
 }
 
-} // namespace
+float medianOf(std::vector<float> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
-std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
-                                         int maxCandidates) {
-    if (grey.empty()) {
-        return {};
-    }
-    // Bubbles are searched on a copy no wider than searchMaxWidth: a 300-dpi page has bubbles of 40 px
-    // and more, far more than needed to see a ring, and the labelling cost grows with every pixel.
-    std::vector<Bubble> out;
-    if (grey.cols > tuning.searchMaxWidth) {
-        const double f = static_cast<double>(tuning.searchMaxWidth) / grey.cols;
-        cv::Mat small;
-        // Bilinear: area averaging at a fractional factor costs more than the labelling it saves.
-        cv::resize(grey, small, cv::Size(), f, f, cv::INTER_LINEAR);
-        out = candidatesAtScale(small, tuning, maxCandidates);
-        const auto inv = static_cast<float>(1.0 / f);
-        for (auto& b : out) {
-            b.centre = (b.centre + cv::Point2f(0.5f, 0.5f)) * inv - cv::Point2f(0.5f, 0.5f);
-            b.width *= inv;
-            b.height *= inv;
+// Letter-sized pieces of ink: the letters of answer cells printed without a ring (or with one too
+// faint to threshold), and whatever text is of their size. Each stands for the cell around it, which
+// is taken `glyphCellFactor` times the letter's height; a filled cell keeps its own size. Grouping
+// into grids sorts the cells from the words around them: only rows of equal pitch stacked in columns
+// make a grid.
+std::vector<Bubble> glyphsAtScale(const cv::Mat& grey, const CandidateTuning& tuning, int maxCandidates) {
+    std::vector<Bubble> letters, fills;
+    const cv::Mat mask = inkMask(grey, tuning);
+    const InkComponents components(mask);
+    const auto minH = static_cast<float>(tuning.minDiameterFraction * grey.cols);
+    const auto maxH = static_cast<float>(tuning.maxGlyphFraction * grey.cols);
+    const auto maxFill = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
+    std::vector<std::pair<cv::Rect, int>> pieces; // every piece of ink up to a letter's height, its area
+    std::vector<float> letterInk;
+    for (int i = 0; i < components.size() && static_cast<int>(letters.size()) < maxCandidates; ++i) {
+        const InkComponent& comp = components[i];
+        const auto w = static_cast<float>(comp.box.width), h = static_cast<float>(comp.box.height);
+        if (h <= maxH) {
+            pieces.emplace_back(comp.box, comp.area);
         }
-    } else {
-        out = candidatesAtScale(grey, tuning, maxCandidates);
+        // Capital letters stand about as wide as high; a "1" or "I" and a dash are no cells.
+        if (h < minH || w < tuning.minGlyphAspect * h || w > tuning.maxAspect * h ||
+            comp.area < tuning.minGlyphInk * w * h) {
+            continue;
+        }
+        const cv::Point2f centre(static_cast<float>(comp.box.x) + 0.5f * (w - 1),
+                                 static_cast<float>(comp.box.y) + 0.5f * (h - 1));
+        if (comp.area >= tuning.minGlyphFillInk * w * h && h <= maxFill && h >= 0.5f * maxH) {
+            fills.push_back({centre, std::max(w, h), std::max(w, h)}); // a filled cell, its letter under the ink
+        } else if (h <= maxH) {
+            const auto cell = static_cast<float>(tuning.glyphCellFactor) * h;
+            letters.push_back({centre, cell, cell});
+            letterInk.push_back(static_cast<float>(comp.area));
+        }
     }
-    const float maxD = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
-    // Drop candidates whose centre lies inside a clearly larger one (a letter or dot inside a ring),
-    // and the second reading of the same ring.
+    if (letters.empty()) {
+        return letters;
+    }
+    // An answer letter stands alone in its cell, and so does a fill; a letter of a word has its
+    // neighbours within its cell. Specks, a dot and the broken lines of a faint box printed round the
+    // letter are far less ink than a letter and do not count.
+    const float minInk = static_cast<float>(tuning.minGlyphNeighbourShare) * medianOf(letterInk);
+    std::vector<cv::Rect> inks;
+    for (const auto& [box, area] : pieces) {
+        if (static_cast<float>(area) >= minInk) {
+            inks.push_back(box);
+        }
+    }
+    std::sort(inks.begin(), inks.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+    const float widest = maxH * static_cast<float>(tuning.maxAspect);
+    const auto crowded = [&](const Bubble& cell) {
+        const float reach = static_cast<float>(tuning.glyphSolitude) * cell.width;
+        const cv::Point own(cvRound(cell.centre.x), cvRound(cell.centre.y));
+        auto it = std::lower_bound(inks.begin(), inks.end(), cell.centre.x - reach - widest,
+                                   [](const cv::Rect& r, float x) { return static_cast<float>(r.x) < x; });
+        for (; it != inks.end() && static_cast<float>(it->x) <= cell.centre.x + reach; ++it) {
+            const float cx = static_cast<float>(it->x) + 0.5f * static_cast<float>(it->width - 1);
+            const float cy = static_cast<float>(it->y) + 0.5f * static_cast<float>(it->height - 1);
+            if (!it->contains(own) && std::abs(cx - cell.centre.x) < reach && std::abs(cy - cell.centre.y) < reach) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::erase_if(letters, crowded);
+    std::erase_if(fills, crowded);
+    if (letters.empty()) {
+        return letters;
+    }
+    // A fill overflows its cell, more or less with every pen: it stands for a cell of the letters' size,
+    // or a row with a heavy mark would not line up with the rows around it.
+    const float cell = medianDiameter(letters);
+    for (Bubble& f : fills) {
+        f.width = f.height = cell;
+        letters.push_back(f);
+    }
+    return letters;
+}
+
+// Runs a search on a copy no wider than searchMaxWidth and brings its bubbles back to `grey`'s pixels:
+// a 300-dpi page has bubbles of 40 px and more, far more than needed to see a ring, and the labelling
+// cost grows with every pixel.
+template <typename Search>
+std::vector<Bubble> atSearchScale(const cv::Mat& grey, const CandidateTuning& tuning, Search search) {
+    if (grey.cols <= tuning.searchMaxWidth) {
+        return search(grey);
+    }
+    const double f = static_cast<double>(tuning.searchMaxWidth) / grey.cols;
+    cv::Mat small;
+    // Bilinear: area averaging at a fractional factor costs more than the labelling it saves.
+    cv::resize(grey, small, cv::Size(), f, f, cv::INTER_LINEAR);
+    std::vector<Bubble> out = search(small);
+    const auto inv = static_cast<float>(1.0 / f);
+    for (auto& b : out) {
+        b.centre = (b.centre + cv::Point2f(0.5f, 0.5f)) * inv - cv::Point2f(0.5f, 0.5f);
+        b.width *= inv;
+        b.height *= inv;
+    }
+    return out;
+}
+
+// Drops candidates whose centre lies inside a clearly larger one (a letter or dot inside a ring), and
+// the second reading of the same ring.
+std::vector<Bubble> withoutNested(std::vector<Bubble> out, float maxD) {
     std::sort(out.begin(), out.end(),
               [](const Bubble& a, const Bubble& b) { return a.centre.x < b.centre.x; });
     std::vector<char> keep(out.size(), 1);
@@ -354,6 +435,28 @@ std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTun
         }
     }
     return kept;
+}
+
+} // namespace
+
+std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
+                                         int maxCandidates) {
+    if (grey.empty()) {
+        return {};
+    }
+    std::vector<Bubble> out = atSearchScale(
+        grey, tuning, [&](const cv::Mat& g) { return candidatesAtScale(g, tuning, maxCandidates); });
+    return withoutNested(std::move(out), static_cast<float>(tuning.maxDiameterFraction * grey.cols));
+}
+
+std::vector<Bubble> findGlyphCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
+                                        int maxCandidates) {
+    if (grey.empty()) {
+        return {};
+    }
+    std::vector<Bubble> out = atSearchScale(
+        grey, tuning, [&](const cv::Mat& g) { return glyphsAtScale(g, tuning, maxCandidates); });
+    return withoutNested(std::move(out), static_cast<float>(tuning.maxDiameterFraction * grey.cols));
 }
 
 } // namespace bubblescope

@@ -66,10 +66,9 @@ struct GridReading {
     bool everyQuestionPlaced = false;
 };
 
-GridReading readGrids(const cv::Mat& flatGrey, int questionCount, int choiceCount,
-                      const CandidateTuning& candidateTuning, const GridTuning& gridTuning) {
+GridReading readGrids(const cv::Mat& flatGrey, const std::vector<Bubble>& candidates, int questionCount,
+                      int choiceCount, const GridTuning& gridTuning) {
     GridReading g;
-    const auto candidates = findBubbleCandidates(flatGrey, candidateTuning, gridTuning.maxCandidates);
     g.grids = groupIntoGrids(candidates, gridTuning);
     g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning);
     // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
@@ -100,7 +99,9 @@ GridReading readGrids(const cv::Mat& flatGrey, int questionCount, int choiceCoun
 AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCount,
                           const EngineOptions& options) {
     const cv::Mat& flatGrey = levels.grey();
-    GridReading g = readGrids(flatGrey, questionCount, choiceCount, options.candidates, options.grid);
+    const int maxCandidates = options.grid.maxCandidates;
+    GridReading g = readGrids(flatGrey, findBubbleCandidates(flatGrey, options.candidates, maxCandidates),
+                              questionCount, choiceCount, options.grid);
     if (g.gridsDoubtful) {
         // Grids broken into pieces are often faint rings that thresholded into arcs: search once more
         // for fainter ink. Where faint rings were lost, a block fills in their rows, and what was seen
@@ -112,9 +113,23 @@ AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCoun
         faint.thresholdWindowFraction = options.candidates.faintThresholdWindowFraction;
         GridTuning faintGrids = options.grid;
         faintGrids.dropPiecesOnBlockPlaces = true;
-        GridReading retry = readGrids(flatGrey, questionCount, choiceCount, faint, faintGrids);
+        GridReading retry = readGrids(flatGrey, findBubbleCandidates(flatGrey, faint, maxCandidates),
+                                      questionCount, choiceCount, faintGrids);
         if (!retry.doubtful && retry.everyQuestionPlaced) {
             g = std::move(retry);
+        }
+    }
+    if (!g.everyQuestionPlaced) {
+        // No printed bubbles make up the blocks: the cells may be letters alone (a form printing "A B C
+        // D" in boxes too faint to see). Grids of letters are taken only when they hold every question,
+        // and every answer read on them is flagged: a letter is no ring, and text of its size can line
+        // up into a grid as well.
+        GridReading letters =
+            readGrids(flatGrey, findGlyphCandidates(flatGrey, options.candidates, maxCandidates), questionCount,
+                      choiceCount, options.grid);
+        if (letters.everyQuestionPlaced) {
+            g = std::move(letters);
+            g.doubtful = true;
         }
     }
     AnswerReading r;
