@@ -143,6 +143,14 @@ struct GridTuning {
     // block they are a sign of lost bubbles, and the layout takes them as a warning. The second search
     // for faint rings, whose reading must come out sound to be kept, drops them.
     bool dropPiecesOnBlockPlaces = false;
+    // Answer rows may carry up to this many bubbles beside the choices (a question number's box, a
+    // "not answered" bubble) when they stand apart by this many times the choices' widest gap.
+    int maxExtraColumns = 2;
+    double minExtraColumnGap = 1.12;
+    // ... or when each choice column prints alike down its rows (correlation of the cells' patches at
+    // least this) and the extra ones, question numbers, do not (by this much less).
+    double minChoiceColumnLikeness = 0.5;
+    double minColumnLikenessLead = 0.25;
     // A flat sheet wider than this many times its height lies across (a portrait form turned a quarter).
     double maxUprightAspect = 1.1;
 };

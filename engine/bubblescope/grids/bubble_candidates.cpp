@@ -340,9 +340,10 @@ std::vector<Bubble> glyphsAtScale(const cv::Mat& grey, const CandidateTuning& tu
     if (letters.empty()) {
         return letters;
     }
-    // An answer letter stands alone in its cell, and so does a fill; a letter of a word has its
-    // neighbours within its cell. Specks, a dot and the broken lines of a faint box printed round the
-    // letter are far less ink than a letter and do not count.
+    // An answer letter stands alone in its cell, and so does a fill; a letter of a word, or a digit of
+    // a question number, has its neighbours within its cell (a "1" or an "i" included). Specks, a dot
+    // and the broken lines of a faint box printed round the letter (thin and longer than a letter is
+    // high) do not count.
     const float minInk = static_cast<float>(tuning.minGlyphNeighbourShare) * medianOf(letterInk);
     std::vector<cv::Rect> inks;
     for (const auto& [box, area] : pieces) {
@@ -354,10 +355,16 @@ std::vector<Bubble> glyphsAtScale(const cv::Mat& grey, const CandidateTuning& tu
     const float widest = maxH * static_cast<float>(tuning.maxAspect);
     const auto crowded = [&](const Bubble& cell) {
         const float reach = static_cast<float>(tuning.glyphSolitude) * cell.width;
+        const float letterHeight = cell.width / static_cast<float>(tuning.glyphCellFactor);
         const cv::Point own(cvRound(cell.centre.x), cvRound(cell.centre.y));
         auto it = std::lower_bound(inks.begin(), inks.end(), cell.centre.x - reach - widest,
                                    [](const cv::Rect& r, float x) { return static_cast<float>(r.x) < x; });
         for (; it != inks.end() && static_cast<float>(it->x) <= cell.centre.x + reach; ++it) {
+            const float thin = static_cast<float>(std::min(it->width, it->height));
+            const float thick = static_cast<float>(std::max(it->width, it->height));
+            if (thin < tuning.minGlyphAspect * thick && thick > tuning.maxAspect * letterHeight) {
+                continue; // a line of a box
+            }
             const float cx = static_cast<float>(it->x) + 0.5f * static_cast<float>(it->width - 1);
             const float cy = static_cast<float>(it->y) + 0.5f * static_cast<float>(it->height - 1);
             if (!it->contains(own) && std::abs(cx - cell.centre.x) < reach && std::abs(cy - cell.centre.y) < reach) {

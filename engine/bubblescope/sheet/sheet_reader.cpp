@@ -56,6 +56,15 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
 
 namespace {
 
+long placedCount(const AnswerLayout& layout) {
+    return std::count_if(layout.questions.begin(), layout.questions.end(),
+                         [](const QuestionSlot& slot) { return slot.grid >= 0; });
+}
+
+bool placesEvery(const AnswerLayout& layout) {
+    return placedCount(layout) == static_cast<long>(layout.questions.size());
+}
+
 // The sheet's grids, its answer layout and whether that layout can be trusted.
 struct GridReading {
     std::vector<BubbleGrid> grids;
@@ -71,16 +80,24 @@ GridReading readGrids(const cv::Mat& flatGrey, const std::vector<Bubble>& candid
     GridReading g;
     g.grids = groupIntoGrids(candidates, gridTuning);
     g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning);
+    if (!placesEvery(g.layout)) {
+        // Rows with extra bubbles beside the choices: the blocks are their choice columns.
+        std::vector<BubbleGrid> narrowed = withChoiceColumns(flatGrey, g.grids, choiceCount, gridTuning);
+        AnswerLayout layout = layOutAnswers(narrowed, questionCount, choiceCount, gridTuning);
+        if (placedCount(layout) > placedCount(g.layout)) {
+            g.grids = std::move(narrowed);
+            g.layout = std::move(layout);
+        }
+    }
     // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
     // quarter in the photo: its grids read sideways, so rows and numbering cannot be trusted.
     const bool lyingAcross = flatGrey.cols > gridTuning.maxUprightAspect * flatGrey.rows;
     // When most of the questions were not found, what was found is a piece of a block (or something
     // else of the right width) and its numbering cannot be trusted: none of it is taken unflagged. A
     // few questions short is a form that prints fewer rows than the exam asks for.
-    const auto found = std::count_if(g.layout.questions.begin(), g.layout.questions.end(),
-                                     [](const QuestionSlot& slot) { return slot.grid >= 0; });
+    const long found = placedCount(g.layout);
     const bool rowsMissing = 2 * found < static_cast<long>(g.layout.questions.size());
-    g.everyQuestionPlaced = found == static_cast<long>(g.layout.questions.size());
+    g.everyQuestionPlaced = placesEvery(g.layout);
     // The grids themselves say which way is up; a sheet read the other way round (turned wrong from a
     // poorly found paper) reads every row under another question.
     std::vector<identity::GridShape> shapes;
@@ -90,7 +107,7 @@ GridReading readGrids(const cv::Mat& flatGrey, const std::vector<Bubble>& candid
     const auto turn = identity::turnFromGrids(shapes, flatGrey.size(), choiceCount);
     const bool notUpright = turn.has_value() && *turn != identity::Turn::none;
     g.gridsDoubtful = rowsMissing || answerGridsLookBroken(g.grids, g.layout, choiceCount);
-    g.doubtful = lyingAcross || notUpright || g.gridsDoubtful;
+    g.doubtful = lyingAcross || notUpright || g.gridsDoubtful || g.layout.numberingUncertain;
     return g;
 }
 

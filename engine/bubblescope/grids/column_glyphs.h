@@ -1,0 +1,24 @@
+#pragma once
+// Which columns of a grid are the choices, told by what is printed in them: a choice column prints the
+// same letter (or ring) in every row, a column of question numbers a different number in each.
+
+#include "bubblescope/engine_options.h"
+#include "bubblescope/grids/bubble_grid.h"
+
+#include <opencv2/core.hpp>
+#include <optional>
+
+namespace bubblescope {
+
+// How alike the unmarked cells of column `col` of `grid` look on `grey` (CV_8UC1), row against row:
+// the median normalised correlation of their patches, -1 .. 1 (1 when fewer than two cells are left
+// once the filled ones are set aside).
+double columnLikeness(const cv::Mat& grey, const BubbleGrid& grid, int col);
+
+// The first of `choiceCount` consecutive columns whose cells are alike down the column while the one
+// or two columns beside them are not (question numbers printed in line with the choices, at their
+// pitch), or none when that does not single out one window.
+std::optional<int> choiceColumnsByGlyphs(const cv::Mat& grey, const BubbleGrid& grid, int choiceCount,
+                                         const GridTuning& tuning = {});
+
+} // namespace bubblescope
