@@ -116,9 +116,9 @@ struct CandidateTuning {
     double minGlyphInk = 0.15;
     double glyphCellFactor = 2.0;
     double minGlyphFillInk = 0.6; // a letter-sized blob inked this full is a filled cell
-    // A letter with other ink (another letter: at least this share of a typical letter's ink) within
-    // this share of its cell of its centre is text, not an answer cell.
-    double minGlyphNeighbourShare = 0.25;
+    // A letter with other ink (another letter: at least this share of its own ink) within this share
+    // of its cell of its centre is text, not an answer cell.
+    double minGlyphNeighbourShare = 0.4;
     double glyphSolitude = 0.75;
 };
 

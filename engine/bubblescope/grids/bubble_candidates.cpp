@@ -297,30 +297,29 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
     return out;
 }
 
-float medianOf(std::vector<float> v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 // Letter-sized pieces of ink: the letters of answer cells printed without a ring (or with one too
 // faint to threshold), and whatever text is of their size. Each stands for the cell around it, which
 // is taken `glyphCellFactor` times the letter's height; a filled cell keeps its own size. Grouping
 // into grids sorts the cells from the words around them: only rows of equal pitch stacked in columns
 // make a grid.
 std::vector<Bubble> glyphsAtScale(const cv::Mat& grey, const CandidateTuning& tuning, int maxCandidates) {
-    std::vector<Bubble> letters, fills;
+    struct Cell {
+        Bubble bubble;
+        int ink = 0;
+        bool filled = false;
+    };
+    std::vector<Cell> cells;
     const cv::Mat mask = inkMask(grey, tuning);
     const InkComponents components(mask);
     const auto minH = static_cast<float>(tuning.minDiameterFraction * grey.cols);
     const auto maxH = static_cast<float>(tuning.maxGlyphFraction * grey.cols);
     const auto maxFill = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
-    std::vector<std::pair<cv::Rect, int>> pieces; // every piece of ink up to a letter's height, its area
-    std::vector<float> letterInk;
-    for (int i = 0; i < components.size() && static_cast<int>(letters.size()) < maxCandidates; ++i) {
+    std::vector<int> pieces; // every piece of ink up to a letter's height
+    for (int i = 0; i < components.size() && static_cast<int>(cells.size()) < maxCandidates; ++i) {
         const InkComponent& comp = components[i];
         const auto w = static_cast<float>(comp.box.width), h = static_cast<float>(comp.box.height);
         if (h <= maxH) {
-            pieces.emplace_back(comp.box, comp.area);
+            pieces.push_back(i);
         }
         // Capital letters stand about as wide as high; a "1" or "I" and a dash are no cells.
         if (h < minH || w < tuning.minGlyphAspect * h || w > tuning.maxAspect * h ||
@@ -330,62 +329,59 @@ std::vector<Bubble> glyphsAtScale(const cv::Mat& grey, const CandidateTuning& tu
         const cv::Point2f centre(static_cast<float>(comp.box.x) + 0.5f * (w - 1),
                                  static_cast<float>(comp.box.y) + 0.5f * (h - 1));
         if (comp.area >= tuning.minGlyphFillInk * w * h && h <= maxFill && h >= 0.5f * maxH) {
-            fills.push_back({centre, std::max(w, h), std::max(w, h)}); // a filled cell, its letter under the ink
+            // A filled cell, its letter under the ink.
+            cells.push_back({{centre, std::max(w, h), std::max(w, h)}, comp.area, true});
         } else if (h <= maxH) {
-            const auto cell = static_cast<float>(tuning.glyphCellFactor) * h;
-            letters.push_back({centre, cell, cell});
-            letterInk.push_back(static_cast<float>(comp.area));
+            const auto side = static_cast<float>(tuning.glyphCellFactor) * h;
+            cells.push_back({{centre, side, side}, comp.area, false});
         }
     }
-    if (letters.empty()) {
-        return letters;
-    }
+    std::sort(pieces.begin(), pieces.end(),
+              [&](int a, int b) { return components[a].box.x < components[b].box.x; });
     // An answer letter stands alone in its cell, and so does a fill; a letter of a word, or a digit of
     // a question number, has its neighbours within its cell (a "1" or an "i" included). Specks, a dot
-    // and the broken lines of a faint box printed round the letter (thin and longer than a letter is
-    // high) do not count.
-    const float minInk = static_cast<float>(tuning.minGlyphNeighbourShare) * medianOf(letterInk);
-    std::vector<cv::Rect> inks;
-    for (const auto& [box, area] : pieces) {
-        if (static_cast<float>(area) >= minInk) {
-            inks.push_back(box);
-        }
-    }
-    std::sort(inks.begin(), inks.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+    // and the broken lines of a faint box printed round the letter (far less ink than the letter) do
+    // not count.
     const float widest = maxH * static_cast<float>(tuning.maxAspect);
-    const auto crowded = [&](const Bubble& cell) {
-        const float reach = static_cast<float>(tuning.glyphSolitude) * cell.width;
-        const float letterHeight = cell.width / static_cast<float>(tuning.glyphCellFactor);
-        const cv::Point own(cvRound(cell.centre.x), cvRound(cell.centre.y));
-        auto it = std::lower_bound(inks.begin(), inks.end(), cell.centre.x - reach - widest,
-                                   [](const cv::Rect& r, float x) { return static_cast<float>(r.x) < x; });
-        for (; it != inks.end() && static_cast<float>(it->x) <= cell.centre.x + reach; ++it) {
-            const float thin = static_cast<float>(std::min(it->width, it->height));
-            const float thick = static_cast<float>(std::max(it->width, it->height));
-            if (thin < tuning.minGlyphAspect * thick && thick > tuning.maxAspect * letterHeight) {
-                continue; // a line of a box
+    const auto crowded = [&](const Cell& cell) {
+        const Bubble& b = cell.bubble;
+        const float reach = static_cast<float>(tuning.glyphSolitude) * b.width;
+        const cv::Point own(cvRound(b.centre.x), cvRound(b.centre.y));
+        auto it = std::lower_bound(pieces.begin(), pieces.end(), b.centre.x - reach - widest,
+                                   [&](int p, float x) { return static_cast<float>(components[p].box.x) < x; });
+        for (; it != pieces.end() && static_cast<float>(components[*it].box.x) <= b.centre.x + reach; ++it) {
+            const cv::Rect& r = components[*it].box;
+            if (static_cast<double>(components[*it].area) < tuning.minGlyphNeighbourShare * cell.ink ||
+                r.contains(own)) {
+                continue;
             }
-            const float cx = static_cast<float>(it->x) + 0.5f * static_cast<float>(it->width - 1);
-            const float cy = static_cast<float>(it->y) + 0.5f * static_cast<float>(it->height - 1);
-            if (!it->contains(own) && std::abs(cx - cell.centre.x) < reach && std::abs(cy - cell.centre.y) < reach) {
+            const float cx = static_cast<float>(r.x) + 0.5f * static_cast<float>(r.width - 1);
+            const float cy = static_cast<float>(r.y) + 0.5f * static_cast<float>(r.height - 1);
+            if (std::abs(cx - b.centre.x) < reach && std::abs(cy - b.centre.y) < reach) {
                 return true;
             }
         }
         return false;
     };
-    std::erase_if(letters, crowded);
-    std::erase_if(fills, crowded);
-    if (letters.empty()) {
-        return letters;
+    std::erase_if(cells, crowded);
+    std::vector<Bubble> out;
+    for (const Cell& c : cells) {
+        if (!c.filled) {
+            out.push_back(c.bubble);
+        }
+    }
+    if (out.empty()) {
+        return out;
     }
     // A fill overflows its cell, more or less with every pen: it stands for a cell of the letters' size,
     // or a row with a heavy mark would not line up with the rows around it.
-    const float cell = medianDiameter(letters);
-    for (Bubble& f : fills) {
-        f.width = f.height = cell;
-        letters.push_back(f);
+    const float side = medianDiameter(out);
+    for (const Cell& c : cells) {
+        if (c.filled) {
+            out.push_back({c.bubble.centre, side, side});
+        }
     }
-    return letters;
+    return out;
 }
 
 // Runs a search on a copy no wider than searchMaxWidth and brings its bubbles back to `grey`'s pixels:

@@ -36,38 +36,90 @@ double correlation(const cv::Mat& a, const cv::Mat& b) {
 
 } // namespace
 
-double columnLikeness(const cv::Mat& grey, const BubbleGrid& grid, int col) {
-    std::vector<cv::Mat> patches;
+namespace {
+
+// The cells of column `col`, row by row; none where the cell is filled in (it hides what is printed
+// in it: far darker than the column's lightest cell) or lies off the sheet.
+std::vector<std::optional<cv::Mat>> unmarkedCells(const cv::Mat& grey, const BubbleGrid& grid, int col) {
+    std::vector<std::optional<cv::Mat>> cells;
     std::vector<double> means;
+    double lightest = 0;
     for (int r = 0; r < grid.rows; ++r) {
-        if (auto p = patchAt(grey, grid.at(r, col), kGlyphShare * grid.diameter)) {
-            means.push_back(cv::mean(*p)[0]);
-            patches.push_back(*p);
+        cells.push_back(patchAt(grey, grid.at(r, col), kGlyphShare * grid.diameter));
+        means.push_back(cells.back() ? cv::mean(*cells.back())[0] : 0.0);
+        lightest = std::max(lightest, means.back());
+    }
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        if (means[r] < kFilledShare * lightest) {
+            cells[r].reset();
         }
     }
-    if (patches.size() < 2) {
-        return 1;
+    return cells;
+}
+
+double medianOf(std::vector<double> v, double none) {
+    if (v.empty()) {
+        return none;
     }
-    // A filled cell hides what is printed in it: cells far darker than the column's lightest one are
-    // set aside.
-    const double lightest = *std::max_element(means.begin(), means.end());
-    std::vector<cv::Mat> kept;
-    for (std::size_t i = 0; i < patches.size(); ++i) {
-        if (means[i] >= kFilledShare * lightest) {
-            kept.push_back(patches[i]);
-        }
-    }
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+double columnLikeness(const cv::Mat& grey, const BubbleGrid& grid, int col) {
+    const auto cells = unmarkedCells(grey, grid, col);
     std::vector<double> scores;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        for (std::size_t j = i + 1; j < kept.size(); ++j) {
-            scores.push_back(correlation(kept[i], kept[j]));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        for (std::size_t j = i + 1; j < cells.size(); ++j) {
+            if (cells[i] && cells[j]) {
+                scores.push_back(correlation(*cells[i], *cells[j]));
+            }
         }
     }
-    if (scores.empty()) {
-        return 1;
+    return medianOf(std::move(scores), 1);
+}
+
+double rowLikeness(const cv::Mat& grey, const BubbleGrid& grid, int row) {
+    std::vector<double> perColumn;
+    for (int c = 0; c < grid.cols; ++c) {
+        const auto cells = unmarkedCells(grey, grid, c);
+        if (!cells[static_cast<std::size_t>(row)]) {
+            continue;
+        }
+        std::vector<double> scores;
+        for (std::size_t r = 0; r < cells.size(); ++r) {
+            if (static_cast<int>(r) != row && cells[r]) {
+                scores.push_back(correlation(*cells[static_cast<std::size_t>(row)], *cells[r]));
+            }
+        }
+        if (!scores.empty()) {
+            perColumn.push_back(medianOf(std::move(scores), 1));
+        }
     }
-    std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(scores.size() / 2), scores.end());
-    return scores[scores.size() / 2];
+    return medianOf(std::move(perColumn), 1);
+}
+
+void dropUnlikeEndRows(const cv::Mat& grey, std::vector<BubbleGrid>& grids, const GridTuning& tuning) {
+    for (BubbleGrid& grid : grids) {
+        for (const bool top : {true, false}) {
+            if (grid.rows < 3 || grid.cols < 2) {
+                continue;
+            }
+            const int edge = top ? 0 : grid.rows - 1;
+            const int inner = top ? 1 : grid.rows - 2;
+            const double edgeScore = rowLikeness(grey, grid, edge);
+            if (edgeScore > rowLikeness(grey, grid, inner) - tuning.minColumnLikenessLead ||
+                edgeScore >= tuning.minChoiceColumnLikeness) {
+                continue;
+            }
+            const auto from = grid.centres.begin() + (top ? 0 : edge * grid.cols);
+            grid.centres.erase(from, from + grid.cols);
+            const auto seen = grid.observed.begin() + (top ? 0 : edge * grid.cols);
+            grid.observed.erase(seen, seen + grid.cols);
+            grid.rows -= 1;
+        }
+    }
 }
 
 std::optional<int> choiceColumnsByGlyphs(const cv::Mat& grey, const BubbleGrid& grid, int choiceCount,

@@ -7,6 +7,7 @@
 
 #include <opencv2/core.hpp>
 #include <optional>
+#include <vector>
 
 namespace bubblescope {
 
@@ -14,6 +15,15 @@ namespace bubblescope {
 // the median normalised correlation of their patches, -1 .. 1 (1 when fewer than two cells are left
 // once the filled ones are set aside).
 double columnLikeness(const cv::Mat& grey, const BubbleGrid& grid, int col);
+
+// How alike the unmarked cells of row `row` look to the other cells of their columns (the median over
+// the columns of each cell's median correlation with the rest of its column).
+double rowLikeness(const cv::Mat& grey, const BubbleGrid& grid, int row);
+
+// Grids of letters take in a caption printed above or below a block when some of its letters line up
+// with the columns: a first or last row whose cells do not look like the rest of their columns (by
+// `minColumnLikenessLead`, and under `minChoiceColumnLikeness`) is dropped.
+void dropUnlikeEndRows(const cv::Mat& grey, std::vector<BubbleGrid>& grids, const GridTuning& tuning = {});
 
 // The first of `choiceCount` consecutive columns whose cells are alike down the column while the one
 // or two columns beside them are not (question numbers printed in line with the choices, at their

@@ -75,10 +75,14 @@ struct GridReading {
     bool everyQuestionPlaced = false;
 };
 
+// `letters`: the candidates are printed letters (findGlyphCandidates), whose grids may take in a caption.
 GridReading readGrids(const cv::Mat& flatGrey, const std::vector<Bubble>& candidates, int questionCount,
-                      int choiceCount, const GridTuning& gridTuning) {
+                      int choiceCount, const GridTuning& gridTuning, bool letters = false) {
     GridReading g;
     g.grids = groupIntoGrids(candidates, gridTuning);
+    if (letters) {
+        dropUnlikeEndRows(flatGrey, g.grids, gridTuning);
+    }
     g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning);
     if (!placesEvery(g.layout)) {
         // Rows with extra bubbles beside the choices: the blocks are their choice columns.
@@ -143,7 +147,7 @@ AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCoun
         // up into a grid as well.
         GridReading letters =
             readGrids(flatGrey, findGlyphCandidates(flatGrey, options.candidates, maxCandidates), questionCount,
-                      choiceCount, options.grid);
+                      choiceCount, options.grid, true);
         if (letters.everyQuestionPlaced) {
             g = std::move(letters);
             g.doubtful = true;
