@@ -23,8 +23,17 @@ std::optional<cv::Mat> patchAt(const cv::Mat& grey, cv::Point2f centre, float si
     }
     cv::Mat patch;
     cv::resize(grey(box), patch, cv::Size(kPatch, kPatch), 0, 0, cv::INTER_AREA);
-    patch.convertTo(patch, CV_32F);
     return patch;
+}
+
+// The shape of what is printed, not its shading: ink against paper, split halfway between them.
+cv::Mat shapeOf(const cv::Mat& patch) {
+    double lo = 0, hi = 0;
+    cv::minMaxLoc(patch, &lo, &hi);
+    cv::Mat shape;
+    cv::threshold(patch, shape, 0.5 * (lo + hi), 255, cv::THRESH_BINARY);
+    shape.convertTo(shape, CV_32F);
+    return shape;
 }
 
 double correlation(const cv::Mat& a, const cv::Mat& b) {
@@ -52,6 +61,8 @@ std::vector<std::optional<cv::Mat>> unmarkedCells(const cv::Mat& grey, const Bub
     for (std::size_t r = 0; r < cells.size(); ++r) {
         if (means[r] < kFilledShare * lightest) {
             cells[r].reset();
+        } else if (cells[r]) {
+            cells[r] = shapeOf(*cells[r]);
         }
     }
     return cells;
@@ -134,12 +145,21 @@ std::optional<int> choiceColumnsByGlyphs(const cv::Mat& grey, const BubbleGrid& 
     }
     std::optional<int> found;
     for (int first = 0; first <= extra; ++first) {
-        double inside = 1, outside = -1;
+        std::vector<double> inside;
+        double outside = -1;
         for (int c = 0; c < grid.cols; ++c) {
-            const bool in = c >= first && c < first + choiceCount;
-            (in ? inside : outside) = in ? std::min(inside, likeness[c]) : std::max(outside, likeness[c]);
+            if (c >= first && c < first + choiceCount) {
+                inside.push_back(likeness[static_cast<std::size_t>(c)]);
+            } else {
+                outside = std::max(outside, likeness[static_cast<std::size_t>(c)]);
+            }
         }
-        if (inside >= tuning.minChoiceColumnLikeness && outside <= inside - tuning.minColumnLikenessLead) {
+        // One choice column may read poorly (its letters faint, most of it filled in); the extra ones
+        // must still fall below every choice column, and well below the typical one.
+        const double weakest = *std::min_element(inside.begin(), inside.end());
+        const double typical = medianOf(inside, 1);
+        if (typical >= tuning.minChoiceColumnLikeness && outside < weakest &&
+            outside <= typical - tuning.minColumnLikenessLead) {
             if (found) {
                 return std::nullopt;
             }

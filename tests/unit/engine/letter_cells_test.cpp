@@ -1,0 +1,130 @@
+// Forms whose answer cells are printed letters alone (no ring, or one too faint to see), with question
+// numbers in line with the choices and a caption above each block.
+
+#include "bubblescope/grids/grids.h"
+#include "bubblescope/sheet/sheet_reader.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <string>
+
+using namespace bubblescope;
+
+namespace {
+
+constexpr int kPitchX = 44, kPitchY = 32;
+
+struct LetterBlock {
+    cv::Point origin; // centre of its first cell
+    int firstQuestion = 1;
+    int rows = 4;
+    std::string caption;
+};
+
+void putCentred(cv::Mat& grey, const std::string& text, cv::Point centre, double scale) {
+    int base = 0;
+    const cv::Size size = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 2, &base);
+    cv::putText(grey, text, centre + cv::Point(-size.width / 2, size.height / 2), cv::FONT_HERSHEY_SIMPLEX,
+                scale, cv::Scalar(70), 2, cv::LINE_AA);
+}
+
+// Each block: its caption, then rows of "n." and the letters A-D at the same pitch; `marks[q]` is the
+// filled choice of question q + 1 (-1 blank), drawn as a dark square over the letter.
+cv::Mat letterSheet(const std::vector<LetterBlock>& blocks, const std::vector<int>& marks) {
+    cv::Mat grey(1100, 800, CV_8UC1, cv::Scalar(235));
+    for (const LetterBlock& b : blocks) {
+        putCentred(grey, b.caption, b.origin + cv::Point(kPitchX, -kPitchY - 12), 0.7);
+        for (int r = 0; r < b.rows; ++r) {
+            const int q = b.firstQuestion + r;
+            const cv::Point row = b.origin + cv::Point(0, r * kPitchY);
+            putCentred(grey, std::to_string(q) + ".", row - cv::Point(kPitchX, 0), 0.5);
+            for (int c = 0; c < 4; ++c) {
+                const cv::Point at = row + cv::Point(c * kPitchX, 0);
+                if (marks[static_cast<std::size_t>(q - 1)] == c) {
+                    cv::rectangle(grey, at - cv::Point(10, 10), at + cv::Point(10, 10), cv::Scalar(40), cv::FILLED);
+                } else {
+                    putCentred(grey, std::string(1, static_cast<char>('A' + c)), at, 0.5);
+                }
+            }
+        }
+    }
+    cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0);
+    return grey;
+}
+
+// Questions 1-5 and 6-10 side by side, 16-20 on their right, and 11-15 centred below 6-10: the form
+// numbers down its columns of blocks.
+std::vector<LetterBlock> raggedForm() {
+    return {{{140, 300}, 1, 5, "Birinci Bolum"},
+            {{390, 300}, 6, 5, "Ikinci Bolum"},
+            {{390, 560}, 11, 5, "Ucuncu Bolum"},
+            {{640, 300}, 16, 5, "Son Bolum"}};
+}
+
+std::vector<int> marksFor(int questions) {
+    std::vector<int> m;
+    for (int q = 0; q < questions; ++q) {
+        m.push_back(q % 5 == 4 ? -1 : (q * 3) % 4);
+    }
+    return m;
+}
+
+} // namespace
+
+// Every letter and every fill of the blocks is a cell, and all cells are of one size: a fill larger
+// than its letter's cell would not line up with the row.
+TEST(LetterCells, EveryLetterAndFillIsACellOfOneSize) {
+    const cv::Mat grey = letterSheet(raggedForm(), marksFor(20));
+    const std::vector<Bubble> cells = findGlyphCandidates(grey, CandidateTuning{}, 20000);
+    std::vector<float> sizes;
+    for (const LetterBlock& block : raggedForm()) {
+        for (int r = 0; r < block.rows; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                const cv::Point2f at(static_cast<float>(block.origin.x + c * kPitchX),
+                                     static_cast<float>(block.origin.y + r * kPitchY));
+                const auto hit = std::find_if(cells.begin(), cells.end(),
+                                              [&](const Bubble& b) { return cv::norm(b.centre - at) < 4; });
+                ASSERT_NE(hit, cells.end()) << "question " << block.firstQuestion + r << " choice " << c;
+                sizes.push_back(hit->diameter());
+            }
+        }
+    }
+    const auto [small, large] = std::minmax_element(sizes.begin(), sizes.end());
+    EXPECT_LE(*large, 1.1f * *small);
+}
+
+TEST(LetterCells, ReadInTheirNumberingAndFlagged) {
+    const std::vector<int> marks = marksFor(20);
+    const AnswerReading r = readAnswers(letterSheet(raggedForm(), marks), 20, 4, EngineOptions{});
+    ASSERT_EQ(r.detectedChoices.size(), 20u);
+    for (int q = 0; q < 20; ++q) {
+        const int want = marks[static_cast<std::size_t>(q)];
+        EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)],
+                  want < 0 ? std::nullopt : std::optional<int>(want))
+            << "question " << q + 1;
+    }
+    // No printed bubble was seen, and the numbering down the columns is a guess: all are flagged.
+    EXPECT_EQ(r.suspects.size(), 20u);
+}
+
+TEST(LetterCells, NumberColumnAtTheChoicesPitchIsCut) {
+    const std::vector<int> marks = marksFor(6);
+    const cv::Mat grey = letterSheet({{{200, 300}, 1, 6, "Bolum"}}, marks);
+    // The numbers' cells, seen as cells too, make a grid one column wider than the choices.
+    std::vector<Bubble> cells;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = -1; c < 4; ++c) {
+            cells.push_back({cv::Point2f(200.0f + static_cast<float>(c * kPitchX), 300.0f + static_cast<float>(r * kPitchY)),
+                             22, 22});
+        }
+    }
+    const std::vector<BubbleGrid> grids = groupIntoGrids(cells, GridTuning{});
+    ASSERT_EQ(grids.size(), 1u);
+    ASSERT_EQ(grids[0].cols, 5);
+    EXPECT_EQ(choiceColumnsStart(grids[0], 4), std::nullopt); // nothing stands apart
+    EXPECT_EQ(choiceColumnsByGlyphs(grey, grids[0], 4), std::optional<int>(1));
+    const std::vector<BubbleGrid> cut = withChoiceColumns(grey, grids, 4);
+    EXPECT_EQ(cut[0].cols, 4);
+    EXPECT_FLOAT_EQ(cut[0].at(0, 0).x, 200.0f);
+}
