@@ -151,6 +151,9 @@ struct GridTuning {
     // least this) and the extra ones, question numbers, do not (by this much less).
     double minChoiceColumnLikeness = 0.5;
     double minColumnLikenessLead = 0.25;
+    // A grid of at least this many rows printing alike across its rows, not down its columns, is a
+    // digit grid (a student number) and no answer block, whatever its number of columns.
+    int minDigitGridRows = 5;
     // A flat sheet wider than this many times its height lies across (a portrait form turned a quarter).
     double maxUprightAspect = 1.1;
 };

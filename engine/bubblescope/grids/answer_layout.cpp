@@ -111,11 +111,11 @@ BlockOrder readingOrder(const std::vector<BubbleGrid>& grids, std::vector<int> b
 } // namespace
 
 AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount,
-                           const GridTuning& tuning) {
+                           const GridTuning& tuning, const std::vector<char>& notAnswers) {
     AnswerLayout layout;
     std::vector<int> tall, single;
     for (std::size_t i = 0; i < grids.size(); ++i) {
-        if (grids[i].cols == choiceCount) {
+        if (grids[i].cols == choiceCount && (i >= notAnswers.size() || !notAnswers[i])) {
             (grids[i].rows >= 2 ? tall : single).push_back(static_cast<int>(i));
         }
     }
@@ -241,6 +241,15 @@ std::vector<BubbleGrid> withChoiceColumns(const cv::Mat& grey, const std::vector
         if (first) {
             grid = columnsOf(grid, *first, choiceCount);
         }
+    }
+    return out;
+}
+
+std::vector<char> digitGrids(const cv::Mat& grey, const std::vector<BubbleGrid>& grids, int choiceCount,
+                             const GridTuning& tuning) {
+    std::vector<char> out(grids.size(), 0);
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        out[i] = grids[i].cols == choiceCount && printsAlikeAcrossRows(grey, grids[i], tuning) ? 1 : 0;
     }
     return out;
 }

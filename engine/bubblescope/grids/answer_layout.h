@@ -30,8 +30,14 @@ struct AnswerLayout {
 // band of blocks side by side, bands top to bottom (down the columns of blocks instead where a lower,
 // shorter band leaves the first column empty: `numberingUncertain`); a form printing more rows than the exam has gives
 // its first `questionCount`, and missing ones get slot grid -1.
+// `notAnswers[g]`: grid g is known to be something else (a digit grid), whatever its columns.
 AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount,
-                           const GridTuning& tuning = {});
+                           const GridTuning& tuning = {}, const std::vector<char>& notAnswers = {});
+
+// Which of the grids with `choiceCount` columns print alike across their rows (printsAlikeAcrossRows):
+// digit grids, kept out of the answers.
+std::vector<char> digitGrids(const cv::Mat& grey, const std::vector<BubbleGrid>& grids, int choiceCount,
+                             const GridTuning& tuning = {});
 
 // Where a grid's rows hold `choiceCount` bubbles beside one or two more (a question number's box, a
 // column of "not answered" bubbles), standing apart from the choices by a wider gap than the

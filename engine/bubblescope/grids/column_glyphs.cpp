@@ -111,6 +111,50 @@ double rowLikeness(const cv::Mat& grey, const BubbleGrid& grid, int row) {
     return medianOf(std::move(perColumn), 1);
 }
 
+bool printsAlikeAcrossRows(const cv::Mat& grey, const BubbleGrid& grid, const GridTuning& tuning) {
+    if (grid.rows < tuning.minDigitGridRows || grid.cols < 2) {
+        return false;
+    }
+    std::vector<std::vector<std::optional<cv::Mat>>> columns;
+    for (int c = 0; c < grid.cols; ++c) {
+        columns.push_back(unmarkedCells(grey, grid, c));
+    }
+    std::vector<double> across, down;
+    for (int r = 0; r < grid.rows; ++r) {
+        std::vector<double> scores;
+        for (int a = 0; a < grid.cols; ++a) {
+            for (int b = a + 1; b < grid.cols; ++b) {
+                const auto& x = columns[static_cast<std::size_t>(a)][static_cast<std::size_t>(r)];
+                const auto& y = columns[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)];
+                if (x && y) {
+                    scores.push_back(correlation(*x, *y));
+                }
+            }
+        }
+        if (!scores.empty()) {
+            across.push_back(medianOf(std::move(scores), 1));
+        }
+    }
+    for (const auto& cells : columns) {
+        std::vector<double> scores;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            for (std::size_t j = i + 1; j < cells.size(); ++j) {
+                if (cells[i] && cells[j]) {
+                    scores.push_back(correlation(*cells[i], *cells[j]));
+                }
+            }
+        }
+        if (!scores.empty()) {
+            down.push_back(medianOf(std::move(scores), 1));
+        }
+    }
+    if (across.empty() || down.empty()) {
+        return false;
+    }
+    const double alikeAcross = medianOf(std::move(across), 1), alikeDown = medianOf(std::move(down), 1);
+    return alikeAcross >= tuning.minChoiceColumnLikeness && alikeAcross >= alikeDown + tuning.minColumnLikenessLead;
+}
+
 void dropUnlikeEndRows(const cv::Mat& grey, std::vector<BubbleGrid>& grids, const GridTuning& tuning) {
     for (BubbleGrid& grid : grids) {
         for (const bool top : {true, false}) {

@@ -20,6 +20,11 @@ double columnLikeness(const cv::Mat& grey, const BubbleGrid& grid, int col);
 // the columns of each cell's median correlation with the rest of its column).
 double rowLikeness(const cv::Mat& grey, const BubbleGrid& grid, int row);
 
+// Whether a grid prints alike across each row and differently down its columns: a digit grid (a row
+// of 0s, a row of 1s, ...) or the like, not answers (whose columns print one letter each). Grids of
+// fewer than `minDigitGridRows` rows, or whose cells print nothing to tell, are not.
+bool printsAlikeAcrossRows(const cv::Mat& grey, const BubbleGrid& grid, const GridTuning& tuning = {});
+
 // Grids of letters take in a caption printed above or below a block when some of its letters line up
 // with the columns: a first or last row whose cells do not look like the rest of their columns (by
 // `minColumnLikenessLead`, and under `minChoiceColumnLikeness`) is dropped.

@@ -83,11 +83,13 @@ GridReading readGrids(const cv::Mat& flatGrey, const std::vector<Bubble>& candid
     if (letters) {
         dropUnlikeEndRows(flatGrey, g.grids, gridTuning);
     }
-    g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning);
+    g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning,
+                             digitGrids(flatGrey, g.grids, choiceCount, gridTuning));
     if (!placesEvery(g.layout)) {
         // Rows with extra bubbles beside the choices: the blocks are their choice columns.
         std::vector<BubbleGrid> narrowed = withChoiceColumns(flatGrey, g.grids, choiceCount, gridTuning);
-        AnswerLayout layout = layOutAnswers(narrowed, questionCount, choiceCount, gridTuning);
+        AnswerLayout layout = layOutAnswers(narrowed, questionCount, choiceCount, gridTuning,
+                                            digitGrids(flatGrey, narrowed, choiceCount, gridTuning));
         if (placedCount(layout) > placedCount(g.layout)) {
             g.grids = std::move(narrowed);
             g.layout = std::move(layout);

@@ -1,5 +1,6 @@
-// Forms whose answer cells are printed letters alone (no ring, or one too faint to see), with question
-// numbers in line with the choices and a caption above each block.
+// Grids told apart by what their cells print: answer cells printed as letters alone (no ring, or one
+// too faint to see) with question numbers in line with the choices and a caption above each block,
+// and a digit grid of as many columns as the answers beside a block.
 
 #include "bubblescope/grids/grids.h"
 #include "bubblescope/sheet/sheet_reader.h"
@@ -127,4 +128,44 @@ TEST(LetterCells, NumberColumnAtTheChoicesPitchIsCut) {
     const std::vector<BubbleGrid> cut = withChoiceColumns(grey, grids, 4);
     EXPECT_EQ(cut[0].cols, 4);
     EXPECT_FLOAT_EQ(cut[0].at(0, 0).x, 200.0f);
+}
+
+namespace {
+
+// Rings with a glyph printed in each; `marked` cells filled.
+void ringWithGlyph(cv::Mat& grey, cv::Point centre, const std::string& glyph, bool marked) {
+    cv::circle(grey, centre, 11, cv::Scalar(60), 2, cv::LINE_AA);
+    if (marked) {
+        cv::circle(grey, centre, 10, cv::Scalar(40), cv::FILLED, cv::LINE_AA);
+    } else {
+        putCentred(grey, glyph, centre, 0.4);
+    }
+}
+
+} // namespace
+
+// A student-number grid of four digit columns left of a block of ten 4-choice questions: read in
+// reading order it would be questions 1-10. Its rows print one digit across, its columns ten.
+TEST(PrintedCells, DigitGridBesideABlockIsNoAnswers) {
+    cv::Mat grey(877, 620, CV_8UC1, cv::Scalar(235));
+    const std::vector<int> number{4, 0, 7, 2};
+    std::vector<int> marks;
+    for (int q = 0; q < 10; ++q) {
+        marks.push_back((q * 3 + 1) % 4);
+    }
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            ringWithGlyph(grey, {90 + c * 34, 150 + r * 36}, std::to_string(r), number[static_cast<std::size_t>(c)] == r);
+            ringWithGlyph(grey, {360 + c * 34, 150 + r * 36}, std::string(1, static_cast<char>('A' + c)),
+                          marks[static_cast<std::size_t>(r)] == c);
+        }
+    }
+    cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0);
+    const AnswerReading r = readAnswers(grey, 10, 4, EngineOptions{});
+    ASSERT_EQ(r.layout.blocks.size(), 1u);
+    EXPECT_GT(r.grids[static_cast<std::size_t>(r.layout.blocks[0])].bounds().x, 300);
+    for (int q = 0; q < 10; ++q) {
+        EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)], std::optional<int>(marks[static_cast<std::size_t>(q)]))
+            << "question " << q + 1;
+    }
 }
