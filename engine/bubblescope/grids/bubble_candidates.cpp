@@ -440,26 +440,26 @@ std::vector<Bubble> withoutNested(std::vector<Bubble> out, float maxD) {
     return kept;
 }
 
+// A search's candidates on `grey`, found at the search scale, without the nested ones.
+template <typename Search>
+std::vector<Bubble> searched(const cv::Mat& grey, const CandidateTuning& tuning, Search search) {
+    if (grey.empty()) {
+        return {};
+    }
+    return withoutNested(atSearchScale(grey, tuning, search),
+                         static_cast<float>(tuning.maxDiameterFraction * grey.cols));
+}
+
 } // namespace
 
 std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
                                          int maxCandidates) {
-    if (grey.empty()) {
-        return {};
-    }
-    std::vector<Bubble> out = atSearchScale(
-        grey, tuning, [&](const cv::Mat& g) { return candidatesAtScale(g, tuning, maxCandidates); });
-    return withoutNested(std::move(out), static_cast<float>(tuning.maxDiameterFraction * grey.cols));
+    return searched(grey, tuning, [&](const cv::Mat& g) { return candidatesAtScale(g, tuning, maxCandidates); });
 }
 
 std::vector<Bubble> findGlyphCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
                                         int maxCandidates) {
-    if (grey.empty()) {
-        return {};
-    }
-    std::vector<Bubble> out = atSearchScale(
-        grey, tuning, [&](const cv::Mat& g) { return glyphsAtScale(g, tuning, maxCandidates); });
-    return withoutNested(std::move(out), static_cast<float>(tuning.maxDiameterFraction * grey.cols));
+    return searched(grey, tuning, [&](const cv::Mat& g) { return glyphsAtScale(g, tuning, maxCandidates); });
 }
 
 } // namespace bubblescope

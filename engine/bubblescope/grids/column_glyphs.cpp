@@ -78,8 +78,10 @@ double medianOf(std::vector<double> v, double none) {
 
 } // namespace
 
-double columnLikeness(const cv::Mat& grey, const BubbleGrid& grid, int col) {
-    const auto cells = unmarkedCells(grey, grid, col);
+namespace {
+
+// The median correlation over every pair of the cells present, or `none` without a pair.
+double medianPairScore(const std::vector<std::optional<cv::Mat>>& cells, double none) {
     std::vector<double> scores;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         for (std::size_t j = i + 1; j < cells.size(); ++j) {
@@ -88,7 +90,13 @@ double columnLikeness(const cv::Mat& grey, const BubbleGrid& grid, int col) {
             }
         }
     }
-    return medianOf(std::move(scores), 1);
+    return medianOf(std::move(scores), none);
+}
+
+} // namespace
+
+double columnLikeness(const cv::Mat& grey, const BubbleGrid& grid, int col) {
+    return medianPairScore(unmarkedCells(grey, grid, col), 1);
 }
 
 double rowLikeness(const cv::Mat& grey, const BubbleGrid& grid, int row) {
@@ -120,32 +128,19 @@ bool printsAlikeAcrossRows(const cv::Mat& grey, const BubbleGrid& grid, const Gr
         columns.push_back(unmarkedCells(grey, grid, c));
     }
     std::vector<double> across, down;
+    constexpr double kNone = -2; // no pair to compare
     for (int r = 0; r < grid.rows; ++r) {
-        std::vector<double> scores;
-        for (int a = 0; a < grid.cols; ++a) {
-            for (int b = a + 1; b < grid.cols; ++b) {
-                const auto& x = columns[static_cast<std::size_t>(a)][static_cast<std::size_t>(r)];
-                const auto& y = columns[static_cast<std::size_t>(b)][static_cast<std::size_t>(r)];
-                if (x && y) {
-                    scores.push_back(correlation(*x, *y));
-                }
-            }
+        std::vector<std::optional<cv::Mat>> row;
+        for (const auto& column : columns) {
+            row.push_back(column[static_cast<std::size_t>(r)]);
         }
-        if (!scores.empty()) {
-            across.push_back(medianOf(std::move(scores), 1));
+        if (const double score = medianPairScore(row, kNone); score > kNone) {
+            across.push_back(score);
         }
     }
-    for (const auto& cells : columns) {
-        std::vector<double> scores;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            for (std::size_t j = i + 1; j < cells.size(); ++j) {
-                if (cells[i] && cells[j]) {
-                    scores.push_back(correlation(*cells[i], *cells[j]));
-                }
-            }
-        }
-        if (!scores.empty()) {
-            down.push_back(medianOf(std::move(scores), 1));
+    for (const auto& column : columns) {
+        if (const double score = medianPairScore(column, kNone); score > kNone) {
+            down.push_back(score);
         }
     }
     if (across.empty() || down.empty()) {
