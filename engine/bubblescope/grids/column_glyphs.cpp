@@ -99,17 +99,29 @@ double columnLikeness(const cv::Mat& grey, const BubbleGrid& grid, int col) {
     return medianPairScore(unmarkedCells(grey, grid, col), 1);
 }
 
-double rowLikeness(const cv::Mat& grey, const BubbleGrid& grid, int row) {
-    std::vector<double> perColumn;
+namespace {
+
+using CellColumns = std::vector<std::vector<std::optional<cv::Mat>>>; // [column][row]
+
+CellColumns cellColumns(const cv::Mat& grey, const BubbleGrid& grid) {
+    CellColumns columns;
     for (int c = 0; c < grid.cols; ++c) {
-        const auto cells = unmarkedCells(grey, grid, c);
-        if (!cells[static_cast<std::size_t>(row)]) {
+        columns.push_back(unmarkedCells(grey, grid, c));
+    }
+    return columns;
+}
+
+double rowLikenessIn(const CellColumns& columns, int row) {
+    std::vector<double> perColumn;
+    for (const auto& cells : columns) {
+        const auto& own = cells[static_cast<std::size_t>(row)];
+        if (!own) {
             continue;
         }
         std::vector<double> scores;
         for (std::size_t r = 0; r < cells.size(); ++r) {
             if (static_cast<int>(r) != row && cells[r]) {
-                scores.push_back(correlation(*cells[static_cast<std::size_t>(row)], *cells[r]));
+                scores.push_back(correlation(*own, *cells[r]));
             }
         }
         if (!scores.empty()) {
@@ -119,28 +131,32 @@ double rowLikeness(const cv::Mat& grey, const BubbleGrid& grid, int row) {
     return medianOf(std::move(perColumn), 1);
 }
 
+} // namespace
+
+double rowLikeness(const cv::Mat& grey, const BubbleGrid& grid, int row) {
+    return rowLikenessIn(cellColumns(grey, grid), row);
+}
+
 bool printsAlikeAcrossRows(const cv::Mat& grey, const BubbleGrid& grid, const GridTuning& tuning) {
     if (grid.rows < tuning.minDigitGridRows || grid.cols < 2) {
         return false;
     }
-    std::vector<std::vector<std::optional<cv::Mat>>> columns;
-    for (int c = 0; c < grid.cols; ++c) {
-        columns.push_back(unmarkedCells(grey, grid, c));
-    }
+    // Neighbours are compared, across and down: as telling as every pair, at a cost that grows with
+    // the cells rather than with their square (this runs on every sheet's blocks).
+    const CellColumns columns = cellColumns(grey, grid);
     std::vector<double> across, down;
-    constexpr double kNone = -2; // no pair to compare
-    for (int r = 0; r < grid.rows; ++r) {
-        std::vector<std::optional<cv::Mat>> row;
-        for (const auto& column : columns) {
-            row.push_back(column[static_cast<std::size_t>(r)]);
-        }
-        if (const double score = medianPairScore(row, kNone); score > kNone) {
-            across.push_back(score);
-        }
-    }
-    for (const auto& column : columns) {
-        if (const double score = medianPairScore(column, kNone); score > kNone) {
-            down.push_back(score);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        for (std::size_t r = 0; r < columns[c].size(); ++r) {
+            const auto& own = columns[c][r];
+            if (!own) {
+                continue;
+            }
+            if (c + 1 < columns.size() && columns[c + 1][r]) {
+                across.push_back(correlation(*own, *columns[c + 1][r]));
+            }
+            if (r + 1 < columns[c].size() && columns[c][r + 1]) {
+                down.push_back(correlation(*own, *columns[c][r + 1]));
+            }
         }
     }
     if (across.empty() || down.empty()) {
@@ -150,16 +166,21 @@ bool printsAlikeAcrossRows(const cv::Mat& grey, const BubbleGrid& grid, const Gr
     return alikeAcross >= tuning.minChoiceColumnLikeness && alikeAcross >= alikeDown + tuning.minColumnLikenessLead;
 }
 
-void dropUnlikeEndRows(const cv::Mat& grey, std::vector<BubbleGrid>& grids, const GridTuning& tuning) {
+void dropUnlikeEndRows(const cv::Mat& grey, std::vector<BubbleGrid>& grids, int choiceCount,
+                       const GridTuning& tuning) {
     for (BubbleGrid& grid : grids) {
+        if (grid.cols < std::max(2, choiceCount) || grid.cols > choiceCount + tuning.maxExtraColumns) {
+            continue; // no answer block, with or without extra columns
+        }
         for (const bool top : {true, false}) {
-            if (grid.rows < 3 || grid.cols < 2) {
+            if (grid.rows < 3) {
                 continue;
             }
+            const CellColumns columns = cellColumns(grey, grid);
             const int edge = top ? 0 : grid.rows - 1;
             const int inner = top ? 1 : grid.rows - 2;
-            const double edgeScore = rowLikeness(grey, grid, edge);
-            if (edgeScore > rowLikeness(grey, grid, inner) - tuning.minColumnLikenessLead ||
+            const double edgeScore = rowLikenessIn(columns, edge);
+            if (edgeScore > rowLikenessIn(columns, inner) - tuning.minColumnLikenessLead ||
                 edgeScore >= tuning.minChoiceColumnLikeness) {
                 continue;
             }

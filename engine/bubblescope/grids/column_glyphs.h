@@ -27,8 +27,10 @@ bool printsAlikeAcrossRows(const cv::Mat& grey, const BubbleGrid& grid, const Gr
 
 // Grids of letters take in a caption printed above or below a block when some of its letters line up
 // with the columns: a first or last row whose cells do not look like the rest of their columns (by
-// `minColumnLikenessLead`, and under `minChoiceColumnLikeness`) is dropped.
-void dropUnlikeEndRows(const cv::Mat& grey, std::vector<BubbleGrid>& grids, const GridTuning& tuning = {});
+// `minColumnLikenessLead`, and under `minChoiceColumnLikeness`) is dropped, on the grids that may be
+// answer blocks (`choiceCount` columns, or up to `maxExtraColumns` more).
+void dropUnlikeEndRows(const cv::Mat& grey, std::vector<BubbleGrid>& grids, int choiceCount,
+                       const GridTuning& tuning = {});
 
 // The first of `choiceCount` consecutive columns whose cells are alike down the column while the one
 // or two columns beside them are not (question numbers printed in line with the choices, at their

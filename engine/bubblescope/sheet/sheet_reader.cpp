@@ -81,7 +81,7 @@ GridReading readGrids(const cv::Mat& flatGrey, const std::vector<Bubble>& candid
     GridReading g;
     g.grids = groupIntoGrids(candidates, gridTuning);
     if (letters) {
-        dropUnlikeEndRows(flatGrey, g.grids, gridTuning);
+        dropUnlikeEndRows(flatGrey, g.grids, choiceCount, gridTuning);
     }
     g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning,
                              digitGrids(flatGrey, g.grids, choiceCount, gridTuning));
