@@ -61,6 +61,15 @@ long placedCount(const AnswerLayout& layout) {
                          [](const QuestionSlot& slot) { return slot.grid >= 0; });
 }
 
+// The rows of the grids of two columns and more: what the sheet's printed bubbles could hold.
+int gridRows(const std::vector<BubbleGrid>& grids) {
+    int rows = 0;
+    for (const BubbleGrid& grid : grids) {
+        rows += grid.cols >= 2 && grid.rows >= 2 ? grid.rows : 0;
+    }
+    return rows;
+}
+
 bool placesEvery(const AnswerLayout& layout) {
     return placedCount(layout) == static_cast<long>(layout.questions.size());
 }
@@ -142,11 +151,12 @@ AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCoun
             g = std::move(retry);
         }
     }
-    if (!g.everyQuestionPlaced) {
+    if (!g.everyQuestionPlaced && gridRows(g.grids) < questionCount) {
         // No printed bubbles make up the blocks: the cells may be letters alone (a form printing "A B C
         // D" in boxes too faint to see). Grids of letters are taken only when they hold every question,
         // and every answer read on them is flagged: a letter is no ring, and text of its size can line
-        // up into a grid as well.
+        // up into a grid as well. A sheet whose rings stand in rows enough for every question prints
+        // rings (its blocks are of another width than the exam's): it is not searched for letters.
         GridReading letters =
             readGrids(flatGrey, findGlyphCandidates(flatGrey, options.candidates, maxCandidates), questionCount,
                       choiceCount, options.grid, true);
