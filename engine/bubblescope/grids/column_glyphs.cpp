@@ -26,21 +26,27 @@ std::optional<cv::Mat> patchAt(const cv::Mat& grey, cv::Point2f centre, float si
     return patch;
 }
 
-// The shape of what is printed, not its shading: ink against paper, split halfway between them.
+// The shape of what is printed, not its shading: ink against paper, split halfway between them, as a
+// vector of zero mean and unit length (all zero where the cell shows nothing but paper), so that two
+// cells' normalised correlation is their dot product.
 cv::Mat shapeOf(const cv::Mat& patch) {
     double lo = 0, hi = 0;
     cv::minMaxLoc(patch, &lo, &hi);
     cv::Mat shape;
-    cv::threshold(patch, shape, 0.5 * (lo + hi), 255, cv::THRESH_BINARY);
+    cv::threshold(patch, shape, 0.5 * (lo + hi), 1, cv::THRESH_BINARY);
     shape.convertTo(shape, CV_32F);
+    shape -= cv::mean(shape)[0];
+    const double length = cv::norm(shape);
+    if (length > 1e-6) {
+        shape /= length;
+    } else {
+        shape.setTo(0);
+    }
     return shape;
 }
 
 double correlation(const cv::Mat& a, const cv::Mat& b) {
-    cv::Mat score;
-    cv::matchTemplate(a, b, score, cv::TM_CCOEFF_NORMED);
-    const float v = score.at<float>(0, 0);
-    return std::isfinite(v) ? v : 0.0;
+    return a.dot(b);
 }
 
 } // namespace
@@ -141,9 +147,23 @@ bool printsAlikeAcrossRows(const cv::Mat& grey, const BubbleGrid& grid, const Gr
     if (grid.rows < tuning.minDigitGridRows || grid.cols < 2) {
         return false;
     }
-    // Neighbours are compared, across and down: as telling as every pair, at a cost that grows with
-    // the cells rather than with their square (this runs on every sheet's blocks).
-    const CellColumns columns = cellColumns(grey, grid);
+    // Neighbours are compared, across and down, on up to kSampledRows rows spread over the grid: as
+    // telling as every pair of every row, at a small fixed cost (this runs on every sheet's blocks).
+    constexpr int kSampledRows = 8;
+    BubbleGrid sampled = grid;
+    if (grid.rows > kSampledRows) {
+        sampled.rows = kSampledRows;
+        sampled.centres.clear();
+        sampled.observed.clear();
+        for (int i = 0; i < kSampledRows; ++i) {
+            const int r = (i * (grid.rows - 1) + (kSampledRows - 1) / 2) / (kSampledRows - 1);
+            for (int c = 0; c < grid.cols; ++c) {
+                sampled.centres.push_back(grid.at(r, c));
+                sampled.observed.push_back(grid.observed[static_cast<std::size_t>(r * grid.cols + c)]);
+            }
+        }
+    }
+    const CellColumns columns = cellColumns(grey, sampled);
     std::vector<double> across, down;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         for (std::size_t r = 0; r < columns[c].size(); ++r) {
