@@ -138,6 +138,9 @@ struct GridTuning {
     // block of a few rows spaced this many times wider or closer is something else printed with the
     // same number of bubbles (a marking example: a correct and a wrong way to fill a row).
     double maxBlockRowPitchRatio = 1.6;
+    // A block of at most this many rows, under half as tall as the others, is no questions where the
+    // others hold them all (a marking example at the pitch of the answers).
+    int maxExampleRows = 3;
     // A narrow grid lying on a block's own places (rows the block filled in, their candidates stacked
     // again) is the block read twice and is dropped. The first search keeps such pieces: beside a
     // block they are a sign of lost bubbles, and the layout takes them as a warning. The second search

@@ -151,9 +151,45 @@ AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCou
             });
         }
     }
+    // A block of a few rows, far shorter than the others, where the others hold every question: a
+    // printed marking example ("correct and wrong ways to mark") or a spare row, no questions. Taken
+    // in reading order it would number every later question wrong. Whether it was questions after all
+    // (a short first block on a form printing more rows than the exam asks) cannot be told: where it
+    // stood before the blocks read, the numbering is a guess.
+    std::vector<int> shortBlocks;
+    if (blocks.size() > 1) {
+        std::vector<int> rows;
+        for (int g : blocks) {
+            rows.push_back(grids[g].rows);
+        }
+        std::nth_element(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rows.size() / 2), rows.end());
+        const int typical = rows[rows.size() / 2];
+        int others = 0;
+        for (int g : blocks) {
+            const bool isShort = grids[g].rows <= tuning.maxExampleRows && 2 * grids[g].rows < typical;
+            (isShort ? shortBlocks.push_back(g) : void(others += grids[g].rows));
+        }
+        if (others < questionCount) {
+            shortBlocks.clear();
+        }
+    }
+    const std::vector<int> allBlocks = blocks;
+    std::erase_if(blocks, [&](int g) { return std::find(shortBlocks.begin(), shortBlocks.end(), g) != shortBlocks.end(); });
     int remaining = std::max(0, questionCount);
     const BlockOrder order = readingOrder(grids, blocks);
     layout.numberingUncertain = order.uncertain;
+    if (!shortBlocks.empty()) {
+        // Where the short blocks would have stood among all of them, read as they are read.
+        const std::vector<int> withShort = readingOrder(grids, allBlocks).blocks;
+        int before = 0;
+        for (int g : withShort) {
+            if (std::find(shortBlocks.begin(), shortBlocks.end(), g) != shortBlocks.end()) {
+                layout.numberingUncertain = layout.numberingUncertain || before < questionCount;
+            } else {
+                before += grids[g].rows;
+            }
+        }
+    }
     for (int g : order.blocks) {
         if (remaining == 0) {
             break;

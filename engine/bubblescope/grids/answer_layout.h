@@ -26,10 +26,12 @@ struct AnswerLayout {
 // Answer blocks are the grids whose rows hold exactly `choiceCount` bubbles. Single rows (a booklet
 // row A-E) only count when the sheet has no taller block, and blocks whose bubbles are much larger or
 // smaller than the others are left out, as are blocks whose rows are spaced far wider or closer than
-// the others' (`tuning.maxBlockRowPitchRatio`). Questions run down each block, blocks left to right within a
-// band of blocks side by side, bands top to bottom (down the columns of blocks instead where a lower,
-// shorter band leaves the first column empty: `numberingUncertain`); a form printing more rows than the exam has gives
-// its first `questionCount`, and missing ones get slot grid -1.
+// the others' (`tuning.maxBlockRowPitchRatio`), and blocks of a few rows where the others hold every
+// question (`tuning.maxExampleRows`: a marking example; the numbering is uncertain where it stood
+// first). Questions run down each block, blocks left to right within a band of blocks side by side,
+// bands top to bottom (down the columns of blocks instead where a lower, shorter band leaves the
+// first column empty: `numberingUncertain`); a form printing more rows than the exam has gives its
+// first `questionCount`, and missing ones get slot grid -1.
 // `notAnswers[g]`: grid g is known to be something else (a digit grid), whatever its columns.
 AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCount, int choiceCount,
                            const GridTuning& tuning = {}, const std::vector<char>& notAnswers = {});

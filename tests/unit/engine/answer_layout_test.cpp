@@ -91,7 +91,8 @@ TEST(AnswerLayout, BlocksOfAnotherRowSpacingAreLeftOut) {
     for (const Case& c : {Case{3.4f, {1, 2}}, Case{0.9f, {1, 2}}, Case{1.9f, {0, 1, 2}}}) {
         const std::vector<BubbleGrid> grids{grid(20, 300, 2, 4, 20, c.rowPitchShare), grid(200, 100, 20, 4),
                                             grid(400, 100, 20, 4)};
-        EXPECT_EQ(layOutAnswers(grids, 40, 4).blocks, c.blocks) << "row pitch share " << c.rowPitchShare;
+        // 42 questions: the two long blocks alone do not hold them, so the short one is wanted.
+        EXPECT_EQ(layOutAnswers(grids, 42, 4).blocks, c.blocks) << "row pitch share " << c.rowPitchShare;
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include "bubblescope/grids/grids.h"
 #include "bubblescope/sheet/sheet_reader.h"
+#include "drawn_sheet.h"
 
 #include <algorithm>
+#include <set>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -168,4 +170,32 @@ TEST(PrintedCells, DigitGridBesideABlockIsNoAnswers) {
         EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)], std::optional<int>(marks[static_cast<std::size_t>(q)]))
             << "question " << q + 1;
     }
+}
+
+// A marking example ("correct and wrong ways to mark": two rows of demonstration fills) printed above
+// two blocks of ten with the blocks' own bubbles: read in reading order it would be questions 1-2 and
+// every later question would shift by two.
+TEST(PrintedCells, AShortBlockBeforeTheAnswersIsNoQuestions) {
+    drawn::Fills fills(22, std::vector<double>(4, 0.0));
+    fills[0] = {1.0, 0, 0, 0}; // the example: a proper mark ...
+    fills[1] = {0, 0.5, 1.0, 0.4}; // ... and the wrong ways
+    for (int q = 0; q < 20; ++q) {
+        fills[static_cast<std::size_t>(q + 2)][static_cast<std::size_t>((q * 3 + 2) % 4)] = 1.0;
+    }
+    const drawn::Sheet s = drawn::drawSheet(
+        {620, 877}, {{{250, 110}, 2, 4, 34, 38}, {{110, 260}, 10, 4, 34, 38}, {{380, 260}, 10, 4, 34, 38}},
+        fills);
+    const AnswerReading r = readAnswers(s.grey, 20, 4, EngineOptions{});
+    ASSERT_EQ(r.detectedChoices.size(), 20u);
+    std::set<int> flagged;
+    for (const auto& suspect : r.suspects) {
+        flagged.insert(suspect.questionIndex);
+    }
+    for (int q = 0; q < 20; ++q) {
+        const std::optional<int> want = (q * 3 + 2) % 4;
+        // Right, or flagged for a look: never wrong without a flag.
+        EXPECT_TRUE(r.detectedChoices[static_cast<std::size_t>(q)] == want || flagged.count(q) == 1)
+            << "question " << q + 1;
+    }
+    EXPECT_EQ(r.layout.blocks.size(), 2u);
 }
