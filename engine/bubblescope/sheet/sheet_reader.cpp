@@ -85,6 +85,23 @@ struct GridReading {
 };
 
 // `letters`: the candidates are printed letters (findGlyphCandidates), whose grids may take in a caption.
+// Only the answer blocks of a reading are kept, renumbered. Grids of printed letters other than the
+// blocks are text as often as a field (a word's letters in line): read as identity fields they
+// would invent a booklet or a number.
+void keepOnlyBlocks(GridReading& g) {
+    std::vector<int> renumbered(g.grids.size(), -1);
+    std::vector<BubbleGrid> kept;
+    for (int& block : g.layout.blocks) {
+        renumbered[static_cast<std::size_t>(block)] = static_cast<int>(kept.size());
+        kept.push_back(std::move(g.grids[static_cast<std::size_t>(block)]));
+        block = renumbered[static_cast<std::size_t>(block)];
+    }
+    for (QuestionSlot& slot : g.layout.questions) {
+        slot.grid = slot.grid >= 0 ? renumbered[static_cast<std::size_t>(slot.grid)] : -1;
+    }
+    g.grids = std::move(kept);
+}
+
 GridReading readGrids(const cv::Mat& flatGrey, const std::vector<Bubble>& candidates, int questionCount,
                       int choiceCount, const GridTuning& gridTuning, bool letters = false) {
     GridReading g;
@@ -163,6 +180,7 @@ AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCoun
         if (letters.everyQuestionPlaced) {
             g = std::move(letters);
             g.doubtful = true;
+            keepOnlyBlocks(g);
         }
     }
     AnswerReading r;

@@ -109,6 +109,8 @@ TEST(LetterCells, ReadInTheirNumberingAndFlagged) {
     }
     // No printed bubble was seen, and the numbering down the columns is a guess: all are flagged.
     EXPECT_EQ(r.suspects.size(), 20u);
+    // The captions' and numbers' letters in line make grids too; none is left for the identity fields.
+    EXPECT_EQ(r.grids.size(), r.layout.blocks.size());
 }
 
 TEST(LetterCells, NumberColumnAtTheChoicesPitchIsCut) {
