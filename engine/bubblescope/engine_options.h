@@ -141,6 +141,9 @@ struct GridTuning {
     // A block of at most this many rows, under half as tall as the others, is no questions where the
     // others hold them all (a marking example at the pitch of the answers).
     int maxExampleRows = 3;
+    // A sheet with clear marks on at least this many rows that no question took (a form numbered in
+    // another order than the one read, its used questions elsewhere) has every answer flagged.
+    int minMarkedSpareRows = 2;
     // A narrow grid lying on a block's own places (rows the block filled in, their candidates stacked
     // again) is the block read twice and is dropped. The first search keeps such pieces: beside a
     // block they are a sign of lost bubbles, and the layout takes them as a warning. The second search

@@ -191,14 +191,13 @@ AnswerLayout layOutAnswers(const std::vector<BubbleGrid>& grids, int questionCou
         }
     }
     for (int g : order.blocks) {
-        if (remaining == 0) {
-            break;
-        }
         const int take = std::min(remaining, grids[g].rows);
-        layout.blocks.push_back(g);
-        layout.blockQuestionCounts.push_back(take);
-        for (int r = 0; r < take; ++r) {
-            layout.questions.push_back({g, r});
+        if (take > 0) {
+            layout.blocks.push_back(g);
+            layout.blockQuestionCounts.push_back(take);
+        }
+        for (int r = 0; r < grids[g].rows; ++r) {
+            (r < take ? layout.questions : layout.spareRows).push_back({g, r});
         }
         remaining -= take;
     }

@@ -21,6 +21,9 @@ struct AnswerLayout {
     // The blocks stand in bands of different lengths: whether the form numbers band after band or
     // down the columns of blocks cannot be told from the grids, and every answer is flagged.
     bool numberingUncertain = false;
+    // Rows of answer blocks left without a question (a form printing more rows than the exam has). A
+    // sheet marked there was numbered otherwise than the reading order assumes.
+    std::vector<QuestionSlot> spareRows;
 };
 
 // Answer blocks are the grids whose rows hold exactly `choiceCount` bubbles. Single rows (a booklet

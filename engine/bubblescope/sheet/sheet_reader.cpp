@@ -85,6 +85,23 @@ struct GridReading {
 };
 
 // `letters`: the candidates are printed letters (findGlyphCandidates), whose grids may take in a caption.
+// Rows no question took that carry a clear mark, on the sheet's own mark scale.
+int markedSpareRows(const AnswerReading& r, const cv::Mat& flatGrey, const PaperLevel& paper,
+                    const EngineOptions& options) {
+    int marked = 0;
+    for (const QuestionSlot& slot : r.layout.spareRows) {
+        const BubbleGrid& grid = r.grids[static_cast<std::size_t>(slot.grid)];
+        for (int c = 0; c < grid.cols; ++c) {
+            const double d = bubbleDarkness(flatGrey, paper, grid.at(slot.row, c), grid.diameter, options.marks);
+            if (r.scale.level(d) >= options.marks.clearLevel) {
+                ++marked;
+                break;
+            }
+        }
+    }
+    return marked;
+}
+
 // Only the answer blocks of a reading are kept, renumbered. Grids of printed letters other than the
 // blocks are text as often as a field (a word's letters in line): read as identity fields they
 // would invent a booklet or a number.
@@ -99,6 +116,7 @@ void keepOnlyBlocks(GridReading& g) {
     for (QuestionSlot& slot : g.layout.questions) {
         slot.grid = slot.grid >= 0 ? renumbered[static_cast<std::size_t>(slot.grid)] : -1;
     }
+    g.layout.spareRows.clear(); // every answer is flagged already
     g.grids = std::move(kept);
 }
 
@@ -208,6 +226,10 @@ AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCoun
         }
     }
     decideAnswers(r, darkness, peaks, choiceCount, g.doubtful, options.marks);
+    if (!g.doubtful && markedSpareRows(r, flatGrey, paper, options) >= options.grid.minMarkedSpareRows) {
+        // Marks on rows no question took: the questions used are not the ones read first.
+        decideAnswers(r, darkness, peaks, choiceCount, true, options.marks);
+    }
     r.sections = sectionsFor(r, questionCount, choiceCount);
     return r;
 }

@@ -201,3 +201,24 @@ TEST(PrintedCells, AShortBlockBeforeTheAnswersIsNoQuestions) {
     }
     EXPECT_EQ(r.layout.blocks.size(), 2u);
 }
+
+// A form of two blocks of ten for a ten-question exam: marked in the first block it reads as it
+// stands; marked in the second too (the form numbers otherwise, the used questions lie elsewhere),
+// every answer is flagged rather than taken from the wrong block.
+TEST(PrintedCells, MarksOnRowsNoQuestionTookFlagTheSheet) {
+    for (const bool secondMarked : {false, true}) {
+        drawn::Fills fills(20, std::vector<double>(4, 0.0));
+        for (int q = 0; q < 10; ++q) {
+            fills[static_cast<std::size_t>(q)][static_cast<std::size_t>(q % 4)] = 1.0;
+            if (secondMarked) {
+                fills[static_cast<std::size_t>(q + 10)][static_cast<std::size_t>((q + 1) % 4)] = 1.0;
+            }
+        }
+        const drawn::Sheet s = drawn::drawSheet(
+            {620, 877}, {{{110, 120}, 10, 4, 34, 38}, {{380, 120}, 10, 4, 34, 38}}, fills);
+        const AnswerReading r = readAnswers(s.grey, 10, 4, EngineOptions{});
+        ASSERT_EQ(r.detectedChoices.size(), 10u);
+        EXPECT_EQ(r.detectedChoices[3], std::optional<int>(3)) << secondMarked;
+        EXPECT_EQ(r.suspects.size(), secondMarked ? 10u : 0u) << secondMarked;
+    }
+}
