@@ -108,6 +108,18 @@ struct CandidateTuning {
     // the light print's local contrast, and a lower offset keeps the rings' lighter pixels.
     double faintThresholdOffset = 4;
     double faintThresholdWindowFraction = 0.015;
+    // Answer cells printed as letters alone: a letter is at most this share of the sheet's width high,
+    // at least this share of its height wide and inked on this share of its box, and stands for a cell
+    // this many times its height (the box or ring it is printed in, however faint).
+    double maxGlyphFraction = 0.03;
+    double minGlyphAspect = 0.45;
+    double minGlyphInk = 0.15;
+    double glyphCellFactor = 2.0;
+    double minGlyphFillInk = 0.6; // a letter-sized blob inked this full is a filled cell
+    // A letter with other ink (another letter: at least this share of its own ink) within this share
+    // of its cell of its centre is text, not an answer cell.
+    double minGlyphNeighbourShare = 0.4;
+    double glyphSolitude = 0.75;
 };
 
 struct GridTuning {
@@ -126,11 +138,28 @@ struct GridTuning {
     // block of a few rows spaced this many times wider or closer is something else printed with the
     // same number of bubbles (a marking example: a correct and a wrong way to fill a row).
     double maxBlockRowPitchRatio = 1.6;
+    // A block of at most this many rows, under half as tall as the others, is no questions where the
+    // others hold them all (a marking example at the pitch of the answers).
+    int maxExampleRows = 3;
+    // A sheet with clear marks on at least this many rows that no question took (a form numbered in
+    // another order than the one read, its used questions elsewhere) has every answer flagged.
+    int minMarkedSpareRows = 2;
     // A narrow grid lying on a block's own places (rows the block filled in, their candidates stacked
     // again) is the block read twice and is dropped. The first search keeps such pieces: beside a
     // block they are a sign of lost bubbles, and the layout takes them as a warning. The second search
     // for faint rings, whose reading must come out sound to be kept, drops them.
     bool dropPiecesOnBlockPlaces = false;
+    // Answer rows may carry up to this many bubbles beside the choices (a question number's box, a
+    // "not answered" bubble) when they stand apart by this many times the choices' widest gap.
+    int maxExtraColumns = 2;
+    double minExtraColumnGap = 1.12;
+    // ... or when each choice column prints alike down its rows (correlation of the cells' patches at
+    // least this) and the extra ones, question numbers, do not (by this much less).
+    double minChoiceColumnLikeness = 0.5;
+    double minColumnLikenessLead = 0.25;
+    // A grid of at least this many rows printing alike across its rows, not down its columns, is a
+    // digit grid (a student number) and no answer block, whatever its number of columns.
+    int minDigitGridRows = 5;
     // A flat sheet wider than this many times its height lies across (a portrait form turned a quarter).
     double maxUprightAspect = 1.1;
 };

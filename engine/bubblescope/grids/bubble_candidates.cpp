@@ -297,34 +297,118 @@ std::vector<Bubble> candidatesAtScale(const cv::Mat& grey, const CandidateTuning
     return out;
 }
 
-} // namespace
-
-std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
-                                         int maxCandidates) {
-    if (grey.empty()) {
-        return {};
-    }
-    // Bubbles are searched on a copy no wider than searchMaxWidth: a 300-dpi page has bubbles of 40 px
-    // and more, far more than needed to see a ring, and the labelling cost grows with every pixel.
-    std::vector<Bubble> out;
-    if (grey.cols > tuning.searchMaxWidth) {
-        const double f = static_cast<double>(tuning.searchMaxWidth) / grey.cols;
-        cv::Mat small;
-        // Bilinear: area averaging at a fractional factor costs more than the labelling it saves.
-        cv::resize(grey, small, cv::Size(), f, f, cv::INTER_LINEAR);
-        out = candidatesAtScale(small, tuning, maxCandidates);
-        const auto inv = static_cast<float>(1.0 / f);
-        for (auto& b : out) {
-            b.centre = (b.centre + cv::Point2f(0.5f, 0.5f)) * inv - cv::Point2f(0.5f, 0.5f);
-            b.width *= inv;
-            b.height *= inv;
+// Letter-sized pieces of ink: the letters of answer cells printed without a ring (or with one too
+// faint to threshold), and whatever text is of their size. Each stands for the cell around it, which
+// is taken `glyphCellFactor` times the letter's height; a filled cell keeps its own size. Grouping
+// into grids sorts the cells from the words around them: only rows of equal pitch stacked in columns
+// make a grid.
+std::vector<Bubble> glyphsAtScale(const cv::Mat& grey, const CandidateTuning& tuning, int maxCandidates) {
+    struct Cell {
+        Bubble bubble;
+        int ink = 0;
+        bool filled = false;
+    };
+    std::vector<Cell> cells;
+    const cv::Mat mask = inkMask(grey, tuning);
+    const InkComponents components(mask);
+    const auto minH = static_cast<float>(tuning.minDiameterFraction * grey.cols);
+    const auto maxH = static_cast<float>(tuning.maxGlyphFraction * grey.cols);
+    const auto maxFill = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
+    std::vector<int> pieces; // every piece of ink up to a letter's height
+    for (int i = 0; i < components.size() && static_cast<int>(cells.size()) < maxCandidates; ++i) {
+        const InkComponent& comp = components[i];
+        const auto w = static_cast<float>(comp.box.width), h = static_cast<float>(comp.box.height);
+        if (h <= maxH) {
+            pieces.push_back(i);
         }
-    } else {
-        out = candidatesAtScale(grey, tuning, maxCandidates);
+        // Capital letters stand about as wide as high; a "1" or "I" and a dash are no cells.
+        if (h < minH || w < tuning.minGlyphAspect * h || w > tuning.maxAspect * h ||
+            comp.area < tuning.minGlyphInk * w * h) {
+            continue;
+        }
+        const cv::Point2f centre(static_cast<float>(comp.box.x) + 0.5f * (w - 1),
+                                 static_cast<float>(comp.box.y) + 0.5f * (h - 1));
+        if (comp.area >= tuning.minGlyphFillInk * w * h && h <= maxFill && h >= 0.5f * maxH) {
+            // A filled cell, its letter under the ink.
+            cells.push_back({{centre, std::max(w, h), std::max(w, h)}, comp.area, true});
+        } else if (h <= maxH) {
+            const auto side = static_cast<float>(tuning.glyphCellFactor) * h;
+            cells.push_back({{centre, side, side}, comp.area, false});
+        }
     }
-    const float maxD = static_cast<float>(tuning.maxDiameterFraction * grey.cols);
-    // Drop candidates whose centre lies inside a clearly larger one (a letter or dot inside a ring),
-    // and the second reading of the same ring.
+    std::sort(pieces.begin(), pieces.end(),
+              [&](int a, int b) { return components[a].box.x < components[b].box.x; });
+    // An answer letter stands alone in its cell, and so does a fill; a letter of a word, or a digit of
+    // a question number, has its neighbours within its cell (a "1" or an "i" included). Specks, a dot
+    // and the broken lines of a faint box printed round the letter (far less ink than the letter) do
+    // not count.
+    const float widest = maxH * static_cast<float>(tuning.maxAspect);
+    const auto crowded = [&](const Cell& cell) {
+        const Bubble& b = cell.bubble;
+        const float reach = static_cast<float>(tuning.glyphSolitude) * b.width;
+        const cv::Point own(cvRound(b.centre.x), cvRound(b.centre.y));
+        auto it = std::lower_bound(pieces.begin(), pieces.end(), b.centre.x - reach - widest,
+                                   [&](int p, float x) { return static_cast<float>(components[p].box.x) < x; });
+        for (; it != pieces.end() && static_cast<float>(components[*it].box.x) <= b.centre.x + reach; ++it) {
+            const cv::Rect& r = components[*it].box;
+            if (static_cast<double>(components[*it].area) < tuning.minGlyphNeighbourShare * cell.ink ||
+                r.contains(own)) {
+                continue;
+            }
+            const float cx = static_cast<float>(r.x) + 0.5f * static_cast<float>(r.width - 1);
+            const float cy = static_cast<float>(r.y) + 0.5f * static_cast<float>(r.height - 1);
+            if (std::abs(cx - b.centre.x) < reach && std::abs(cy - b.centre.y) < reach) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::erase_if(cells, crowded);
+    std::vector<Bubble> out;
+    for (const Cell& c : cells) {
+        if (!c.filled) {
+            out.push_back(c.bubble);
+        }
+    }
+    if (out.empty()) {
+        return out;
+    }
+    // A fill overflows its cell, more or less with every pen: it stands for a cell of the letters' size,
+    // or a row with a heavy mark would not line up with the rows around it.
+    const float side = medianDiameter(out);
+    for (const Cell& c : cells) {
+        if (c.filled) {
+            out.push_back({c.bubble.centre, side, side});
+        }
+    }
+    return out;
+}
+
+// Runs a search on a copy no wider than searchMaxWidth and brings its bubbles back to `grey`'s pixels:
+// a 300-dpi page has bubbles of 40 px and more, far more than needed to see a ring, and the labelling
+// cost grows with every pixel.
+template <typename Search>
+std::vector<Bubble> atSearchScale(const cv::Mat& grey, const CandidateTuning& tuning, Search search) {
+    if (grey.cols <= tuning.searchMaxWidth) {
+        return search(grey);
+    }
+    const double f = static_cast<double>(tuning.searchMaxWidth) / grey.cols;
+    cv::Mat small;
+    // Bilinear: area averaging at a fractional factor costs more than the labelling it saves.
+    cv::resize(grey, small, cv::Size(), f, f, cv::INTER_LINEAR);
+    std::vector<Bubble> out = search(small);
+    const auto inv = static_cast<float>(1.0 / f);
+    for (auto& b : out) {
+        b.centre = (b.centre + cv::Point2f(0.5f, 0.5f)) * inv - cv::Point2f(0.5f, 0.5f);
+        b.width *= inv;
+        b.height *= inv;
+    }
+    return out;
+}
+
+// Drops candidates whose centre lies inside a clearly larger one (a letter or dot inside a ring), and
+// the second reading of the same ring.
+std::vector<Bubble> withoutNested(std::vector<Bubble> out, float maxD) {
     std::sort(out.begin(), out.end(),
               [](const Bubble& a, const Bubble& b) { return a.centre.x < b.centre.x; });
     std::vector<char> keep(out.size(), 1);
@@ -354,6 +438,28 @@ std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTun
         }
     }
     return kept;
+}
+
+// A search's candidates on `grey`, found at the search scale, without the nested ones.
+template <typename Search>
+std::vector<Bubble> searched(const cv::Mat& grey, const CandidateTuning& tuning, Search search) {
+    if (grey.empty()) {
+        return {};
+    }
+    return withoutNested(atSearchScale(grey, tuning, search),
+                         static_cast<float>(tuning.maxDiameterFraction * grey.cols));
+}
+
+} // namespace
+
+std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
+                                         int maxCandidates) {
+    return searched(grey, tuning, [&](const cv::Mat& g) { return candidatesAtScale(g, tuning, maxCandidates); });
+}
+
+std::vector<Bubble> findGlyphCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
+                                        int maxCandidates) {
+    return searched(grey, tuning, [&](const cv::Mat& g) { return glyphsAtScale(g, tuning, maxCandidates); });
 }
 
 } // namespace bubblescope

@@ -20,6 +20,12 @@ struct Bubble {
 std::vector<Bubble> findBubbleCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
                                          int maxCandidates);
 
+// The letters of answer cells printed as letters alone (no ring, or one too faint to see), each taken
+// for the cell around it, with the filled cells among them: the search of last resort where no grid
+// of printed bubbles was found. Text of the same size comes too; grouping sorts it out.
+std::vector<Bubble> findGlyphCandidates(const cv::Mat& grey, const CandidateTuning& tuning,
+                                        int maxCandidates);
+
 // The outer border of component `label` of `labels` (CV_32S), pixel by pixel as cv::findContours
 // follows an 8-connected component's outer border (one point for a single pixel, none where the label
 // is absent). Traced on the labels in place: on a bubble-sized box, the component's own mask and the

@@ -6,3 +6,4 @@
 #include "bubblescope/grids/answer_layout.h"
 #include "bubblescope/grids/bubble_candidates.h"
 #include "bubblescope/grids/bubble_grid.h"
+#include "bubblescope/grids/column_glyphs.h"

@@ -56,6 +56,24 @@ AnswerReading readAnswers(const cv::Mat& flatGrey, int questionCount, int choice
 
 namespace {
 
+long placedCount(const AnswerLayout& layout) {
+    return std::count_if(layout.questions.begin(), layout.questions.end(),
+                         [](const QuestionSlot& slot) { return slot.grid >= 0; });
+}
+
+// The rows of the grids of two columns and more: what the sheet's printed bubbles could hold.
+int gridRows(const std::vector<BubbleGrid>& grids) {
+    int rows = 0;
+    for (const BubbleGrid& grid : grids) {
+        rows += grid.cols >= 2 && grid.rows >= 2 ? grid.rows : 0;
+    }
+    return rows;
+}
+
+bool placesEvery(const AnswerLayout& layout) {
+    return placedCount(layout) == static_cast<long>(layout.questions.size());
+}
+
 // The sheet's grids, its answer layout and whether that layout can be trusted.
 struct GridReading {
     std::vector<BubbleGrid> grids;
@@ -66,22 +84,70 @@ struct GridReading {
     bool everyQuestionPlaced = false;
 };
 
-GridReading readGrids(const cv::Mat& flatGrey, int questionCount, int choiceCount,
-                      const CandidateTuning& candidateTuning, const GridTuning& gridTuning) {
+// `letters`: the candidates are printed letters (findGlyphCandidates), whose grids may take in a caption.
+// Rows no question took that carry a clear mark, on the sheet's own mark scale.
+int markedSpareRows(const AnswerReading& r, const cv::Mat& flatGrey, const PaperLevel& paper,
+                    const EngineOptions& options) {
+    int marked = 0;
+    for (const QuestionSlot& slot : r.layout.spareRows) {
+        const BubbleGrid& grid = r.grids[static_cast<std::size_t>(slot.grid)];
+        for (int c = 0; c < grid.cols; ++c) {
+            const double d = bubbleDarkness(flatGrey, paper, grid.at(slot.row, c), grid.diameter, options.marks);
+            if (r.scale.level(d) >= options.marks.clearLevel) {
+                ++marked;
+                break;
+            }
+        }
+    }
+    return marked;
+}
+
+// Only the answer blocks of a reading are kept, renumbered. Grids of printed letters other than the
+// blocks are text as often as a field (a word's letters in line): read as identity fields they
+// would invent a booklet or a number.
+void keepOnlyBlocks(GridReading& g) {
+    std::vector<int> renumbered(g.grids.size(), -1);
+    std::vector<BubbleGrid> kept;
+    for (int& block : g.layout.blocks) {
+        renumbered[static_cast<std::size_t>(block)] = static_cast<int>(kept.size());
+        kept.push_back(std::move(g.grids[static_cast<std::size_t>(block)]));
+        block = renumbered[static_cast<std::size_t>(block)];
+    }
+    for (QuestionSlot& slot : g.layout.questions) {
+        slot.grid = slot.grid >= 0 ? renumbered[static_cast<std::size_t>(slot.grid)] : -1;
+    }
+    g.layout.spareRows.clear(); // every answer is flagged already
+    g.grids = std::move(kept);
+}
+
+GridReading readGrids(const cv::Mat& flatGrey, const std::vector<Bubble>& candidates, int questionCount,
+                      int choiceCount, const GridTuning& gridTuning, bool letters = false) {
     GridReading g;
-    const auto candidates = findBubbleCandidates(flatGrey, candidateTuning, gridTuning.maxCandidates);
     g.grids = groupIntoGrids(candidates, gridTuning);
-    g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning);
+    if (letters) {
+        dropUnlikeEndRows(flatGrey, g.grids, choiceCount, gridTuning);
+    }
+    g.layout = layOutAnswers(g.grids, questionCount, choiceCount, gridTuning,
+                             digitGrids(flatGrey, g.grids, choiceCount, gridTuning));
+    if (!placesEvery(g.layout)) {
+        // Rows with extra bubbles beside the choices: the blocks are their choice columns.
+        std::vector<BubbleGrid> narrowed = withChoiceColumns(flatGrey, g.grids, choiceCount, gridTuning);
+        AnswerLayout layout = layOutAnswers(narrowed, questionCount, choiceCount, gridTuning,
+                                            digitGrids(flatGrey, narrowed, choiceCount, gridTuning));
+        if (placedCount(layout) > placedCount(g.layout)) {
+            g.grids = std::move(narrowed);
+            g.layout = std::move(layout);
+        }
+    }
     // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
     // quarter in the photo: its grids read sideways, so rows and numbering cannot be trusted.
     const bool lyingAcross = flatGrey.cols > gridTuning.maxUprightAspect * flatGrey.rows;
     // When most of the questions were not found, what was found is a piece of a block (or something
     // else of the right width) and its numbering cannot be trusted: none of it is taken unflagged. A
     // few questions short is a form that prints fewer rows than the exam asks for.
-    const auto found = std::count_if(g.layout.questions.begin(), g.layout.questions.end(),
-                                     [](const QuestionSlot& slot) { return slot.grid >= 0; });
+    const long found = placedCount(g.layout);
     const bool rowsMissing = 2 * found < static_cast<long>(g.layout.questions.size());
-    g.everyQuestionPlaced = found == static_cast<long>(g.layout.questions.size());
+    g.everyQuestionPlaced = placesEvery(g.layout);
     // The grids themselves say which way is up; a sheet read the other way round (turned wrong from a
     // poorly found paper) reads every row under another question.
     std::vector<identity::GridShape> shapes;
@@ -91,7 +157,7 @@ GridReading readGrids(const cv::Mat& flatGrey, int questionCount, int choiceCoun
     const auto turn = identity::turnFromGrids(shapes, flatGrey.size(), choiceCount);
     const bool notUpright = turn.has_value() && *turn != identity::Turn::none;
     g.gridsDoubtful = rowsMissing || answerGridsLookBroken(g.grids, g.layout, choiceCount);
-    g.doubtful = lyingAcross || notUpright || g.gridsDoubtful;
+    g.doubtful = lyingAcross || notUpright || g.gridsDoubtful || g.layout.numberingUncertain;
     return g;
 }
 
@@ -100,7 +166,9 @@ GridReading readGrids(const cv::Mat& flatGrey, int questionCount, int choiceCoun
 AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCount,
                           const EngineOptions& options) {
     const cv::Mat& flatGrey = levels.grey();
-    GridReading g = readGrids(flatGrey, questionCount, choiceCount, options.candidates, options.grid);
+    const int maxCandidates = options.grid.maxCandidates;
+    GridReading g = readGrids(flatGrey, findBubbleCandidates(flatGrey, options.candidates, maxCandidates),
+                              questionCount, choiceCount, options.grid);
     if (g.gridsDoubtful) {
         // Grids broken into pieces are often faint rings that thresholded into arcs: search once more
         // for fainter ink. Where faint rings were lost, a block fills in their rows, and what was seen
@@ -112,9 +180,25 @@ AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCoun
         faint.thresholdWindowFraction = options.candidates.faintThresholdWindowFraction;
         GridTuning faintGrids = options.grid;
         faintGrids.dropPiecesOnBlockPlaces = true;
-        GridReading retry = readGrids(flatGrey, questionCount, choiceCount, faint, faintGrids);
+        GridReading retry = readGrids(flatGrey, findBubbleCandidates(flatGrey, faint, maxCandidates),
+                                      questionCount, choiceCount, faintGrids);
         if (!retry.doubtful && retry.everyQuestionPlaced) {
             g = std::move(retry);
+        }
+    }
+    if (!g.everyQuestionPlaced && gridRows(g.grids) < questionCount) {
+        // No printed bubbles make up the blocks: the cells may be letters alone (a form printing "A B C
+        // D" in boxes too faint to see). Grids of letters are taken only when they hold every question,
+        // and every answer read on them is flagged: a letter is no ring, and text of its size can line
+        // up into a grid as well. A sheet whose rings stand in rows enough for every question prints
+        // rings (its blocks are of another width than the exam's): it is not searched for letters.
+        GridReading letters =
+            readGrids(flatGrey, findGlyphCandidates(flatGrey, options.candidates, maxCandidates), questionCount,
+                      choiceCount, options.grid, true);
+        if (letters.everyQuestionPlaced) {
+            g = std::move(letters);
+            g.doubtful = true;
+            keepOnlyBlocks(g);
         }
     }
     AnswerReading r;
@@ -142,6 +226,10 @@ AnswerReading readAnswers(PaperLevels& levels, int questionCount, int choiceCoun
         }
     }
     decideAnswers(r, darkness, peaks, choiceCount, g.doubtful, options.marks);
+    if (!g.doubtful && markedSpareRows(r, flatGrey, paper, options) >= options.grid.minMarkedSpareRows) {
+        // Marks on rows no question took: the questions used are not the ones read first.
+        decideAnswers(r, darkness, peaks, choiceCount, true, options.marks);
+    }
     r.sections = sectionsFor(r, questionCount, choiceCount);
     return r;
 }

@@ -91,7 +91,8 @@ TEST(AnswerLayout, BlocksOfAnotherRowSpacingAreLeftOut) {
     for (const Case& c : {Case{3.4f, {1, 2}}, Case{0.9f, {1, 2}}, Case{1.9f, {0, 1, 2}}}) {
         const std::vector<BubbleGrid> grids{grid(20, 300, 2, 4, 20, c.rowPitchShare), grid(200, 100, 20, 4),
                                             grid(400, 100, 20, 4)};
-        EXPECT_EQ(layOutAnswers(grids, 40, 4).blocks, c.blocks) << "row pitch share " << c.rowPitchShare;
+        // 42 questions: the two long blocks alone do not hold them, so the short one is wanted.
+        EXPECT_EQ(layOutAnswers(grids, 42, 4).blocks, c.blocks) << "row pitch share " << c.rowPitchShare;
     }
 }
 
@@ -129,4 +130,66 @@ TEST(AnswerLayout, PieceRightAboveABlockIsNoticed) {
     EXPECT_FALSE(answerGridsLookBroken(grids, layOutAnswers(grids, 44, 4), 4));
     grids[0].tookPieces = true;
     EXPECT_TRUE(answerGridsLookBroken(grids, layOutAnswers(grids, 44, 4), 4));
+}
+
+// Bands of blocks of different lengths: a lower band leaving the first column empty is read down the
+// columns of blocks, a lower band one block short band after band; both numberings are guesses and
+// flagged. Bands of equal length read band after band, trusted.
+TEST(AnswerLayout, BandsOfDifferentLengths) {
+    struct Case {
+        const char* name;
+        std::vector<BubbleGrid> grids;
+        std::vector<int> blocks;
+        bool uncertain;
+    };
+    const std::vector<Case> cases{
+        {"a block centred under the middle one",
+         {grid(100, 100, 4, 4), grid(400, 100, 4, 4), grid(700, 100, 4, 4), grid(405, 400, 4, 4)},
+         {0, 1, 3, 2},
+         true},
+        {"the last band a block short",
+         {grid(100, 100, 4, 4), grid(400, 100, 4, 4), grid(700, 100, 4, 4), grid(100, 400, 4, 4)},
+         {0, 1, 2, 3},
+         true},
+        {"two full bands",
+         {grid(100, 100, 4, 4), grid(400, 100, 4, 4), grid(100, 400, 4, 4), grid(400, 400, 4, 4)},
+         {0, 1, 2, 3},
+         false},
+    };
+    for (const Case& c : cases) {
+        const AnswerLayout layout = layOutAnswers(c.grids, 16, 4);
+        EXPECT_EQ(layout.blocks, c.blocks) << c.name;
+        EXPECT_EQ(layout.numberingUncertain, c.uncertain) << c.name;
+    }
+}
+
+// Rows of four choices with extra bubbles beside them: cut to the choices only where the extras stand
+// apart by a wider gap, and only where one end does.
+TEST(AnswerLayout, ExtraColumnsStandingApart) {
+    struct Case {
+        const char* name;
+        std::vector<float> xs; // column centres
+        std::optional<int> first;
+    };
+    const std::vector<Case> cases{
+        {"two extras on the right", {0, 30, 60, 90, 150, 180}, 0},
+        {"a number's box on the left", {0, 50, 80, 110, 140}, 1},
+        {"all at one pitch", {0, 30, 60, 90, 120}, std::nullopt},
+        {"both ends apart", {0, 50, 80, 110, 140, 190}, std::nullopt},
+        {"three extras", {0, 30, 60, 90, 150, 180, 210}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        BubbleGrid g = grid(100, 100, 3, static_cast<int>(c.xs.size()));
+        for (int r = 0; r < g.rows; ++r) {
+            for (int col = 0; col < g.cols; ++col) {
+                g.centres[static_cast<std::size_t>(r * g.cols + col)].x = 100 + c.xs[static_cast<std::size_t>(col)];
+            }
+        }
+        EXPECT_EQ(choiceColumnsStart(g, 4), c.first) << c.name;
+        const BubbleGrid cut = withChoiceColumns(cv::Mat(), {g}, 4)[0];
+        EXPECT_EQ(cut.cols, c.first ? 4 : g.cols) << c.name;
+        if (c.first) {
+            EXPECT_FLOAT_EQ(cut.at(2, 0).x, 100 + c.xs[static_cast<std::size_t>(*c.first)]) << c.name;
+        }
+    }
 }

@@ -80,7 +80,7 @@ TEST_P(Corpus, ReadsAtLeastTheRecordedShare) {
     EXPECT_LE(wrongUnflagged, doc["maximumWrongUnflagged"].get<int>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Corpus, ::testing::Values("open-mcr", "generated-scans"),
+INSTANTIATE_TEST_SUITE_P(Cases, Corpus, ::testing::Values("open-mcr", "generated-scans", "omrchecker"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');
