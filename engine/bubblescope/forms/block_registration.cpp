@@ -36,6 +36,18 @@ constexpr double kMinLeadOverHalfPitch = 1.5;
 // A row or column of places just past the block's edge whose rings are this strong (a share of the
 // block's median) means the block was laid a row or a choice off.
 constexpr double kMaxEdgeShare = 0.5;
+// Where the page mapping is farther off (a bent page between its marks), the block is laid from starts
+// every half pitch up to this many half pitches each way, so within less than a pitch: a block laid
+// from farther off may find a place a whole row off whose edges happen to look bare.
+constexpr int kFartherSteps = 1;
+// ... and the one place that passes the check may lie on rings no worse than this share of the best.
+constexpr double kFartherLead = 0.8;
+// ... and its parts each move up to this share of a pitch more: between the marks a bend turns and
+// stretches a long block as well as moving it.
+constexpr float kFartherPartReach = 0.4f;
+// ... and the block is tried stretched down and across the page by these: a curled page between its
+// marks makes a block's rows lie closer or farther apart than the homography of its marks does.
+constexpr float kFartherStretches[] = {0.94f, 0.97f, 1.0f, 1.03f, 1.06f};
 
 using Affine = cv::Matx23d;
 
@@ -133,9 +145,9 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
         }
     }
     for (const int r : {0, rows - 1}) {
-        if (rows > 1 && medianOf(std::vector<double>(contrast.begin() + r * cols,
-                                                     contrast.begin() + (r + 1) * cols)) <
-                            kMinEndRowShare * median) {
+        if (rows > 1 &&
+            medianOf(std::vector<double>(contrast.begin() + r * cols, contrast.begin() + (r + 1) * cols)) <
+                kMinEndRowShare * median) {
             return false;
         }
     }
@@ -208,22 +220,41 @@ cv::Point2f wholeBlockShift(const RingImage& rings, const Laid& laid) {
     return bestRingShift(rings, laid.mapped, laid.radius, kBlockReach * laid.pitch, laid.step);
 }
 
+std::vector<cv::Point2f> startedAt(const std::vector<cv::Point2f>& mapped, cv::Point2f start) {
+    std::vector<cv::Point2f> out;
+    out.reserve(mapped.size());
+    for (const auto& p : mapped) {
+        out.push_back(p + start);
+    }
+    return out;
+}
+
+// Two placings of a block on the same rings: their first and last bubbles within a quarter pitch.
+bool sameBlockPlace(const std::vector<cv::Point2f>& a, const std::vector<cv::Point2f>& b, cv::Point2f pitch) {
+    const auto near = [&](cv::Point2f p, cv::Point2f q) {
+        return std::abs(p.x - q.x) < 0.25f * pitch.x && std::abs(p.y - q.y) < 0.25f * pitch.y;
+    };
+    return near(a.front(), b.front()) && near(a.back(), b.back());
+}
+
 } // namespace
 
-std::optional<std::vector<std::vector<cv::Point2f>>>
-placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
-           cv::Point2f pitch, const PageMapping& page) {
-    const auto laid = laidByPage(printed, radius, pitch, page);
-    if (!laid) {
-        return std::nullopt;
-    }
-    const int rows = static_cast<int>(printed.size());
-    const int cols = static_cast<int>(printed.front().size());
-    const std::vector<cv::Point2f>& mapped = laid->mapped;
-    const float radiusPx = laid->radius;
-    const cv::Point2f pitchPx = laid->pitch;
-    const float step = laid->step;
-    const cv::Point2f shift = wholeBlockShift(rings, *laid);
+namespace {
+
+// The whole block's best move within less than half a pitch of `start`.
+cv::Point2f blockShiftFrom(const RingImage& rings, const Laid& laid, cv::Point2f start) {
+    return start + bestRingShift(rings, startedAt(laid.mapped, start), laid.radius, kBlockReach * laid.pitch,
+                                 laid.step);
+}
+
+// The block laid from `laid` moved by `shift` (the whole block's move), then each part's move within
+// `partReach` of a pitch, and the affine they make together. The places, not yet checked.
+std::vector<cv::Point2f> laidOnRings(const RingImage& rings, const Laid& laid, int rows, int cols,
+                                     cv::Point2f shift, float partReach) {
+    const std::vector<cv::Point2f>& mapped = laid.mapped;
+    const float radiusPx = laid.radius;
+    const cv::Point2f pitchPx = laid.pitch;
+    const float step = laid.step;
 
     // The parts: up to three bands of rows, each split into its left and right choices.
     const int bands = std::clamp(rows / kRowsPerPart, 1, 3);
@@ -240,7 +271,7 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
             // From the block's move a part's rings lie within a few hundredths of a pitch of their
             // peak: climbed to, not looked for over the whole window, where a few rings lying partly
             // on their neighbours could outscore it on a small part.
-            const cv::Point2f more = nearRingShift(rings, part, radiusPx, kPartReach * pitchPx, step / 2);
+            const cv::Point2f more = nearRingShift(rings, part, radiusPx, partReach * pitchPx, step / 2);
             from.push_back(meanOf(part) - shift);
             to.push_back(meanOf(part) + more);
         }
@@ -263,14 +294,104 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
     for (const auto& p : mapped) {
         placed.push_back(applyAffine(bend, p));
     }
-    if (!ringsSeen(rings, placed, rows, cols, radiusPx, pitchPx)) {
-        return std::nullopt;
-    }
+    return placed;
+}
+
+std::vector<std::vector<cv::Point2f>> byRows(const std::vector<cv::Point2f>& placed, int rows, int cols) {
     std::vector<std::vector<cv::Point2f>> out(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         out[static_cast<std::size_t>(r)].assign(placed.begin() + r * cols, placed.begin() + (r + 1) * cols);
     }
     return out;
+}
+
+} // namespace
+
+std::optional<std::vector<std::vector<cv::Point2f>>>
+placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
+           cv::Point2f pitch, const PageMapping& page) {
+    const auto laid = laidByPage(printed, radius, pitch, page);
+    if (!laid) {
+        return std::nullopt;
+    }
+    const int rows = static_cast<int>(printed.size());
+    const int cols = static_cast<int>(printed.front().size());
+    const std::vector<cv::Point2f> placed =
+        laidOnRings(rings, *laid, rows, cols, blockShiftFrom(rings, *laid, {0, 0}), kPartReach);
+    if (!ringsSeen(rings, placed, rows, cols, laid->radius, laid->pitch)) {
+        return std::nullopt;
+    }
+    return byRows(placed, rows, cols);
+}
+
+std::optional<std::vector<std::vector<cv::Point2f>>>
+placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
+                  cv::Point2f pitch, const PageMapping& page, cv::Point2f around) {
+    const auto laid = laidByPage(printed, radius, pitch, page);
+    if (!laid) {
+        return std::nullopt;
+    }
+    const int rows = static_cast<int>(printed.size());
+    const int cols = static_cast<int>(printed.front().size());
+    struct Found {
+        std::vector<cv::Point2f> placed;
+        double score = 0;
+        bool seen = false;
+    };
+    std::vector<Found> found;
+    const cv::Point2f middle = meanOf(laid->mapped);
+    for (const float sy : kFartherStretches) {
+        // The block stretched about its middle, as a bend between the marks stretches it.
+        Laid stretched = *laid;
+        for (auto& p : stretched.mapped) {
+            p = middle + cv::Point2f(p.x - middle.x, sy * (p.y - middle.y));
+        }
+        stretched.pitch.y *= sy;
+        // Several starts climb to the same move of the whole block: its parts are laid once.
+        std::vector<cv::Point2f> shifts;
+        for (int j = -kFartherSteps; j <= kFartherSteps; ++j) {
+            for (int i = -kFartherSteps; i <= kFartherSteps; ++i) {
+                const cv::Point2f start = around + cv::Point2f(0.5f * static_cast<float>(i) * laid->pitch.x,
+                                                               0.5f * static_cast<float>(j) * laid->pitch.y);
+                const cv::Point2f shift = blockShiftFrom(rings, stretched, start);
+                if (std::none_of(shifts.begin(), shifts.end(), [&](cv::Point2f s) {
+                        return std::abs(s.x - shift.x) < 0.25f * laid->pitch.x &&
+                               std::abs(s.y - shift.y) < 0.25f * laid->pitch.y;
+                    })) {
+                    shifts.push_back(shift);
+                }
+            }
+        }
+        for (const cv::Point2f shift : shifts) {
+            std::vector<cv::Point2f> placed =
+                laidOnRings(rings, stretched, rows, cols, shift, kFartherPartReach);
+            const double score = meanRingContrast(rings, placed, laid->radius, {0, 0});
+            // Placings on the same rings from other stretches: the one lying best stands for them.
+            const auto same = std::find_if(found.begin(), found.end(), [&](const Found& f) {
+                return sameBlockPlace(f.placed, placed, laid->pitch);
+            });
+            if (same != found.end() && same->score >= score) {
+                continue;
+            }
+            const bool seen = ringsSeen(rings, placed, rows, cols, laid->radius, laid->pitch);
+            if (same != found.end()) {
+                *same = {std::move(placed), score, seen};
+            } else {
+                found.push_back({std::move(placed), score, seen});
+            }
+        }
+    }
+    // Taken only where one place alone passes the check, lying on rings nearly as well as any other:
+    // a place a row or a choice off shares most of its rings with the true one, and must not stand in
+    // for it where the true one failed its check.
+    const auto best = std::max_element(found.begin(), found.end(),
+                                       [](const Found& a, const Found& b) { return a.score < b.score; });
+    const auto passed = std::count_if(found.begin(), found.end(), [](const Found& f) { return f.seen; });
+    const auto taken = std::find_if(found.begin(), found.end(), [](const Found& f) { return f.seen; });
+    if (passed != 1 || taken->score < kFartherLead * best->score) {
+        return std::nullopt;
+    }
+    return byRows(taken->placed, rows, cols);
 }
 
 std::optional<int> ringRowsSeen(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed,

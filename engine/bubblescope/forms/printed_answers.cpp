@@ -12,22 +12,39 @@ namespace bubblescope {
 using identity::PrintedForm;
 
 std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const PrintedForm& form,
-                                             const PageMapping& page, int questionCount) {
+                                             const PageMapping& page, int questionCount, BlockReach reach) {
     if (form.questions.empty() || form.questions.front().centres.empty()) {
         return std::nullopt;
     }
     PrintedPlaces out;
     out.page = page;
     out.questions.resize(form.questions.size());
+    // How far off the page mapping was at the block placed last (its bubbles' mean move): a bend moves
+    // neighbouring blocks alike, so a block not found near the mapping is looked for there too.
+    std::optional<cv::Point2f> lastMove;
     for (const auto& block : form.blocks) {
         if (block.firstQuestion >= questionCount || block.rows < 1) {
             continue;
         }
-        const auto placed = placeBlock(rings, identity::blockCentres(form, block), form.answerDiameter / 2,
-                                       form.answerPitch, out.page);
+        const auto printed = identity::blockCentres(form, block);
+        const float radius = form.answerDiameter / 2;
+        auto placed = placeBlock(rings, printed, radius, form.answerPitch, out.page);
+        if (!placed && reach == BlockReach::farther && lastMove) {
+            placed = placeBlockFarther(rings, printed, radius, form.answerPitch, out.page, *lastMove);
+        }
+        if (!placed && reach == BlockReach::farther) {
+            placed = placeBlockFarther(rings, printed, radius, form.answerPitch, out.page);
+        }
         if (!placed) {
             return std::nullopt;
         }
+        cv::Point2f moved(0, 0);
+        for (std::size_t r = 0; r < printed.size(); ++r) {
+            for (std::size_t c = 0; c < printed[r].size(); ++c) {
+                moved += (*placed)[r][c] - mapPoint(out.page, printed[r][c]);
+            }
+        }
+        lastMove = moved * (1.0f / static_cast<float>(printed.size() * printed.front().size()));
         for (int r = 0; r < block.rows; ++r) {
             out.questions[static_cast<std::size_t>(block.firstQuestion + r)] =
                 (*placed)[static_cast<std::size_t>(r)];

@@ -268,6 +268,10 @@ FormRead readOnSearchedGrids(const OnForm& on, AnswerReading searched) {
     if (!places) {
         places = registerAnswersOnFills(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
     }
+    if (!places && on.options.placeBlocksFarther) { // a bent page lies farther off its marks' mapping
+        places =
+            registerAnswers(on.rings, on.form, pageFor(registration), on.questionCount, BlockReach::farther);
+    }
     auto printed = places ? readPrintedAnswers(on.flat, on.levels.forDiameter(places->ringDiameter), searched,
                                                on.form, *places, on.questionCount, on.choiceCount, on.options)
                           : std::nullopt;
