@@ -40,11 +40,14 @@ constexpr double kMaxEdgeShare = 0.5;
 // every half pitch up to this many half pitches each way, so within less than a pitch: a block laid
 // from farther off may find a place a whole row off whose edges happen to look bare.
 constexpr int kFartherSteps = 1;
-// ... and the one place that passes the check may lie on rings no worse than this share of the best.
+// ... and the places lying on rings at least this share as well as the best are its candidates.
 constexpr double kFartherLead = 0.8;
 // ... and its parts each move up to this share of a pitch more: between the marks a bend turns and
 // stretches a long block as well as moving it.
 constexpr float kFartherPartReach = 0.4f;
+// ... and refined piecewise, on bands of this many rows (at most this many bands).
+constexpr int kRowsPerPiece = 4;
+constexpr int kMaxPieces = 8;
 // ... and the block is tried stretched down and across the page by these: a curled page between its
 // marks makes a block's rows lie closer or farther apart than the homography of its marks does.
 constexpr float kFartherStretches[] = {0.94f, 0.97f, 1.0f, 1.03f, 1.06f};
@@ -247,24 +250,81 @@ cv::Point2f blockShiftFrom(const RingImage& rings, const Laid& laid, cv::Point2f
                                  laid.step);
 }
 
+// How a block laid as a whole is refined part by part: `affine`, up to three bands of rows (each
+// split into its left and right choices) whose moves make one affine for the block; `piecewise`,
+// bands of a few rows each whose moves are interpolated from band to band (and from the left choices
+// to the right ones), which follows a bend that turns and stretches a long block unevenly.
+enum class Refinement { affine, piecewise };
+
+// One part's move, at the middle of its rows and choices (indices into the block).
+struct PartMove {
+    float row = 0, col = 0;
+    cv::Point2f move;
+};
+
+// Linear in t between (or past) the two nearest of `at` (ascending), with values `v`.
+cv::Point2f interpolated(const std::vector<float>& at, const std::vector<cv::Point2f>& v, float t) {
+    if (at.size() == 1) {
+        return v.front();
+    }
+    std::size_t i = 0;
+    while (i + 2 < at.size() && t > at[i + 1]) {
+        ++i;
+    }
+    const float w = (t - at[i]) / (at[i + 1] - at[i]);
+    return v[i] + w * (v[i + 1] - v[i]);
+}
+
+// Each bubble's move, bilinear over the parts' moves: `bands` rows of `halves` parts each.
+std::vector<cv::Point2f> piecewiseMoves(const std::vector<PartMove>& parts, int bands, int halves, int rows,
+                                        int cols) {
+    std::vector<float> bandRows, halfCols;
+    for (int b = 0; b < bands; ++b) {
+        bandRows.push_back(parts[static_cast<std::size_t>(b * halves)].row);
+    }
+    for (int h = 0; h < halves; ++h) {
+        halfCols.push_back(parts[static_cast<std::size_t>(h)].col);
+    }
+    std::vector<cv::Point2f> moves;
+    moves.reserve(static_cast<std::size_t>(rows * cols));
+    for (int r = 0; r < rows; ++r) {
+        std::vector<cv::Point2f> alongHalves;
+        for (int h = 0; h < halves; ++h) {
+            std::vector<cv::Point2f> v;
+            for (int b = 0; b < bands; ++b) {
+                v.push_back(parts[static_cast<std::size_t>(b * halves + h)].move);
+            }
+            alongHalves.push_back(interpolated(bandRows, v, static_cast<float>(r)));
+        }
+        for (int c = 0; c < cols; ++c) {
+            moves.push_back(interpolated(halfCols, alongHalves, static_cast<float>(c)));
+        }
+    }
+    return moves;
+}
+
 // The block laid from `laid` moved by `shift` (the whole block's move), then each part's move within
-// `partReach` of a pitch, and the affine they make together. The places, not yet checked.
+// `partReach` of a pitch, refined as `refinement` says. The places, not yet checked.
 std::vector<cv::Point2f> laidOnRings(const RingImage& rings, const Laid& laid, int rows, int cols,
-                                     cv::Point2f shift, float partReach) {
+                                     cv::Point2f shift, float partReach, Refinement refinement) {
     const std::vector<cv::Point2f>& mapped = laid.mapped;
     const float radiusPx = laid.radius;
     const cv::Point2f pitchPx = laid.pitch;
     const float step = laid.step;
+    const bool piecewise = refinement == Refinement::piecewise;
 
-    // The parts: up to three bands of rows, each split into its left and right choices.
-    const int bands = std::clamp(rows / kRowsPerPart, 1, 3);
+    const int bands =
+        piecewise ? std::clamp(rows / kRowsPerPiece, 1, kMaxPieces) : std::clamp(rows / kRowsPerPart, 1, 3);
     const int halves = cols >= 4 ? 2 : 1;
     std::vector<cv::Point2f> from, to;
+    std::vector<PartMove> parts;
     for (int b = 0; b < bands; ++b) {
         for (int h = 0; h < halves; ++h) {
             std::vector<cv::Point2f> part;
-            for (int r = b * rows / bands; r < (b + 1) * rows / bands; ++r) {
-                for (int c = h * cols / halves; c < (h + 1) * cols / halves; ++c) {
+            const int r0 = b * rows / bands, r1 = (b + 1) * rows / bands;
+            const int c0 = h * cols / halves, c1 = (h + 1) * cols / halves;
+            for (int r = r0; r < r1; ++r) {
+                for (int c = c0; c < c1; ++c) {
                     part.push_back(mapped[static_cast<std::size_t>(r * cols + c)] + shift);
                 }
             }
@@ -274,7 +334,18 @@ std::vector<cv::Point2f> laidOnRings(const RingImage& rings, const Laid& laid, i
             const cv::Point2f more = nearRingShift(rings, part, radiusPx, partReach * pitchPx, step / 2);
             from.push_back(meanOf(part) - shift);
             to.push_back(meanOf(part) + more);
+            parts.push_back({0.5f * static_cast<float>(r0 + r1 - 1), 0.5f * static_cast<float>(c0 + c1 - 1),
+                             shift + more});
         }
+    }
+    std::vector<cv::Point2f> placed;
+    placed.reserve(mapped.size());
+    if (piecewise) {
+        const std::vector<cv::Point2f> moves = piecewiseMoves(parts, bands, halves, rows, cols);
+        for (std::size_t i = 0; i < mapped.size(); ++i) {
+            placed.push_back(mapped[i] + moves[i]);
+        }
+        return placed;
     }
     Affine bend(1, 0, shift.x, 0, 1, shift.y);
     if (bands >= 2 && halves == 2) {
@@ -289,8 +360,6 @@ std::vector<cv::Point2f> laidOnRings(const RingImage& rings, const Laid& laid, i
         mean *= 1.0f / static_cast<float>(from.size());
         bend = Affine(1, 0, mean.x, 0, 1, mean.y);
     }
-    std::vector<cv::Point2f> placed;
-    placed.reserve(mapped.size());
     for (const auto& p : mapped) {
         placed.push_back(applyAffine(bend, p));
     }
@@ -316,8 +385,8 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
     }
     const int rows = static_cast<int>(printed.size());
     const int cols = static_cast<int>(printed.front().size());
-    const std::vector<cv::Point2f> placed =
-        laidOnRings(rings, *laid, rows, cols, blockShiftFrom(rings, *laid, {0, 0}), kPartReach);
+    const std::vector<cv::Point2f> placed = laidOnRings(
+        rings, *laid, rows, cols, blockShiftFrom(rings, *laid, {0, 0}), kPartReach, Refinement::affine);
     if (!ringsSeen(rings, placed, rows, cols, laid->radius, laid->pitch)) {
         return std::nullopt;
     }
@@ -364,7 +433,7 @@ placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Poin
         }
         for (const cv::Point2f shift : shifts) {
             std::vector<cv::Point2f> placed =
-                laidOnRings(rings, stretched, rows, cols, shift, kFartherPartReach);
+                laidOnRings(rings, stretched, rows, cols, shift, kFartherPartReach, Refinement::piecewise);
             const double score = meanRingContrast(rings, placed, laid->radius, {0, 0});
             // Placings on the same rings from other stretches: the one lying best stands for them.
             const auto same = std::find_if(found.begin(), found.end(), [&](const Found& f) {
@@ -381,14 +450,19 @@ placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Poin
             }
         }
     }
-    // Taken only where one place alone passes the check, lying on rings nearly as well as any other:
-    // a place a row or a choice off shares most of its rings with the true one, and must not stand in
-    // for it where the true one failed its check.
-    const auto best = std::max_element(found.begin(), found.end(),
-                                       [](const Found& a, const Found& b) { return a.score < b.score; });
-    const auto passed = std::count_if(found.begin(), found.end(), [](const Found& f) { return f.seen; });
-    const auto taken = std::find_if(found.begin(), found.end(), [](const Found& f) { return f.seen; });
-    if (passed != 1 || taken->score < kFartherLead * best->score) {
+    // Of the places lying on rings nearly as well as the best, one alone may pass the check: a place a
+    // row or a choice off shares most of its rings with the true one, and must not stand in for it
+    // where the true one failed its check. A place lying clearly worse (between the rings, where a
+    // pattern half a pitch off both ways still shows a ring's edge at every bubble) is no candidate.
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    const double bestScore = std::max_element(found.begin(), found.end(), [](const Found& a, const Found& b) {
+                                 return a.score < b.score;
+                             })->score;
+    const auto plausiblePass = [&](const Found& f) { return f.seen && f.score >= kFartherLead * bestScore; };
+    const auto taken = std::find_if(found.begin(), found.end(), plausiblePass);
+    if (bestScore <= 0 || std::count_if(found.begin(), found.end(), plausiblePass) != 1) {
         return std::nullopt;
     }
     return byRows(taken->placed, rows, cols);
