@@ -272,6 +272,10 @@ FormRead readOnSearchedGrids(const OnForm& on, AnswerReading searched) {
         places =
             registerAnswers(on.rings, on.form, pageFor(registration), on.questionCount, BlockReach::farther);
     }
+    if (!places && on.options.placeBlocksFarther) { // rings too small or blurred to show on a photo
+        places =
+            registerAnswersOnPhotoFills(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
+    }
     auto printed = places ? readPrintedAnswers(on.flat, on.levels.forDiameter(places->ringDiameter), searched,
                                                on.form, *places, on.questionCount, on.choiceCount, on.options)
                           : std::nullopt;
