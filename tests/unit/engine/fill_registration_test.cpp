@@ -163,4 +163,92 @@ TEST(FillRegistration, MidGreyShareTellsBilevelFromGrey) {
     EXPECT_GT(bubblescope::midGreyShare(paper), 0.5); // no ink at all says nothing of being 1-bit
 }
 
+// A phone's small, blurred photo of the page in uneven light: the drawn page (rings and all) blurred
+// until its thin rings no longer show, darkened towards its left edge as under a hand's shadow, with
+// the sensor's noise.
+struct BlurredPhoto {
+    RinglessScan scan; // the form and its page mapping; `grey` is the photo
+    cv::Mat ringed;    // the same page drawn with its rings, unblurred
+};
+
+BlurredPhoto blurredPhoto(forms::FormFamily family) {
+    BlurredPhoto out{ringlessScan(family), {}};
+    const cv::Mat drawn = drawnform::drawnForm(out.scan.layout);
+    const cv::Rect pageRect(kDeskMargin, kDeskMargin, out.scan.grey.cols, out.scan.grey.rows);
+    out.ringed = drawn(pageRect).clone();
+    cv::Mat photo;
+    cv::GaussianBlur(out.ringed, photo, cv::Size(), 5.0);
+    cv::Mat light(photo.size(), CV_32F);
+    for (int x = 0; x < light.cols; ++x) {
+        light.col(x).setTo(0.55 + 0.45 * static_cast<double>(x) / light.cols);
+    }
+    photo.convertTo(photo, CV_32F);
+    photo = photo.mul(light);
+    cv::Mat noise(photo.size(), CV_32F);
+    cv::RNG(7).fill(noise, cv::RNG::NORMAL, 0, 3);
+    photo += noise;
+    photo.convertTo(out.scan.grey, CV_8U);
+    return out;
+}
+
+std::optional<bubblescope::PrintedPlaces> onPhotoFills(const RinglessScan& scan, const cv::Mat& grey,
+                                                       const PageMapping& page) {
+    const bubblescope::RingImage rings(grey, static_cast<float>(kPxPerMm));
+    return bubblescope::registerAnswersOnPhotoFills(grey, rings, scan.form, page, kQuestions);
+}
+
+TEST(FillRegistration, BlurredPhotoWhoseRingsAreLostIsReadOnItsFills) {
+    const auto photo = blurredPhoto(forms::FormFamily::sekonicTiming);
+    const auto& scan = photo.scan;
+    const bubblescope::RingImage rings(scan.grey, static_cast<float>(kPxPerMm));
+    // Neither the rings nor a 1-bit scan's reading have anything to go on.
+    EXPECT_FALSE(bubblescope::registerAnswers(rings, scan.form, scan.page, kQuestions,
+                                              bubblescope::BlockReach::farther));
+    EXPECT_FALSE(onFills(scan, scan.grey, scan.page));
+    const auto places = onPhotoFills(scan, scan.grey, scan.page);
+    ASSERT_TRUE(places.has_value());
+    EXPECT_FALSE(places->onFills); // its grey marks are read as a photo's, not as a 1-bit scan's
+    double worst = 0;
+    for (std::size_t q = 0; q < kQuestions; ++q) {
+        for (std::size_t c = 0; c < 5; ++c) {
+            worst = std::max(worst, cv::norm(places->questions[q][c] -
+                                             mapPoint(scan.page, scan.form.questions[q].centres[c])));
+        }
+    }
+    EXPECT_LT(worst, 0.1 * places->ringDiameter);
+    const auto read = bubblescope::readPrintedAnswers(scan.grey, {}, scan.form, *places, kQuestions, 5, {});
+    ASSERT_TRUE(read.has_value());
+    for (int q = 0; q < kQuestions; ++q) {
+        EXPECT_EQ(read->detectedChoices[static_cast<std::size_t>(q)], q % 5) << q;
+    }
+}
+
+TEST(FillRegistration, PhotoFillsAreRefusedWhereThePageIsNotVouchedFor) {
+    const auto photo = blurredPhoto(forms::FormFamily::sekonicTiming);
+    const auto& scan = photo.scan;
+    const float pitchX = scan.form.answerPitch.x, pitchY = scan.form.answerPitch.y;
+    // Four corner squares fit any page: without a timing track nothing vouches for a bend between them.
+    const auto fiducial = blurredPhoto(forms::FormFamily::kttFiducial);
+    const struct {
+        const char* what;
+        const RinglessScan& scan;
+        cv::Mat grey;
+        PageMapping page;
+    } cases[] = {
+        {"the page a third of a pitch off", scan, scan.grey,
+         scan.page * PageMapping(1, 0, pitchX / 3, 0, 1, 0, 0, 0, 1)},
+        {"the page half a row off", scan, scan.grey,
+         scan.page * PageMapping(1, 0, 0, 0, 1, pitchY / 2, 0, 0, 1)},
+        {"the page a whole row off", scan, scan.grey,
+         scan.page * PageMapping(1, 0, 0, 0, 1, pitchY, 0, 0, 1)},
+        {"the answers off the timing track's fit", scan, scan.grey,
+         squeezedFromTheRight(scan.page, 0.6f * pitchX / 0.8f)},
+        {"rings that show", scan, photo.ringed, scan.page},
+        {"a form without a timing track", fiducial.scan, fiducial.scan.grey, fiducial.scan.page},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(onPhotoFills(c.scan, c.grey, c.page)) << c.what;
+    }
+}
+
 } // namespace
