@@ -1,6 +1,7 @@
 #include "bubblescope/forms/form_placement.h"
 
 #include "bubblescope/forms/block_registration.h"
+#include "bubblescope/forms/fill_registration.h"
 #include "bubblescope/forms/printed_answers.h"
 #include "bubblescope/forms/registration_marks.h"
 
@@ -100,6 +101,13 @@ std::optional<identity::PageToSheet> marksRegistration(const cv::Mat& flat, cons
         out(i / 3, i % 3) = static_cast<float>((*affine)(i / 3, i % 3));
     }
     return out;
+}
+
+std::optional<PrintedPlaces> placeAnswersFartherOff(const cv::Mat& flat, const RingImage& rings,
+                                                    const identity::PrintedForm& form,
+                                                    const PageMapping& page, int questionCount) {
+    auto places = registerAnswers(rings, form, page, questionCount, BlockReach::farther);
+    return places ? places : registerAnswersOnPhotoFills(flat, rings, form, page, questionCount);
 }
 
 std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const identity::PrintedGrid& grid,

@@ -4,6 +4,7 @@
 // upright image of the sheet and its ring image are made once per sheet and shared by all of it.
 
 #include "bubblescope/forms/page_mapping.h"
+#include "bubblescope/forms/printed_answers.h"
 #include "bubblescope/forms/ring_alignment.h"
 #include "bubblescope/marks/marks.h"
 #include "identity/orientation.h"
@@ -49,6 +50,13 @@ PageMapping pageOnMarks(const cv::Mat& flat, const identity::PrintedForm& form,
 // identity grids. None when no mark is seen.
 std::optional<identity::PageToSheet> marksRegistration(const cv::Mat& flat, const identity::PrintedForm& form,
                                                        const identity::QrCorners& qr);
+
+// The last try on a sheet of ours whose answers registered nowhere near where `page` puts them: each
+// block looked for farther off (a bent page) on its rings, else all of them on their filled marks
+// where the rings are lost (a small or blurred photo whose timing track vouches for the page).
+std::optional<PrintedPlaces> placeAnswersFartherOff(const cv::Mat& flat, const RingImage& rings,
+                                                    const identity::PrintedForm& form,
+                                                    const PageMapping& page, int questionCount);
 
 // A printed identity grid laid on its printed rings, from where the page mapping puts it; its centres
 // row by row in pixels.

@@ -268,13 +268,8 @@ FormRead readOnSearchedGrids(const OnForm& on, AnswerReading searched) {
     if (!places) {
         places = registerAnswersOnFills(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
     }
-    if (!places && on.options.placeBlocksFarther) { // a bent page lies farther off its marks' mapping
-        places =
-            registerAnswers(on.rings, on.form, pageFor(registration), on.questionCount, BlockReach::farther);
-    }
-    if (!places && on.options.placeBlocksFarther) { // rings too small or blurred to show on a photo
-        places =
-            registerAnswersOnPhotoFills(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
+    if (!places && on.options.placeBlocksFarther) {
+        places = placeAnswersFartherOff(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
     }
     auto printed = places ? readPrintedAnswers(on.flat, on.levels.forDiameter(places->ringDiameter), searched,
                                                on.form, *places, on.questionCount, on.choiceCount, on.options)
