@@ -69,8 +69,10 @@ std::optional<identity::Turn> turnThatRegisters(UprightViews& views, const ident
                                                 int questionCount);
 
 // Of our forms printed for exactly this exam, the one whose answers register on the flat sheet, and
-// the turn under which they do.
+// the turn under which they do. `farther`: on the last try, where no form registers near the page its
+// own marks give, each is also placed farther off (placeAnswersFartherOff) from that page.
 std::optional<std::pair<identity::PrintedForm, identity::Turn>>
-plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount);
+plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount,
+                       BlockReach reach = BlockReach::near);
 
 } // namespace bubblescope

@@ -379,7 +379,8 @@ void turnUpright(SheetInProgress& sheet, QrFound& qr, const std::optional<identi
 void guessPlainForm(SheetInProgress& sheet, const QrFound& qr, const cv::Mat& source,
                     std::optional<identity::PrintedForm>& form) {
     if (!qr.text && !source.empty() && doubtfulReading(sheet.search(), sheet.questionCount)) {
-        if (auto plain = plainFormThatRegisters(sheet.views, sheet.questionCount, sheet.choiceCount)) {
+        const auto reach = sheet.options.placeBlocksFarther ? BlockReach::farther : BlockReach::near;
+        if (auto plain = plainFormThatRegisters(sheet.views, sheet.questionCount, sheet.choiceCount, reach)) {
             sheet.turnTo(plain->second);
             form = std::move(plain->first);
         }
