@@ -1,6 +1,7 @@
 // Our forms scanned at 1 bit, where the drop-out rings vanish: the answers are read at the places the
 // form's own marks give only when the filled marks sit on them.
 #include "bubblescope/forms/fill_registration.h"
+#include "bubblescope/forms/form_placement.h"
 #include "bubblescope/forms/printed_answers.h"
 #include "bubblescope/forms/registration_marks.h"
 #include "drawn_form.h"
@@ -249,6 +250,30 @@ TEST(FillRegistration, PhotoFillsAreRefusedWhereThePageIsNotVouchedFor) {
     for (const auto& c : cases) {
         EXPECT_FALSE(onPhotoFills(c.scan, c.grey, c.page)) << c.what;
     }
+}
+
+TEST(FillRegistration, BlurredPhotoWithoutItsCodeIsTakenForOurPlainFormOnTheLastTry) {
+    // The code smeared past reading: of our forms printed for this exam, the one whose timing track and
+    // fills agree is taken, but only on the last try (placing farther off); near, nothing registers.
+    const auto photo = blurredPhoto(forms::FormFamily::sekonicTiming);
+    bubblescope::UprightViews views(photo.scan.grey);
+    EXPECT_FALSE(bubblescope::plainFormThatRegisters(views, kQuestions, 5));
+    const auto found =
+        bubblescope::plainFormThatRegisters(views, kQuestions, 5, bubblescope::BlockReach::farther);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->second, bubblescope::identity::Turn::none);
+    ASSERT_EQ(found->first.questions.size(), photo.scan.form.questions.size());
+    for (std::size_t q = 0; q < found->first.questions.size(); ++q) {
+        ASSERT_EQ(found->first.questions[q].centres, photo.scan.form.questions[q].centres) << q;
+    }
+    // Turned half round, it is found so too.
+    cv::Mat turned;
+    cv::rotate(photo.scan.grey, turned, cv::ROTATE_180);
+    bubblescope::UprightViews turnedViews(turned);
+    const auto upsideDown =
+        bubblescope::plainFormThatRegisters(turnedViews, kQuestions, 5, bubblescope::BlockReach::farther);
+    ASSERT_TRUE(upsideDown.has_value());
+    EXPECT_EQ(upsideDown->second, bubblescope::identity::Turn::half);
 }
 
 } // namespace
