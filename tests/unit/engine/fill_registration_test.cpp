@@ -7,9 +7,13 @@
 #include "drawn_form.h"
 #include "forms/form_layout.h"
 #include "identity/printed_layout.h"
+#include "imageio/image_io.h"
+#include "run_program.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <unistd.h>
 
 namespace {
 
@@ -274,6 +278,41 @@ TEST(FillRegistration, BlurredPhotoWithoutItsCodeIsTakenForOurPlainFormOnTheLast
         bubblescope::plainFormThatRegisters(turnedViews, kQuestions, 5, bubblescope::BlockReach::farther);
     ASSERT_TRUE(upsideDown.has_value());
     EXPECT_EQ(upsideDown->second, bubblescope::identity::Turn::half);
+}
+
+TEST(FillRegistration, TheProgramReadsABlurredPhotoWhoseRingsAreLostOnItsLastTry) {
+    // The whole photo on its desk, its code blurred past reading along with the rings: neither the
+    // first reading nor the page placed elsewhere registers, and the last try reads it on its fills.
+    forms::FormDefinition definition;
+    definition.templateId = "program-" + std::to_string(kQuestions);
+    definition.family = forms::FormFamily::sekonicTiming;
+    definition.questionCount = kQuestions;
+    definition.choiceCount = 5;
+    const auto layout = *forms::computeFormLayout(definition).layout;
+    cv::Mat photo;
+    cv::GaussianBlur(drawnform::drawnForm(layout), photo, cv::Size(), 5.0);
+    cv::Mat noise(photo.size(), CV_8SC1);
+    cv::RNG(3).fill(noise, cv::RNG::NORMAL, 0, 3);
+    cv::add(photo, noise, photo, cv::noArray(), CV_8U);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bubblescope_lost_rings_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "blurred.png").string();
+    ASSERT_TRUE(imageio::writePng(input, photo));
+    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
+                                           "--questions", std::to_string(kQuestions), "--choices", "5"});
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto& result = run.last;
+    ASSERT_EQ(result.value("status", ""), "ok") << run.stdoutText;
+    ASSERT_EQ(result["detectedChoices"].size(), static_cast<std::size_t>(kQuestions));
+    int right = 0;
+    for (int q = 0; q < kQuestions; ++q) {
+        const auto& got = result["detectedChoices"][static_cast<std::size_t>(q)];
+        right += got.is_number() && got.get<int>() == q % 5;
+    }
+    EXPECT_EQ(right, kQuestions);
+    EXPECT_LE(result["suspects"].size(), 5u);
 }
 
 } // namespace
