@@ -48,8 +48,8 @@ constexpr float kFartherPartReach = 0.4f;
 // ... and refined piecewise, on bands of this many rows (at most this many bands).
 constexpr int kRowsPerPiece = 4;
 constexpr int kMaxPieces = 8;
-// ... and the block is tried stretched down and across the page by these: a curled page between its
-// marks makes a block's rows lie closer or farther apart than the homography of its marks does.
+// ... and the block is tried stretched down the page by these: a curled page between its marks makes
+// a block's rows lie closer or farther apart than the homography of its marks does.
 constexpr float kFartherStretches[] = {0.94f, 0.97f, 1.0f, 1.03f, 1.06f};
 
 using Affine = cv::Matx23d;
@@ -148,9 +148,9 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
         }
     }
     for (const int r : {0, rows - 1}) {
-        if (rows > 1 &&
-            medianOf(std::vector<double>(contrast.begin() + r * cols, contrast.begin() + (r + 1) * cols)) <
-                kMinEndRowShare * median) {
+        if (rows > 1 && medianOf(std::vector<double>(contrast.begin() + r * cols,
+                                                     contrast.begin() + (r + 1) * cols)) <
+                            kMinEndRowShare * median) {
             return false;
         }
     }

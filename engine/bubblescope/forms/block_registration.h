@@ -22,10 +22,10 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
 
 // placeBlock for a page mapping that may be off by more than half a pitch (a bent or curled page
 // lies off the homography of its marks between them): the block laid from starts every half pitch
-// within about a pitch and a half of where the mapping puts it moved by `around` (pixels: how far off
-// the mapping was at a block placed before), each checked as placeBlock checks.
-// Taken only where one place alone passes and lies clearly best on rings; none where two do, or where
-// the best-lying place fails its check.
+// within about a pitch of where the mapping puts it moved by `around` (pixels: how far off the
+// mapping was at a block placed before), stretched down the page by a few per cent, refined piecewise
+// (bands of a few rows), each place checked as placeBlock checks. Of the places lying on rings nearly
+// as well as the best, taken only where one alone passes; none where two do, or where none does.
 std::optional<std::vector<std::vector<cv::Point2f>>>
 placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
                   cv::Point2f pitch, const PageMapping& page, cv::Point2f around = {0, 0});

@@ -153,8 +153,7 @@ std::optional<Registering> registeringTurn(UprightViews& views, const identity::
         const cv::Mat& upright = views.upright(turn);
         const auto onMarks = marksPage(upright, form, std::nullopt, std::nullopt);
         const PageMapping page = onMarks.value_or(roughMapping(std::nullopt, upright.size()));
-        const RingImage& rings = views.rings(turn, form.pageWidthMm);
-        if (registerAnswers(rings, form, page, questionCount)) {
+        if (registerAnswers(views.rings(turn, form.pageWidthMm), form, page, questionCount)) {
             return Registering{turn, onMarks.has_value()};
         }
     }
