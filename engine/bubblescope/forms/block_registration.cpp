@@ -48,6 +48,8 @@ constexpr float kFartherPartReach = 0.4f;
 // ... and refined piecewise, on bands of this many rows (at most this many bands).
 constexpr int kRowsPerPiece = 4;
 constexpr int kMaxPieces = 8;
+// ... each band looked for within this share of a pitch of the move of the band beside it.
+constexpr float kChainReach = 0.3f;
 // ... and the block is tried stretched down the page by these: a curled page between its marks makes
 // a block's rows lie closer or farther apart than the homography of its marks does.
 constexpr float kFartherStretches[] = {0.94f, 0.97f, 1.0f, 1.03f, 1.06f};
@@ -148,9 +150,9 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
         }
     }
     for (const int r : {0, rows - 1}) {
-        if (rows > 1 && medianOf(std::vector<double>(contrast.begin() + r * cols,
-                                                     contrast.begin() + (r + 1) * cols)) <
-                            kMinEndRowShare * median) {
+        if (rows > 1 &&
+            medianOf(std::vector<double>(contrast.begin() + r * cols, contrast.begin() + (r + 1) * cols)) <
+                kMinEndRowShare * median) {
             return false;
         }
     }
@@ -316,26 +318,62 @@ std::vector<cv::Point2f> laidOnRings(const RingImage& rings, const Laid& laid, i
     const int bands =
         piecewise ? std::clamp(rows / kRowsPerPiece, 1, kMaxPieces) : std::clamp(rows / kRowsPerPart, 1, 3);
     const int halves = cols >= 4 ? 2 : 1;
+    // Part (b, h)'s bubbles moved by `move`.
+    const auto partAt = [&](int b, int h, cv::Point2f move) {
+        std::vector<cv::Point2f> part;
+        for (int r = b * rows / bands; r < (b + 1) * rows / bands; ++r) {
+            for (int c = h * cols / halves; c < (h + 1) * cols / halves; ++c) {
+                part.push_back(mapped[static_cast<std::size_t>(r * cols + c)] + move);
+            }
+        }
+        return part;
+    };
     std::vector<cv::Point2f> from, to;
     std::vector<PartMove> parts;
     for (int b = 0; b < bands; ++b) {
         for (int h = 0; h < halves; ++h) {
-            std::vector<cv::Point2f> part;
-            const int r0 = b * rows / bands, r1 = (b + 1) * rows / bands;
-            const int c0 = h * cols / halves, c1 = (h + 1) * cols / halves;
-            for (int r = r0; r < r1; ++r) {
-                for (int c = c0; c < c1; ++c) {
-                    part.push_back(mapped[static_cast<std::size_t>(r * cols + c)] + shift);
-                }
-            }
+            const std::vector<cv::Point2f> part = partAt(b, h, shift);
             // From the block's move a part's rings lie within a few hundredths of a pitch of their
             // peak: climbed to, not looked for over the whole window, where a few rings lying partly
             // on their neighbours could outscore it on a small part.
             const cv::Point2f more = nearRingShift(rings, part, radiusPx, partReach * pitchPx, step / 2);
             from.push_back(meanOf(part) - shift);
             to.push_back(meanOf(part) + more);
+            const int r0 = b * rows / bands, r1 = (b + 1) * rows / bands;
+            const int c0 = h * cols / halves, c1 = (h + 1) * cols / halves;
             parts.push_back({0.5f * static_cast<float>(r0 + r1 - 1), 0.5f * static_cast<float>(c0 + c1 - 1),
                              shift + more});
+        }
+    }
+    if (piecewise && bands > 2) {
+        // A bowed block drifts from its move as a whole more the farther a band lies from where it
+        // fits best: from the band lying best on its rings, each next band up and down is looked for
+        // from the move of the band beside it.
+        const auto bandScore = [&](int b) {
+            double sum = 0;
+            for (int h = 0; h < halves; ++h) {
+                sum += meanRingContrast(rings, partAt(b, h, {0, 0}), radiusPx,
+                                        parts[static_cast<std::size_t>(b * halves + h)].move);
+            }
+            return sum;
+        };
+        int anchor = 0;
+        for (int b = 1; b < bands; ++b) {
+            anchor = bandScore(b) > bandScore(anchor) ? b : anchor;
+        }
+        const auto followFrom = [&](int b, int beside) {
+            for (int h = 0; h < halves; ++h) {
+                const cv::Point2f start = parts[static_cast<std::size_t>(beside * halves + h)].move;
+                const cv::Point2f more =
+                    nearRingShift(rings, partAt(b, h, start), radiusPx, kChainReach * pitchPx, step / 2);
+                parts[static_cast<std::size_t>(b * halves + h)].move = start + more;
+            }
+        };
+        for (int b = anchor + 1; b < bands; ++b) {
+            followFrom(b, b - 1);
+        }
+        for (int b = anchor - 1; b >= 0; --b) {
+            followFrom(b, b + 1);
         }
     }
     std::vector<cv::Point2f> placed;
