@@ -9,6 +9,7 @@
 #include "identity/printed_layout.h"
 #include "identity/qr_deblur.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
@@ -337,39 +338,52 @@ TEST(PageRegistration, ABlocksLengthIsReadOffItsRings) {
 
 namespace {
 
+// A smooth bend of the drawn sheet: where each of its points is seen.
+using Bend = std::function<cv::Point2f(cv::Point2f)>;
+
 // The drawn sheet bowed as a page lifted from a pile lies: its middle pushed aside by up to `bow`
 // pixels (most halfway down the page) and its lower half drawn down by up to `sag`, while its edges
 // and corners, where the marks are printed, stay where the flat page has them.
-struct Bowed {
-    cv::Mat image;
-    cv::Mat mapX, mapY; // for each pixel of `image`, where it was taken from on the drawn sheet
-};
-
-cv::Point2f bowAt(cv::Point2f p, cv::Size size, float bow, float sag) {
-    const float u = p.x / static_cast<float>(size.width), v = p.y / static_cast<float>(size.height);
-    const float across = std::sin(static_cast<float>(CV_PI) * v) * std::sin(static_cast<float>(CV_PI) * u);
-    return {p.x + bow * across, p.y + sag * across * v};
+Bend bow(cv::Size size, float bow, float sag) {
+    return [=](cv::Point2f p) {
+        const float u = p.x / static_cast<float>(size.width), v = p.y / static_cast<float>(size.height);
+        const float across =
+            std::sin(static_cast<float>(CV_PI) * v) * std::sin(static_cast<float>(CV_PI) * u);
+        return cv::Point2f(p.x + bow * across, p.y + sag * across * v);
+    };
 }
 
-Bowed bowed(const cv::Mat& sheet, float bow, float sag) {
-    // Each output pixel's source, found by a few fixed-point steps of the forward bend (it moves
-    // smoothly and by far less than the page, so this converges to well under a pixel).
-    Bowed out;
-    out.mapX.create(sheet.size(), CV_32F);
-    out.mapY.create(sheet.size(), CV_32F);
+// The sheet seen through `bend`: each output pixel's source found by a few fixed-point steps of the
+// bend (it moves smoothly and by far less than the page, so this converges to well under a pixel).
+cv::Mat bent(const cv::Mat& sheet, const Bend& bend) {
+    cv::Mat mapX(sheet.size(), CV_32F), mapY(sheet.size(), CV_32F);
     for (int y = 0; y < sheet.rows; ++y) {
         for (int x = 0; x < sheet.cols; ++x) {
             const cv::Point2f target(static_cast<float>(x), static_cast<float>(y));
             cv::Point2f source = target;
             for (int k = 0; k < 6; ++k) {
-                source += target - bowAt(source, sheet.size(), bow, sag);
+                source += target - bend(source);
             }
-            out.mapX.at<float>(y, x) = source.x;
-            out.mapY.at<float>(y, x) = source.y;
+            mapX.at<float>(y, x) = source.x;
+            mapY.at<float>(y, x) = source.y;
         }
     }
-    cv::remap(sheet, out.image, out.mapX, out.mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::Mat out;
+    cv::remap(sheet, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     return out;
+}
+
+// How far the registered answers lie at worst from their printed places seen through `bend`.
+double worstOffBent(const bubblescope::PrintedPlaces& places, const bubblescope::identity::PrintedForm& form,
+                    const PageMapping& flat, const Bend& bend, int questions) {
+    double worst = 0;
+    for (std::size_t q = 0; q < static_cast<std::size_t>(questions); ++q) {
+        for (std::size_t c = 0; c < form.questions[q].centres.size(); ++c) {
+            const cv::Point2f truth = bend(mapPoint(flat, form.questions[q].centres[c]));
+            worst = std::max(worst, cv::norm(places.questions[q][c] - truth));
+        }
+    }
+    return worst;
 }
 
 } // namespace
@@ -384,21 +398,39 @@ TEST(PageRegistration, BlocksOfABentPageAreFoundFartherOffTheMarksMapping) {
     const PageMapping flat = drawnPage(layout);
     const cv::Point2f pitch(form.answerPitch.x * 210 * static_cast<float>(kPxPerMm),
                             form.answerPitch.y * 297 * static_cast<float>(kPxPerMm));
-    const Bowed bent = bowed(sheet, 0.7f * pitch.x, 0.5f * pitch.y);
-    const bubblescope::RingImage rings(bent.image, static_cast<float>(kPxPerMm));
+    const Bend bend = bow(sheet.size(), 0.7f * pitch.x, 0.5f * pitch.y);
+    const bubblescope::RingImage rings(bent(sheet, bend), static_cast<float>(kPxPerMm));
     EXPECT_FALSE(bubblescope::registerAnswers(rings, form, flat, 100));
     const auto places =
         bubblescope::registerAnswers(rings, form, flat, 100, bubblescope::BlockReach::farther);
     ASSERT_TRUE(places.has_value());
-    double worst = 0;
-    for (std::size_t q = 0; q < 100; ++q) {
-        for (std::size_t c = 0; c < 5; ++c) {
-            const cv::Point2f truth = bowAt(mapPoint(flat, form.questions[q].centres[c]), sheet.size(),
-                                            0.7f * pitch.x, 0.5f * pitch.y);
-            worst = std::max(worst, cv::norm(places->questions[q][c] - truth));
-        }
-    }
-    EXPECT_LT(worst, 0.15 * pitch.y);
+    EXPECT_LT(worstOffBent(*places, form, flat, bend, 100), 0.15 * pitch.y);
+}
+
+TEST(PageRegistration, AColumnCurledAtItsFootIsFollowedBandByBand) {
+    // The page's lower part curled aside, most at its foot (a choice's pitch and a third): the one long
+    // answer column lies on the mapping at its top and drifts off it row by row further down, more
+    // than its parts may move from the column's move as a whole. Followed band by band from where it
+    // lies best, it is laid on its rings all the way down.
+    const auto layout = layoutOf(forms::FormFamily::kttTiming, 30);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    ASSERT_EQ(form.blocks.size(), 1u);
+    const cv::Mat sheet = drawnform::drawnForm(layout);
+    const PageMapping flat = drawnPage(layout);
+    const cv::Point2f pitch(form.answerPitch.x * 210 * static_cast<float>(kPxPerMm),
+                            form.answerPitch.y * 297 * static_cast<float>(kPxPerMm));
+    const cv::Point2f top = mapPoint(flat, form.questions.front().centres.front());
+    const float foot = static_cast<float>(sheet.rows);
+    const float curl = 1.3f * pitch.x;
+    const Bend bend = [&](cv::Point2f p) {
+        const float t = std::max(0.0f, (p.y - top.y) / (foot - top.y));
+        return cv::Point2f(p.x + curl * t * t, p.y);
+    };
+    const bubblescope::RingImage rings(bent(sheet, bend), static_cast<float>(kPxPerMm));
+    EXPECT_FALSE(bubblescope::registerAnswers(rings, form, flat, 30));
+    const auto places = bubblescope::registerAnswers(rings, form, flat, 30, bubblescope::BlockReach::farther);
+    ASSERT_TRUE(places.has_value());
+    EXPECT_LT(worstOffBent(*places, form, flat, bend, 30), 0.15 * pitch.y);
 }
 
 TEST(PageRegistration, ABlockLookedForFartherOffIsTakenOnlyOnItsOwnRings) {
