@@ -245,6 +245,9 @@ struct EngineOptions {
     // The flat image written for the review screens: the preview's long side. The reading itself keeps
     // every pixel of the flattened sheet; a 300-dpi scan's 2500 px would only cost encoding time.
     int flatImageLongSide = 1600;
+    // The last try on a sheet of ours whose answers registered nowhere: each answer block not found
+    // near where the page's marks put it is looked for farther off (a bent page), see placeBlockFarther.
+    bool placeBlocksFarther = false;
 };
 
 } // namespace bubblescope

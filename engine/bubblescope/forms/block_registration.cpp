@@ -36,6 +36,23 @@ constexpr double kMinLeadOverHalfPitch = 1.5;
 // A row or column of places just past the block's edge whose rings are this strong (a share of the
 // block's median) means the block was laid a row or a choice off.
 constexpr double kMaxEdgeShare = 0.5;
+// Where the page mapping is farther off (a bent page between its marks), the block is laid from starts
+// every half pitch up to this many half pitches each way, so within less than a pitch: a block laid
+// from farther off may find a place a whole row off whose edges happen to look bare.
+constexpr int kFartherSteps = 1;
+// ... and the places lying on rings at least this share as well as the best are its candidates.
+constexpr double kFartherLead = 0.8;
+// ... and its parts each move up to this share of a pitch more: between the marks a bend turns and
+// stretches a long block as well as moving it.
+constexpr float kFartherPartReach = 0.4f;
+// ... and refined piecewise, on bands of this many rows (at most this many bands).
+constexpr int kRowsPerPiece = 4;
+constexpr int kMaxPieces = 8;
+// ... each band looked for within this share of a pitch of the move of the band beside it.
+constexpr float kChainReach = 0.3f;
+// ... and the block is tried stretched down the page by these: a curled page between its marks makes
+// a block's rows lie closer or farther apart than the homography of its marks does.
+constexpr float kFartherStretches[] = {0.94f, 0.97f, 1.0f, 1.03f, 1.06f};
 
 using Affine = cv::Matx23d;
 
@@ -133,9 +150,9 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
         }
     }
     for (const int r : {0, rows - 1}) {
-        if (rows > 1 && medianOf(std::vector<double>(contrast.begin() + r * cols,
-                                                     contrast.begin() + (r + 1) * cols)) <
-                            kMinEndRowShare * median) {
+        if (rows > 1 &&
+            medianOf(std::vector<double>(contrast.begin() + r * cols, contrast.begin() + (r + 1) * cols)) <
+                kMinEndRowShare * median) {
             return false;
         }
     }
@@ -208,42 +225,165 @@ cv::Point2f wholeBlockShift(const RingImage& rings, const Laid& laid) {
     return bestRingShift(rings, laid.mapped, laid.radius, kBlockReach * laid.pitch, laid.step);
 }
 
+std::vector<cv::Point2f> startedAt(const std::vector<cv::Point2f>& mapped, cv::Point2f start) {
+    std::vector<cv::Point2f> out;
+    out.reserve(mapped.size());
+    for (const auto& p : mapped) {
+        out.push_back(p + start);
+    }
+    return out;
+}
+
+// Two placings of a block on the same rings: their first and last bubbles within a quarter pitch.
+bool sameBlockPlace(const std::vector<cv::Point2f>& a, const std::vector<cv::Point2f>& b, cv::Point2f pitch) {
+    const auto near = [&](cv::Point2f p, cv::Point2f q) {
+        return std::abs(p.x - q.x) < 0.25f * pitch.x && std::abs(p.y - q.y) < 0.25f * pitch.y;
+    };
+    return near(a.front(), b.front()) && near(a.back(), b.back());
+}
+
 } // namespace
 
-std::optional<std::vector<std::vector<cv::Point2f>>>
-placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
-           cv::Point2f pitch, const PageMapping& page) {
-    const auto laid = laidByPage(printed, radius, pitch, page);
-    if (!laid) {
-        return std::nullopt;
-    }
-    const int rows = static_cast<int>(printed.size());
-    const int cols = static_cast<int>(printed.front().size());
-    const std::vector<cv::Point2f>& mapped = laid->mapped;
-    const float radiusPx = laid->radius;
-    const cv::Point2f pitchPx = laid->pitch;
-    const float step = laid->step;
-    const cv::Point2f shift = wholeBlockShift(rings, *laid);
+namespace {
 
-    // The parts: up to three bands of rows, each split into its left and right choices.
-    const int bands = std::clamp(rows / kRowsPerPart, 1, 3);
+// The whole block's best move within less than half a pitch of `start`.
+cv::Point2f blockShiftFrom(const RingImage& rings, const Laid& laid, cv::Point2f start) {
+    return start + bestRingShift(rings, startedAt(laid.mapped, start), laid.radius, kBlockReach * laid.pitch,
+                                 laid.step);
+}
+
+// How a block laid as a whole is refined part by part: `affine`, up to three bands of rows (each
+// split into its left and right choices) whose moves make one affine for the block; `piecewise`,
+// bands of a few rows each whose moves are interpolated from band to band (and from the left choices
+// to the right ones), which follows a bend that turns and stretches a long block unevenly.
+enum class Refinement { affine, piecewise };
+
+// One part's move, at the middle of its rows and choices (indices into the block).
+struct PartMove {
+    float row = 0, col = 0;
+    cv::Point2f move;
+};
+
+// Linear in t between (or past) the two nearest of `at` (ascending), with values `v`.
+cv::Point2f interpolated(const std::vector<float>& at, const std::vector<cv::Point2f>& v, float t) {
+    if (at.size() == 1) {
+        return v.front();
+    }
+    std::size_t i = 0;
+    while (i + 2 < at.size() && t > at[i + 1]) {
+        ++i;
+    }
+    const float w = (t - at[i]) / (at[i + 1] - at[i]);
+    return v[i] + w * (v[i + 1] - v[i]);
+}
+
+// Each bubble's move, bilinear over the parts' moves: `bands` rows of `halves` parts each.
+std::vector<cv::Point2f> piecewiseMoves(const std::vector<PartMove>& parts, int bands, int halves, int rows,
+                                        int cols) {
+    std::vector<float> bandRows, halfCols;
+    for (int b = 0; b < bands; ++b) {
+        bandRows.push_back(parts[static_cast<std::size_t>(b * halves)].row);
+    }
+    for (int h = 0; h < halves; ++h) {
+        halfCols.push_back(parts[static_cast<std::size_t>(h)].col);
+    }
+    std::vector<cv::Point2f> moves;
+    moves.reserve(static_cast<std::size_t>(rows * cols));
+    for (int r = 0; r < rows; ++r) {
+        std::vector<cv::Point2f> alongHalves;
+        for (int h = 0; h < halves; ++h) {
+            std::vector<cv::Point2f> v;
+            for (int b = 0; b < bands; ++b) {
+                v.push_back(parts[static_cast<std::size_t>(b * halves + h)].move);
+            }
+            alongHalves.push_back(interpolated(bandRows, v, static_cast<float>(r)));
+        }
+        for (int c = 0; c < cols; ++c) {
+            moves.push_back(interpolated(halfCols, alongHalves, static_cast<float>(c)));
+        }
+    }
+    return moves;
+}
+
+// The block laid from `laid` moved by `shift` (the whole block's move), then each part's move within
+// `partReach` of a pitch, refined as `refinement` says. The places, not yet checked.
+std::vector<cv::Point2f> laidOnRings(const RingImage& rings, const Laid& laid, int rows, int cols,
+                                     cv::Point2f shift, float partReach, Refinement refinement) {
+    const std::vector<cv::Point2f>& mapped = laid.mapped;
+    const float radiusPx = laid.radius;
+    const cv::Point2f pitchPx = laid.pitch;
+    const float step = laid.step;
+    const bool piecewise = refinement == Refinement::piecewise;
+
+    const int bands =
+        piecewise ? std::clamp(rows / kRowsPerPiece, 1, kMaxPieces) : std::clamp(rows / kRowsPerPart, 1, 3);
     const int halves = cols >= 4 ? 2 : 1;
+    // Part (b, h)'s bubbles moved by `move`.
+    const auto partAt = [&](int b, int h, cv::Point2f move) {
+        std::vector<cv::Point2f> part;
+        for (int r = b * rows / bands; r < (b + 1) * rows / bands; ++r) {
+            for (int c = h * cols / halves; c < (h + 1) * cols / halves; ++c) {
+                part.push_back(mapped[static_cast<std::size_t>(r * cols + c)] + move);
+            }
+        }
+        return part;
+    };
     std::vector<cv::Point2f> from, to;
+    std::vector<PartMove> parts;
     for (int b = 0; b < bands; ++b) {
         for (int h = 0; h < halves; ++h) {
-            std::vector<cv::Point2f> part;
-            for (int r = b * rows / bands; r < (b + 1) * rows / bands; ++r) {
-                for (int c = h * cols / halves; c < (h + 1) * cols / halves; ++c) {
-                    part.push_back(mapped[static_cast<std::size_t>(r * cols + c)] + shift);
-                }
-            }
+            const std::vector<cv::Point2f> part = partAt(b, h, shift);
             // From the block's move a part's rings lie within a few hundredths of a pitch of their
             // peak: climbed to, not looked for over the whole window, where a few rings lying partly
             // on their neighbours could outscore it on a small part.
-            const cv::Point2f more = nearRingShift(rings, part, radiusPx, kPartReach * pitchPx, step / 2);
+            const cv::Point2f more = nearRingShift(rings, part, radiusPx, partReach * pitchPx, step / 2);
             from.push_back(meanOf(part) - shift);
             to.push_back(meanOf(part) + more);
+            const int r0 = b * rows / bands, r1 = (b + 1) * rows / bands;
+            const int c0 = h * cols / halves, c1 = (h + 1) * cols / halves;
+            parts.push_back({0.5f * static_cast<float>(r0 + r1 - 1), 0.5f * static_cast<float>(c0 + c1 - 1),
+                             shift + more});
         }
+    }
+    if (piecewise && bands > 2) {
+        // A bowed block drifts from its move as a whole more the farther a band lies from where it
+        // fits best: from the band lying best on its rings, each next band up and down is looked for
+        // from the move of the band beside it.
+        const auto bandScore = [&](int b) {
+            double sum = 0;
+            for (int h = 0; h < halves; ++h) {
+                sum += meanRingContrast(rings, partAt(b, h, {0, 0}), radiusPx,
+                                        parts[static_cast<std::size_t>(b * halves + h)].move);
+            }
+            return sum;
+        };
+        int anchor = 0;
+        for (int b = 1; b < bands; ++b) {
+            anchor = bandScore(b) > bandScore(anchor) ? b : anchor;
+        }
+        const auto followFrom = [&](int b, int beside) {
+            for (int h = 0; h < halves; ++h) {
+                const cv::Point2f start = parts[static_cast<std::size_t>(beside * halves + h)].move;
+                const cv::Point2f more =
+                    nearRingShift(rings, partAt(b, h, start), radiusPx, kChainReach * pitchPx, step / 2);
+                parts[static_cast<std::size_t>(b * halves + h)].move = start + more;
+            }
+        };
+        for (int b = anchor + 1; b < bands; ++b) {
+            followFrom(b, b - 1);
+        }
+        for (int b = anchor - 1; b >= 0; --b) {
+            followFrom(b, b + 1);
+        }
+    }
+    std::vector<cv::Point2f> placed;
+    placed.reserve(mapped.size());
+    if (piecewise) {
+        const std::vector<cv::Point2f> moves = piecewiseMoves(parts, bands, halves, rows, cols);
+        for (std::size_t i = 0; i < mapped.size(); ++i) {
+            placed.push_back(mapped[i] + moves[i]);
+        }
+        return placed;
     }
     Affine bend(1, 0, shift.x, 0, 1, shift.y);
     if (bands >= 2 && halves == 2) {
@@ -258,19 +398,112 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
         mean *= 1.0f / static_cast<float>(from.size());
         bend = Affine(1, 0, mean.x, 0, 1, mean.y);
     }
-    std::vector<cv::Point2f> placed;
-    placed.reserve(mapped.size());
     for (const auto& p : mapped) {
         placed.push_back(applyAffine(bend, p));
     }
-    if (!ringsSeen(rings, placed, rows, cols, radiusPx, pitchPx)) {
-        return std::nullopt;
-    }
+    return placed;
+}
+
+std::vector<std::vector<cv::Point2f>> byRows(const std::vector<cv::Point2f>& placed, int rows, int cols) {
     std::vector<std::vector<cv::Point2f>> out(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         out[static_cast<std::size_t>(r)].assign(placed.begin() + r * cols, placed.begin() + (r + 1) * cols);
     }
     return out;
+}
+
+} // namespace
+
+std::optional<std::vector<std::vector<cv::Point2f>>>
+placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
+           cv::Point2f pitch, const PageMapping& page) {
+    const auto laid = laidByPage(printed, radius, pitch, page);
+    if (!laid) {
+        return std::nullopt;
+    }
+    const int rows = static_cast<int>(printed.size());
+    const int cols = static_cast<int>(printed.front().size());
+    const std::vector<cv::Point2f> placed = laidOnRings(
+        rings, *laid, rows, cols, blockShiftFrom(rings, *laid, {0, 0}), kPartReach, Refinement::affine);
+    if (!ringsSeen(rings, placed, rows, cols, laid->radius, laid->pitch)) {
+        return std::nullopt;
+    }
+    return byRows(placed, rows, cols);
+}
+
+std::optional<std::vector<std::vector<cv::Point2f>>>
+placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
+                  cv::Point2f pitch, const PageMapping& page, cv::Point2f around) {
+    const auto laid = laidByPage(printed, radius, pitch, page);
+    if (!laid) {
+        return std::nullopt;
+    }
+    const int rows = static_cast<int>(printed.size());
+    const int cols = static_cast<int>(printed.front().size());
+    struct Found {
+        std::vector<cv::Point2f> placed;
+        double score = 0;
+        bool seen = false;
+    };
+    std::vector<Found> found;
+    const cv::Point2f middle = meanOf(laid->mapped);
+    for (const float sy : kFartherStretches) {
+        // The block stretched about its middle, as a bend between the marks stretches it.
+        Laid stretched = *laid;
+        for (auto& p : stretched.mapped) {
+            p = middle + cv::Point2f(p.x - middle.x, sy * (p.y - middle.y));
+        }
+        stretched.pitch.y *= sy;
+        // Several starts climb to the same move of the whole block: its parts are laid once.
+        std::vector<cv::Point2f> shifts;
+        for (int j = -kFartherSteps; j <= kFartherSteps; ++j) {
+            for (int i = -kFartherSteps; i <= kFartherSteps; ++i) {
+                const cv::Point2f start = around + cv::Point2f(0.5f * static_cast<float>(i) * laid->pitch.x,
+                                                               0.5f * static_cast<float>(j) * laid->pitch.y);
+                const cv::Point2f shift = blockShiftFrom(rings, stretched, start);
+                if (std::none_of(shifts.begin(), shifts.end(), [&](cv::Point2f s) {
+                        return std::abs(s.x - shift.x) < 0.25f * laid->pitch.x &&
+                               std::abs(s.y - shift.y) < 0.25f * laid->pitch.y;
+                    })) {
+                    shifts.push_back(shift);
+                }
+            }
+        }
+        for (const cv::Point2f shift : shifts) {
+            std::vector<cv::Point2f> placed =
+                laidOnRings(rings, stretched, rows, cols, shift, kFartherPartReach, Refinement::piecewise);
+            const double score = meanRingContrast(rings, placed, laid->radius, {0, 0});
+            // Placings on the same rings from other stretches: the one lying best stands for them.
+            const auto same = std::find_if(found.begin(), found.end(), [&](const Found& f) {
+                return sameBlockPlace(f.placed, placed, laid->pitch);
+            });
+            if (same != found.end() && same->score >= score) {
+                continue;
+            }
+            const bool seen = ringsSeen(rings, placed, rows, cols, laid->radius, laid->pitch);
+            if (same != found.end()) {
+                *same = {std::move(placed), score, seen};
+            } else {
+                found.push_back({std::move(placed), score, seen});
+            }
+        }
+    }
+    // Of the places lying on rings nearly as well as the best, one alone may pass the check: a place a
+    // row or a choice off shares most of its rings with the true one, and must not stand in for it
+    // where the true one failed its check. A place lying clearly worse (between the rings, where a
+    // pattern half a pitch off both ways still shows a ring's edge at every bubble) is no candidate.
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    const double bestScore = std::max_element(found.begin(), found.end(), [](const Found& a, const Found& b) {
+                                 return a.score < b.score;
+                             })->score;
+    const auto plausiblePass = [&](const Found& f) { return f.seen && f.score >= kFartherLead * bestScore; };
+    const auto taken = std::find_if(found.begin(), found.end(), plausiblePass);
+    if (bestScore <= 0 || std::count_if(found.begin(), found.end(), plausiblePass) != 1) {
+        return std::nullopt;
+    }
+    return byRows(taken->placed, rows, cols);
 }
 
 std::optional<int> ringRowsSeen(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed,

@@ -20,6 +20,16 @@ std::optional<std::vector<std::vector<cv::Point2f>>>
 placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
            cv::Point2f pitch, const PageMapping& page);
 
+// placeBlock for a page mapping that may be off by more than half a pitch (a bent or curled page
+// lies off the homography of its marks between them): the block laid from starts every half pitch
+// within about a pitch of where the mapping puts it moved by `around` (pixels: how far off the
+// mapping was at a block placed before), stretched down the page by a few per cent, refined piecewise
+// (bands of a few rows), each place checked as placeBlock checks. Of the places lying on rings nearly
+// as well as the best, taken only where one alone passes; none where two do, or where none does.
+std::optional<std::vector<std::vector<cv::Point2f>>>
+placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
+                  cv::Point2f pitch, const PageMapping& page, cv::Point2f around = {0, 0});
+
 // How many of a printed column's rows, from its first, carry rings on the sheet: the column (as for
 // placeBlock) moved as a whole onto its rings, each row scored by its middle bubble's ring, and the
 // rows split where the scores fall from the printed rows' level to the bare paper's below them. For a

@@ -38,6 +38,10 @@ constexpr int kMinFilledPerBlock = 5;
 constexpr double kMaxBlockMove = 0.25;
 constexpr double kMaxCentroidOff = 0.3;
 constexpr double kMaxCentroidRms = 0.15;
+// On a photo: ink is darker than this share of the paper's level around it, the paper's level taken
+// over this many bubble diameters.
+constexpr double kInkShareOfPaper = 0.6;
+constexpr double kPaperReach = 3.0;
 // Drift along the rows is fitted only on marks spanning this share of the block's rows.
 constexpr double kMinRowSpanForDrift = 0.5;
 
@@ -94,15 +98,21 @@ std::optional<cv::Point2f> filledCentroid(const cv::Mat& dark, cv::Point2f at, f
                        static_cast<float>(centroids.at<double>(label, 1)) + static_cast<float>(window.y));
 }
 
+// Which of the form's registration marks may vouch for the page: any (the timing track, or all four
+// corner squares), or the timing track alone, whose dashes pin each row where it is printed; four
+// corner squares fit any homography exactly and say nothing of a bend between them.
+enum class Vouching { anyMarks, timingTrack };
+
 // The registration marks found near where `page` puts them: enough of them, all close.
-bool marksAgree(const cv::Mat& grey, const PrintedForm& form, const PageMapping& page, float diameter) {
+bool marksAgree(const cv::Mat& grey, const PrintedForm& form, const PageMapping& page, float diameter,
+                Vouching vouching) {
     const PointPairs corners = findCornerMarks(grey, form, page);
     const PointPairs timing = findTimingMarks(grey, form, page);
     const bool enoughTiming =
         !form.timingMarks.empty() && static_cast<double>(timing.from.size()) >=
                                          kMinTimingShare * static_cast<double>(form.timingMarks.size());
     const bool allCorners = !form.cornerMarks.empty() && corners.from.size() == form.cornerMarks.size();
-    if (!enoughTiming && !allCorners) {
+    if (!enoughTiming && (vouching == Vouching::timingTrack || !allCorners)) {
         return false;
     }
     PointPairs all = timing;
@@ -255,29 +265,23 @@ double midGreyShare(const cv::Mat& grey) {
     return ink > 0 ? mid / ink : 1.0;
 }
 
-std::optional<PrintedPlaces> registerAnswersOnFills(const cv::Mat& flatGrey, const RingImage& rings,
-                                                    const PrintedForm& form, const PageMapping& page,
-                                                    int questionCount) {
-    if (flatGrey.empty() || flatGrey.type() != CV_8UC1 || form.questions.empty() || form.blocks.empty()) {
-        return std::nullopt;
-    }
-    const double mid = midGreyShare(flatGrey);
-    if (mid > kMaxMidGreyShare) {
-        return std::nullopt;
-    }
+namespace {
+
+// The answer places from `page` moved block by block onto the clearly filled marks of `dark` (the ink
+// mask), where no block shows rings and the marks `vouching` names agree with the page.
+std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Mat& dark,
+                                           const RingImage& rings, const PrintedForm& form,
+                                           const PageMapping& page, int questionCount, Vouching vouching) {
     PrintedPlaces out;
     out.page = page;
-    out.onFills = true;
     out.ringDiameter = printedRingDiameter(form, page);
     const float diameter = out.ringDiameter;
     if (diameter < 6) {
         return std::nullopt;
     }
-    if (!marksAgree(flatGrey, form, page, diameter)) {
+    if (!marksAgree(flatGrey, form, page, diameter, vouching)) {
         return std::nullopt;
     }
-    cv::Mat dark;
-    cv::threshold(flatGrey, dark, 127, 255, cv::THRESH_BINARY_INV);
     out.questions.resize(form.questions.size());
     for (const auto& block : form.blocks) {
         if (block.firstQuestion >= questionCount || block.rows < 1) {
@@ -327,6 +331,49 @@ std::optional<PrintedPlaces> registerAnswersOnFills(const cv::Mat& flatGrey, con
         }
     }
     return out;
+}
+
+} // namespace
+
+std::optional<PrintedPlaces> registerAnswersOnFills(const cv::Mat& flatGrey, const RingImage& rings,
+                                                    const PrintedForm& form, const PageMapping& page,
+                                                    int questionCount) {
+    if (flatGrey.empty() || flatGrey.type() != CV_8UC1 || form.questions.empty() || form.blocks.empty()) {
+        return std::nullopt;
+    }
+    const double mid = midGreyShare(flatGrey);
+    if (mid > kMaxMidGreyShare) {
+        return std::nullopt;
+    }
+    cv::Mat dark;
+    cv::threshold(flatGrey, dark, 127, 255, cv::THRESH_BINARY_INV);
+    auto places = placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::anyMarks);
+    if (places) {
+        places->onFills = true;
+    }
+    return places;
+}
+
+std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey, const RingImage& rings,
+                                                         const PrintedForm& form, const PageMapping& page,
+                                                         int questionCount) {
+    if (flatGrey.empty() || flatGrey.type() != CV_8UC1 || form.questions.empty() || form.blocks.empty() ||
+        form.timingMarks.empty()) {
+        return std::nullopt;
+    }
+    // Ink is what is clearly darker than the paper around it, whatever the light falling there: the
+    // paper's level is the brightest grey within a few bubbles, smoothed.
+    const float diameter = printedRingDiameter(form, page);
+    const int reach = std::max(3, static_cast<int>(std::lround(kPaperReach * diameter)) | 1);
+    cv::Mat paper;
+    cv::dilate(flatGrey, paper, cv::getStructuringElement(cv::MORPH_RECT, {reach, reach}));
+    cv::blur(paper, paper, {reach, reach});
+    cv::Mat grey, level, dark;
+    flatGrey.convertTo(grey, CV_32F);
+    paper.convertTo(level, CV_32F, kInkShareOfPaper);
+    cv::compare(grey, level, dark, cv::CMP_LT);
+    // The grey marks are read as on any photo (`onFills` is for a 1-bit scan's bare bubbles).
+    return placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::timingTrack);
 }
 
 } // namespace bubblescope

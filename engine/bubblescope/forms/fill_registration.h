@@ -24,6 +24,13 @@ std::optional<PrintedPlaces> registerAnswersOnFills(const cv::Mat& flatGrey, con
                                                     const identity::PrintedForm& form,
                                                     const PageMapping& page, int questionCount);
 
+// The same on a grey photo whose rings are lost (too small or too blurred to show): ink is what is
+// clearly darker than the paper around it, and only the timing track may vouch for the page (its
+// dashes pin every row where it is printed). None on forms without a timing track.
+std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey, const RingImage& rings,
+                                                         const identity::PrintedForm& form,
+                                                         const PageMapping& page, int questionCount);
+
 // Without rings an unmarked bubble of a 1-bit scan is bare paper, so ink there that the mark decisions
 // took for nothing (a circled choice, a light fill the scanner's threshold broke up, an erasure's
 // remains) flags its question instead of passing as blank or as the other choice.

@@ -1,6 +1,7 @@
 #include "bubblescope/forms/form_placement.h"
 
 #include "bubblescope/forms/block_registration.h"
+#include "bubblescope/forms/fill_registration.h"
 #include "bubblescope/forms/printed_answers.h"
 #include "bubblescope/forms/registration_marks.h"
 
@@ -102,6 +103,13 @@ std::optional<identity::PageToSheet> marksRegistration(const cv::Mat& flat, cons
     return out;
 }
 
+std::optional<PrintedPlaces> placeAnswersFartherOff(const cv::Mat& flat, const RingImage& rings,
+                                                    const identity::PrintedForm& form,
+                                                    const PageMapping& page, int questionCount) {
+    auto places = registerAnswers(rings, form, page, questionCount, BlockReach::farther);
+    return places ? places : registerAnswersOnPhotoFills(flat, rings, form, page, questionCount);
+}
+
 std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const identity::PrintedGrid& grid,
                                                   const PageMapping& page) {
     if (grid.rows < 1 || grid.cols < 1 ||
@@ -140,13 +148,26 @@ std::array<identity::Turn, 2> portraitTurns(const cv::Mat& flat) {
 }
 
 std::optional<Registering> registeringTurn(UprightViews& views, const identity::PrintedForm& form,
-                                           int questionCount) {
+                                           int questionCount, BlockReach reach = BlockReach::near) {
     for (const auto turn : portraitTurns(views.flat())) {
         const cv::Mat& upright = views.upright(turn);
         const auto onMarks = marksPage(upright, form, std::nullopt, std::nullopt);
         const PageMapping page = onMarks.value_or(roughMapping(std::nullopt, upright.size()));
         if (registerAnswers(views.rings(turn, form.pageWidthMm), form, page, questionCount)) {
             return Registering{turn, onMarks.has_value()};
+        }
+    }
+    // Farther off only from a page the form's own marks were found on: the bare page says nothing of
+    // where a bent page's blocks lie.
+    if (reach != BlockReach::farther) {
+        return std::nullopt;
+    }
+    for (const auto turn : portraitTurns(views.flat())) {
+        const cv::Mat& upright = views.upright(turn);
+        const auto onMarks = marksPage(upright, form, std::nullopt, std::nullopt);
+        if (onMarks && placeAnswersFartherOff(upright, views.rings(turn, form.pageWidthMm), form, *onMarks,
+                                              questionCount)) {
+            return Registering{turn, true};
         }
     }
     return std::nullopt;
@@ -234,12 +255,12 @@ measuredFormThatRegisters(UprightViews& views, int questionCount, int choiceCoun
 } // namespace
 
 std::optional<std::pair<identity::PrintedForm, identity::Turn>>
-plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount) {
+plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount, BlockReach reach) {
     // The families share their answer blocks' places, so one whose own marks are found there comes
     // first.
     std::optional<std::pair<identity::PrintedForm, identity::Turn>> fallback;
     for (auto& form : identity::plainFormsFor(questionCount, choiceCount)) {
-        const auto found = registeringTurn(views, form, questionCount);
+        const auto found = registeringTurn(views, form, questionCount, reach);
         if (found && found->onMarks) {
             return std::pair{std::move(form), found->turn};
         }

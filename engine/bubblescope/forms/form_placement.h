@@ -4,6 +4,7 @@
 // upright image of the sheet and its ring image are made once per sheet and shared by all of it.
 
 #include "bubblescope/forms/page_mapping.h"
+#include "bubblescope/forms/printed_answers.h"
 #include "bubblescope/forms/ring_alignment.h"
 #include "bubblescope/marks/marks.h"
 #include "identity/orientation.h"
@@ -50,6 +51,13 @@ PageMapping pageOnMarks(const cv::Mat& flat, const identity::PrintedForm& form,
 std::optional<identity::PageToSheet> marksRegistration(const cv::Mat& flat, const identity::PrintedForm& form,
                                                        const identity::QrCorners& qr);
 
+// The last try on a sheet of ours whose answers registered nowhere near where `page` puts them: each
+// block looked for farther off (a bent page) on its rings, else all of them on their filled marks
+// where the rings are lost (a small or blurred photo whose timing track vouches for the page).
+std::optional<PrintedPlaces> placeAnswersFartherOff(const cv::Mat& flat, const RingImage& rings,
+                                                    const identity::PrintedForm& form,
+                                                    const PageMapping& page, int questionCount);
+
 // A printed identity grid laid on its printed rings, from where the page mapping puts it; its centres
 // row by row in pixels.
 std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const identity::PrintedGrid& grid,
@@ -61,8 +69,10 @@ std::optional<identity::Turn> turnThatRegisters(UprightViews& views, const ident
                                                 int questionCount);
 
 // Of our forms printed for exactly this exam, the one whose answers register on the flat sheet, and
-// the turn under which they do.
+// the turn under which they do. `farther`: on the last try, where no form registers near the page its
+// own marks give, each is also placed farther off (placeAnswersFartherOff) from that page.
 std::optional<std::pair<identity::PrintedForm, identity::Turn>>
-plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount);
+plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount,
+                       BlockReach reach = BlockReach::near);
 
 } // namespace bubblescope

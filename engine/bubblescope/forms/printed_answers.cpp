@@ -12,25 +12,74 @@ namespace bubblescope {
 using identity::PrintedForm;
 
 std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const PrintedForm& form,
-                                             const PageMapping& page, int questionCount) {
+                                             const PageMapping& page, int questionCount, BlockReach reach) {
     if (form.questions.empty() || form.questions.front().centres.empty()) {
         return std::nullopt;
     }
     PrintedPlaces out;
     out.page = page;
     out.questions.resize(form.questions.size());
+    // Each block near where the page puts it; on the farther reach, one not found there is looked for
+    // farther off from the page, and one not found so either from how far off the page was at the
+    // nearest block placed (a bend moves neighbouring blocks alike).
+    struct Placing {
+        const identity::PrintedBlock* block;
+        std::vector<std::vector<cv::Point2f>> printed;
+        std::optional<std::vector<std::vector<cv::Point2f>>> placed;
+        cv::Point2f middle; // where the page puts the block's middle
+    };
+    const float radius = form.answerDiameter / 2;
+    std::vector<Placing> blocks;
     for (const auto& block : form.blocks) {
         if (block.firstQuestion >= questionCount || block.rows < 1) {
             continue;
         }
-        const auto placed = placeBlock(rings, identity::blockCentres(form, block), form.answerDiameter / 2,
-                                       form.answerPitch, out.page);
-        if (!placed) {
+        Placing p{&block, identity::blockCentres(form, block), std::nullopt, {}};
+        for (const auto& row : p.printed) {
+            for (const auto& c : row) {
+                p.middle += mapPoint(page, c);
+            }
+        }
+        p.middle *= 1.0f / static_cast<float>(p.printed.size() * p.printed.front().size());
+        p.placed = placeBlock(rings, p.printed, radius, form.answerPitch, page);
+        if (!p.placed && reach != BlockReach::farther) {
             return std::nullopt;
         }
-        for (int r = 0; r < block.rows; ++r) {
-            out.questions[static_cast<std::size_t>(block.firstQuestion + r)] =
-                (*placed)[static_cast<std::size_t>(r)];
+        blocks.push_back(std::move(p));
+    }
+    const auto moveOf = [&](const Placing& p) {
+        cv::Point2f moved(0, 0);
+        for (std::size_t r = 0; r < p.printed.size(); ++r) {
+            for (std::size_t c = 0; c < p.printed[r].size(); ++c) {
+                moved += (*p.placed)[r][c] - mapPoint(page, p.printed[r][c]);
+            }
+        }
+        return moved * (1.0f / static_cast<float>(p.printed.size() * p.printed.front().size()));
+    };
+    for (auto& p : blocks) {
+        if (!p.placed) {
+            p.placed = placeBlockFarther(rings, p.printed, radius, form.answerPitch, page);
+        }
+    }
+    for (auto& p : blocks) {
+        const Placing* nearest = nullptr;
+        for (const auto& q : blocks) {
+            if (q.placed &&
+                (!nearest || cv::norm(q.middle - p.middle) < cv::norm(nearest->middle - p.middle))) {
+                nearest = &q;
+            }
+        }
+        if (!p.placed && nearest) {
+            p.placed = placeBlockFarther(rings, p.printed, radius, form.answerPitch, page, moveOf(*nearest));
+        }
+        if (!p.placed) {
+            return std::nullopt;
+        }
+    }
+    for (const auto& p : blocks) {
+        for (int r = 0; r < p.block->rows; ++r) {
+            out.questions[static_cast<std::size_t>(p.block->firstQuestion + r)] =
+                (*p.placed)[static_cast<std::size_t>(r)];
         }
     }
     out.ringDiameter = printedRingDiameter(form, page);

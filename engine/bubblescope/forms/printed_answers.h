@@ -28,8 +28,14 @@ struct PrintedPlaces {
 // block, from its parts) onto its printed rings. None when a block's rings are not clearly seen at
 // their places: rings off half a pitch would lie about as well, or too many of the block's bubbles show
 // no ring (the sheet is not this form, or the page did not register).
+// `reach`: `farther` on the last try on a sheet of this form (EngineOptions::placeBlocksFarther): a
+// block that does not register near where the page puts it is then looked for within about a pitch,
+// stretched down the page (placeBlockFarther), as on a bent page; one still not found, from how far
+// off the page was at the nearest block placed. Else `near`: a block not found near is none.
+enum class BlockReach { near, farther };
 std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const identity::PrintedForm& form,
-                                             const PageMapping& page, int questionCount);
+                                             const PageMapping& page, int questionCount,
+                                             BlockReach reach = BlockReach::near);
 
 // The printed answer ring's outer diameter in pixels of the flat sheet, where `page` puts the page.
 float printedRingDiameter(const identity::PrintedForm& form, const PageMapping& page);

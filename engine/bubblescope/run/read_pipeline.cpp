@@ -29,6 +29,10 @@
 //     the page the form's print places in the decoded image and on the search's other outlines; kept
 //     as keepFirstThatReads says (registered first, then a code at its printed place, then a clear
 //     reading);
+//  4b. a sheet of ours (or, without a code, one on which little was found) whose answers registered
+//     nowhere: the first flat sheet read once more with each answer block looked for farther off
+//     where its marks put it (a bent page), or on its fills where its rings are lost (a small or
+//     blurred photo), kept where it registers;
 //  5. the output: the flat sheet and overlay JPEGs, then the JSON: "ok" with the reading, or "no_form"
 //     where no question of the exam lies on an answer grid found anywhere (foundNoAnswerForm).
 
@@ -146,7 +150,19 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
     SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
                                 command.questions, command.choices, options);
     // 4. a sheet that did not read, read elsewhere in the decoded image
-    readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
+    const bool readAgain = readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
+    // 4b. a sheet of ours (its code read, or without one a reading that found little) whose answers
+    //     registered nowhere, its blocks looked for farther off its marks
+    const bool foundLittle = 4 * static_cast<long>(sheet.answers.suspects.size()) >= command.questions;
+    if (!readAgain && !sheet.answersRegistered && (sheet.identity.qrCode || foundLittle)) {
+        EngineOptions farther = options;
+        farther.placeBlocksFarther = true;
+        SheetRead bent = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
+                                   command.questions, command.choices, farther, sheet.identity.qrCode);
+        if (bent.answersRegistered) {
+            sheet = std::move(bent);
+        }
+    }
     // 5. the output
     return writeOutput(sheet, paper, command, options, started);
 }

@@ -268,6 +268,9 @@ FormRead readOnSearchedGrids(const OnForm& on, AnswerReading searched) {
     if (!places) {
         places = registerAnswersOnFills(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
     }
+    if (!places && on.options.placeBlocksFarther) {
+        places = placeAnswersFartherOff(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
+    }
     auto printed = places ? readPrintedAnswers(on.flat, on.levels.forDiameter(places->ringDiameter), searched,
                                                on.form, *places, on.questionCount, on.choiceCount, on.options)
                           : std::nullopt;
@@ -376,7 +379,8 @@ void turnUpright(SheetInProgress& sheet, QrFound& qr, const std::optional<identi
 void guessPlainForm(SheetInProgress& sheet, const QrFound& qr, const cv::Mat& source,
                     std::optional<identity::PrintedForm>& form) {
     if (!qr.text && !source.empty() && doubtfulReading(sheet.search(), sheet.questionCount)) {
-        if (auto plain = plainFormThatRegisters(sheet.views, sheet.questionCount, sheet.choiceCount)) {
+        const auto reach = sheet.options.placeBlocksFarther ? BlockReach::farther : BlockReach::near;
+        if (auto plain = plainFormThatRegisters(sheet.views, sheet.questionCount, sheet.choiceCount, reach)) {
             sheet.turnTo(plain->second);
             form = std::move(plain->first);
         }

@@ -1,14 +1,19 @@
 // Our forms scanned at 1 bit, where the drop-out rings vanish: the answers are read at the places the
 // form's own marks give only when the filled marks sit on them.
 #include "bubblescope/forms/fill_registration.h"
+#include "bubblescope/forms/form_placement.h"
 #include "bubblescope/forms/printed_answers.h"
 #include "bubblescope/forms/registration_marks.h"
 #include "drawn_form.h"
 #include "forms/form_layout.h"
 #include "identity/printed_layout.h"
+#include "imageio/image_io.h"
+#include "run_program.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +166,153 @@ TEST(FillRegistration, MidGreyShareTellsBilevelFromGrey) {
     EXPECT_GT(bubblescope::midGreyShare(grey), 0.3);
     const cv::Mat paper(50, 50, CV_8UC1, cv::Scalar(250));
     EXPECT_GT(bubblescope::midGreyShare(paper), 0.5); // no ink at all says nothing of being 1-bit
+}
+
+// A phone's small, blurred photo of the page in uneven light: the drawn page (rings and all) blurred
+// until its thin rings no longer show, darkened towards its left edge as under a hand's shadow, with
+// the sensor's noise.
+struct BlurredPhoto {
+    RinglessScan scan; // the form and its page mapping; `grey` is the photo
+    cv::Mat ringed;    // the same page drawn with its rings, unblurred
+};
+
+BlurredPhoto blurredPhoto(forms::FormFamily family) {
+    BlurredPhoto out{ringlessScan(family), {}};
+    const cv::Mat drawn = drawnform::drawnForm(out.scan.layout);
+    const cv::Rect pageRect(kDeskMargin, kDeskMargin, out.scan.grey.cols, out.scan.grey.rows);
+    out.ringed = drawn(pageRect).clone();
+    cv::Mat photo;
+    cv::GaussianBlur(out.ringed, photo, cv::Size(), 5.0);
+    cv::Mat light(photo.size(), CV_32F);
+    for (int x = 0; x < light.cols; ++x) {
+        light.col(x).setTo(0.55 + 0.45 * static_cast<double>(x) / light.cols);
+    }
+    photo.convertTo(photo, CV_32F);
+    photo = photo.mul(light);
+    cv::Mat noise(photo.size(), CV_32F);
+    cv::RNG(7).fill(noise, cv::RNG::NORMAL, 0, 3);
+    photo += noise;
+    photo.convertTo(out.scan.grey, CV_8U);
+    return out;
+}
+
+std::optional<bubblescope::PrintedPlaces> onPhotoFills(const RinglessScan& scan, const cv::Mat& grey,
+                                                       const PageMapping& page) {
+    const bubblescope::RingImage rings(grey, static_cast<float>(kPxPerMm));
+    return bubblescope::registerAnswersOnPhotoFills(grey, rings, scan.form, page, kQuestions);
+}
+
+TEST(FillRegistration, BlurredPhotoWhoseRingsAreLostIsReadOnItsFills) {
+    const auto photo = blurredPhoto(forms::FormFamily::sekonicTiming);
+    const auto& scan = photo.scan;
+    const bubblescope::RingImage rings(scan.grey, static_cast<float>(kPxPerMm));
+    // Neither the rings nor a 1-bit scan's reading have anything to go on.
+    EXPECT_FALSE(bubblescope::registerAnswers(rings, scan.form, scan.page, kQuestions,
+                                              bubblescope::BlockReach::farther));
+    EXPECT_FALSE(onFills(scan, scan.grey, scan.page));
+    const auto places = onPhotoFills(scan, scan.grey, scan.page);
+    ASSERT_TRUE(places.has_value());
+    EXPECT_FALSE(places->onFills); // its grey marks are read as a photo's, not as a 1-bit scan's
+    double worst = 0;
+    for (std::size_t q = 0; q < kQuestions; ++q) {
+        for (std::size_t c = 0; c < 5; ++c) {
+            worst = std::max(worst, cv::norm(places->questions[q][c] -
+                                             mapPoint(scan.page, scan.form.questions[q].centres[c])));
+        }
+    }
+    EXPECT_LT(worst, 0.1 * places->ringDiameter);
+    const auto read = bubblescope::readPrintedAnswers(scan.grey, {}, scan.form, *places, kQuestions, 5, {});
+    ASSERT_TRUE(read.has_value());
+    for (int q = 0; q < kQuestions; ++q) {
+        EXPECT_EQ(read->detectedChoices[static_cast<std::size_t>(q)], q % 5) << q;
+    }
+}
+
+TEST(FillRegistration, PhotoFillsAreRefusedWhereThePageIsNotVouchedFor) {
+    const auto photo = blurredPhoto(forms::FormFamily::sekonicTiming);
+    const auto& scan = photo.scan;
+    const float pitchX = scan.form.answerPitch.x, pitchY = scan.form.answerPitch.y;
+    // Four corner squares fit any page: without a timing track nothing vouches for a bend between them.
+    const auto fiducial = blurredPhoto(forms::FormFamily::kttFiducial);
+    const struct {
+        const char* what;
+        const RinglessScan& scan;
+        cv::Mat grey;
+        PageMapping page;
+    } cases[] = {
+        {"the page a third of a pitch off", scan, scan.grey,
+         scan.page * PageMapping(1, 0, pitchX / 3, 0, 1, 0, 0, 0, 1)},
+        {"the page half a row off", scan, scan.grey,
+         scan.page * PageMapping(1, 0, 0, 0, 1, pitchY / 2, 0, 0, 1)},
+        {"the page a whole row off", scan, scan.grey,
+         scan.page * PageMapping(1, 0, 0, 0, 1, pitchY, 0, 0, 1)},
+        {"the answers off the timing track's fit", scan, scan.grey,
+         squeezedFromTheRight(scan.page, 0.6f * pitchX / 0.8f)},
+        {"rings that show", scan, photo.ringed, scan.page},
+        {"a form without a timing track", fiducial.scan, fiducial.scan.grey, fiducial.scan.page},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(onPhotoFills(c.scan, c.grey, c.page)) << c.what;
+    }
+}
+
+TEST(FillRegistration, BlurredPhotoWithoutItsCodeIsTakenForOurPlainFormOnTheLastTry) {
+    // The code smeared past reading: of our forms printed for this exam, the one whose timing track and
+    // fills agree is taken, but only on the last try (placing farther off); near, nothing registers.
+    const auto photo = blurredPhoto(forms::FormFamily::sekonicTiming);
+    bubblescope::UprightViews views(photo.scan.grey);
+    EXPECT_FALSE(bubblescope::plainFormThatRegisters(views, kQuestions, 5));
+    const auto found =
+        bubblescope::plainFormThatRegisters(views, kQuestions, 5, bubblescope::BlockReach::farther);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->second, bubblescope::identity::Turn::none);
+    ASSERT_EQ(found->first.questions.size(), photo.scan.form.questions.size());
+    for (std::size_t q = 0; q < found->first.questions.size(); ++q) {
+        ASSERT_EQ(found->first.questions[q].centres, photo.scan.form.questions[q].centres) << q;
+    }
+    // Turned half round, it is found so too.
+    cv::Mat turned;
+    cv::rotate(photo.scan.grey, turned, cv::ROTATE_180);
+    bubblescope::UprightViews turnedViews(turned);
+    const auto upsideDown =
+        bubblescope::plainFormThatRegisters(turnedViews, kQuestions, 5, bubblescope::BlockReach::farther);
+    ASSERT_TRUE(upsideDown.has_value());
+    EXPECT_EQ(upsideDown->second, bubblescope::identity::Turn::half);
+}
+
+TEST(FillRegistration, TheProgramReadsABlurredPhotoWhoseRingsAreLostOnItsLastTry) {
+    // The whole photo on its desk, its code blurred past reading along with the rings: neither the
+    // first reading nor the page placed elsewhere registers, and the last try reads it on its fills.
+    forms::FormDefinition definition;
+    definition.templateId = "program-" + std::to_string(kQuestions);
+    definition.family = forms::FormFamily::sekonicTiming;
+    definition.questionCount = kQuestions;
+    definition.choiceCount = 5;
+    const auto layout = *forms::computeFormLayout(definition).layout;
+    cv::Mat photo;
+    cv::GaussianBlur(drawnform::drawnForm(layout), photo, cv::Size(), 5.0);
+    cv::Mat noise(photo.size(), CV_8SC1);
+    cv::RNG(3).fill(noise, cv::RNG::NORMAL, 0, 3);
+    cv::add(photo, noise, photo, cv::noArray(), CV_8U);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bubblescope_lost_rings_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "blurred.png").string();
+    ASSERT_TRUE(imageio::writePng(input, photo));
+    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
+                                           "--questions", std::to_string(kQuestions), "--choices", "5"});
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto& result = run.last;
+    ASSERT_EQ(result.value("status", ""), "ok") << run.stdoutText;
+    ASSERT_EQ(result["detectedChoices"].size(), static_cast<std::size_t>(kQuestions));
+    int right = 0;
+    for (int q = 0; q < kQuestions; ++q) {
+        const auto& got = result["detectedChoices"][static_cast<std::size_t>(q)];
+        right += got.is_number() && got.get<int>() == q % 5;
+    }
+    EXPECT_EQ(right, kQuestions);
+    EXPECT_LE(result["suspects"].size(), 5u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "identity/printed_layout.h"
 #include "identity/qr_deblur.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
@@ -334,3 +335,144 @@ TEST(PageRegistration, ABlocksLengthIsReadOffItsRings) {
 }
 
 } // namespace
+
+namespace {
+
+// A smooth bend of the drawn sheet: where each of its points is seen.
+using Bend = std::function<cv::Point2f(cv::Point2f)>;
+
+// The drawn sheet bowed as a page lifted from a pile lies: its middle pushed aside by up to `bow`
+// pixels (most halfway down the page) and its lower half drawn down by up to `sag`, while its edges
+// and corners, where the marks are printed, stay where the flat page has them.
+Bend bow(cv::Size size, float bow, float sag) {
+    return [=](cv::Point2f p) {
+        const float u = p.x / static_cast<float>(size.width), v = p.y / static_cast<float>(size.height);
+        const float across =
+            std::sin(static_cast<float>(CV_PI) * v) * std::sin(static_cast<float>(CV_PI) * u);
+        return cv::Point2f(p.x + bow * across, p.y + sag * across * v);
+    };
+}
+
+// The sheet seen through `bend`: each output pixel's source found by a few fixed-point steps of the
+// bend (it moves smoothly and by far less than the page, so this converges to well under a pixel).
+cv::Mat bent(const cv::Mat& sheet, const Bend& bend) {
+    cv::Mat mapX(sheet.size(), CV_32F), mapY(sheet.size(), CV_32F);
+    for (int y = 0; y < sheet.rows; ++y) {
+        for (int x = 0; x < sheet.cols; ++x) {
+            const cv::Point2f target(static_cast<float>(x), static_cast<float>(y));
+            cv::Point2f source = target;
+            for (int k = 0; k < 6; ++k) {
+                source += target - bend(source);
+            }
+            mapX.at<float>(y, x) = source.x;
+            mapY.at<float>(y, x) = source.y;
+        }
+    }
+    cv::Mat out;
+    cv::remap(sheet, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    return out;
+}
+
+// How far the registered answers lie at worst from their printed places seen through `bend`.
+double worstOffBent(const bubblescope::PrintedPlaces& places, const bubblescope::identity::PrintedForm& form,
+                    const PageMapping& flat, const Bend& bend, int questions) {
+    double worst = 0;
+    for (std::size_t q = 0; q < static_cast<std::size_t>(questions); ++q) {
+        for (std::size_t c = 0; c < form.questions[q].centres.size(); ++c) {
+            const cv::Point2f truth = bend(mapPoint(flat, form.questions[q].centres[c]));
+            worst = std::max(worst, cv::norm(places.questions[q][c] - truth));
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST(PageRegistration, BlocksOfABentPageAreFoundFartherOffTheMarksMapping) {
+    // A bow of 0.7 choice pitch across and a sag of half a row down lays the middle blocks beyond the
+    // near search's reach of the flat page's mapping (which the marks at the page's edges give):
+    // looked for farther off, every block lies on its bent rings; near, none of it is read.
+    const auto layout = layoutOf(forms::FormFamily::kttTiming, 100);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    const cv::Mat sheet = drawnform::drawnForm(layout);
+    const PageMapping flat = drawnPage(layout);
+    const cv::Point2f pitch(form.answerPitch.x * 210 * static_cast<float>(kPxPerMm),
+                            form.answerPitch.y * 297 * static_cast<float>(kPxPerMm));
+    const Bend bend = bow(sheet.size(), 0.7f * pitch.x, 0.5f * pitch.y);
+    const bubblescope::RingImage rings(bent(sheet, bend), static_cast<float>(kPxPerMm));
+    EXPECT_FALSE(bubblescope::registerAnswers(rings, form, flat, 100));
+    const auto places =
+        bubblescope::registerAnswers(rings, form, flat, 100, bubblescope::BlockReach::farther);
+    ASSERT_TRUE(places.has_value());
+    EXPECT_LT(worstOffBent(*places, form, flat, bend, 100), 0.15 * pitch.y);
+}
+
+TEST(PageRegistration, AColumnCurledAtItsFootIsFollowedBandByBand) {
+    // The page's lower part curled aside, most at its foot (a choice's pitch and a third): the one long
+    // answer column lies on the mapping at its top and drifts off it row by row further down, more
+    // than its parts may move from the column's move as a whole. Followed band by band from where it
+    // lies best, it is laid on its rings all the way down.
+    const auto layout = layoutOf(forms::FormFamily::kttTiming, 30);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    ASSERT_EQ(form.blocks.size(), 1u);
+    const cv::Mat sheet = drawnform::drawnForm(layout);
+    const PageMapping flat = drawnPage(layout);
+    const cv::Point2f pitch(form.answerPitch.x * 210 * static_cast<float>(kPxPerMm),
+                            form.answerPitch.y * 297 * static_cast<float>(kPxPerMm));
+    const cv::Point2f top = mapPoint(flat, form.questions.front().centres.front());
+    const float foot = static_cast<float>(sheet.rows);
+    const float curl = 1.3f * pitch.x;
+    const Bend bend = [&](cv::Point2f p) {
+        const float t = std::max(0.0f, (p.y - top.y) / (foot - top.y));
+        return cv::Point2f(p.x + curl * t * t, p.y);
+    };
+    const bubblescope::RingImage rings(bent(sheet, bend), static_cast<float>(kPxPerMm));
+    EXPECT_FALSE(bubblescope::registerAnswers(rings, form, flat, 30));
+    const auto places = bubblescope::registerAnswers(rings, form, flat, 30, bubblescope::BlockReach::farther);
+    ASSERT_TRUE(places.has_value());
+    EXPECT_LT(worstOffBent(*places, form, flat, bend, 30), 0.15 * pitch.y);
+}
+
+TEST(PageRegistration, ABlockLookedForFartherOffIsTakenOnlyOnItsOwnRings) {
+    // Looked for farther off, a block is still laid on its own printed rings or refused: started
+    // within a pitch of them it is found there, never a row or a choice beside them; on bare paper,
+    // or on a sheet whose rings are mostly gone, it is not found at all.
+    const auto layout = layoutOf(forms::FormFamily::kttFiducial, 100);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    const cv::Mat sheet = drawnform::drawnForm(layout);
+    const PageMapping truth = drawnPage(layout);
+    const bubblescope::RingImage rings(sheet, static_cast<float>(kPxPerMm));
+    const float rowPitch = form.answerPitch.y * 297 * static_cast<float>(kPxPerMm);
+    const cv::Point2f p = form.answerPitch;
+    for (const auto& block : form.blocks) {
+        const auto printed = bubblescope::identity::blockCentres(form, block);
+        for (const cv::Point2f off : {cv::Point2f(0.7f * p.x, 0), cv::Point2f(-0.7f * p.x, 0.3f * p.y),
+                                      cv::Point2f(0, -0.7f * p.y), cv::Point2f(0.5f * p.x, 0.6f * p.y),
+                                      cv::Point2f(p.x, 0), cv::Point2f(0, p.y), cv::Point2f(0, -p.y)}) {
+            const auto placed = bubblescope::placeBlockFarther(rings, printed, form.answerDiameter / 2, p,
+                                                               offBy(truth, off, 0));
+            const bool withinAPitch = std::abs(off.x) < p.x && std::abs(off.y) < p.y;
+            if (withinAPitch) {
+                ASSERT_TRUE(placed.has_value()) << block.firstQuestion << " " << off;
+            }
+            if (!placed) {
+                continue;
+            }
+            for (std::size_t r = 0; r < printed.size(); ++r) {
+                for (std::size_t c = 0; c < printed[r].size(); ++c) {
+                    EXPECT_LT(cv::norm((*placed)[r][c] - mapPoint(truth, printed[r][c])), 0.15 * rowPitch)
+                        << block.firstQuestion << " " << off << " row " << r << " choice " << c;
+                }
+            }
+        }
+    }
+    const cv::Mat blank(sheet.size(), CV_8UC1, cv::Scalar(240));
+    EXPECT_FALSE(bubblescope::registerAnswers(bubblescope::RingImage(blank, static_cast<float>(kPxPerMm)),
+                                              form, truth, 100, bubblescope::BlockReach::farther));
+    drawnform::Filling rubbedOut;
+    rubbedOut.ringless = [](int q) { return q % 3 != 0; };
+    const cv::Mat mostlyGone = drawnform::drawnForm(layout, rubbedOut);
+    EXPECT_FALSE(bubblescope::registerAnswers(
+        bubblescope::RingImage(mostlyGone, static_cast<float>(kPxPerMm)), form,
+        offBy(truth, {0.6f * p.x, 0}, 0), 100, bubblescope::BlockReach::farther));
+}
