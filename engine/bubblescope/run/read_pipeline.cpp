@@ -2,6 +2,7 @@
 
 #include "bubblescope/paper/paper.h"
 #include "bubblescope/run/read_elsewhere.h"
+#include "bubblescope/run/read_with_layout.h"
 #include "bubblescope/sheet/sheet.h"
 
 #include <algorithm>
@@ -81,7 +82,8 @@ bool decodeSharperForPaper(const std::string& path, const EngineOptions& options
     return true;
 }
 
-// The flat sheet and its overlay as JPEGs, then the JSON that names them.
+} // namespace
+
 RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const CommandLine& command,
                        const EngineOptions& options, std::chrono::steady_clock::time_point started) {
     const AnswerReading& reading = sheet.answers;
@@ -104,10 +106,11 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
         {}};
 }
 
-} // namespace
-
 RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,
                        std::chrono::steady_clock::time_point started) {
+    if (!command.layout.empty()) {
+        return readDecodedWithLayout(image, command, options, started);
+    }
     // 1. the paper
     cv::Mat grey = toGrey(image.pixels);
     PaperLocation paper = locatePaper(grey, command.corners, options);

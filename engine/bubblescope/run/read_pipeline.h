@@ -5,6 +5,7 @@
 #include "bubblescope/engine_options.h"
 #include "bubblescope/output/output.h"
 #include "bubblescope/run/command_line.h"
+#include "bubblescope/sheet/sheet.h"
 #include "imageio/image_io.h"
 
 #include <chrono>
@@ -24,6 +25,10 @@ RunOutcome statusError(const std::string& message);
 
 // The grey picture of a decoded image (grey, BGR or BGRA).
 cv::Mat toGrey(const cv::Mat& image);
+
+// The flat sheet and its overlay as JPEGs, then the JSON that names them.
+RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const CommandLine& command,
+                       const EngineOptions& options, std::chrono::steady_clock::time_point started);
 
 // The whole read of `image`, decoded from `command.input` (decoded again, larger, when the paper in it
 // is too small), up to its output files and JSON.

@@ -1,0 +1,39 @@
+#pragma once
+// A known layout laid onto a photo or scan: the page (the paper's outline, the image's frame or the
+// form's four markers) flattened in the layout's own proportion, each block of bubbles slid onto its
+// printed bubbles as a whole, then each bubble moved onto its own by a few pixels (a photographed
+// page is not flat, and a photocopy stretches it).
+
+#include "bubblescope/engine_options.h"
+#include "bubblescope/layout/sheet_layout.h"
+#include "bubblescope/paper/paper.h"
+
+#include <opencv2/core.hpp>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace bubblescope {
+
+struct PlacedLayout {
+    cv::Mat flat;              // the page, grey, in the layout's proportion
+    float pixelsPerUnit = 1;   // flat pixels per layout unit
+    Quad pageOnImage;          // the layout page's corners on the searched image, pixels
+    // Per block, per field, per bubble: the bubble's centre on the flat page.
+    std::vector<std::vector<std::vector<cv::Point2f>>> centres;
+    // Per block: whether its bubbles show printed outlines where it was laid (else it is not read).
+    std::vector<char> blockSeen;
+};
+
+// `pageOnImage`: the page's corners on `grey` (the paper's outline, or the frame). With markers in
+// the layout they are searched on that page and span the layout's page instead. A Turkish message
+// when the markers are not found.
+std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Quad& pageOnImage,
+                                                    const SheetLayout& layout, const FlatTuning& tuning);
+
+// How much darker a box of `size` at `centre` is than the band around it, on `integral` (the
+// integral image of the page's darkness, 255 - grey): the printed outline of a bubble (a ring, a
+// box, a letter) stands out of the paper around it wherever it is.
+double boxContrast(const cv::Mat& integral, cv::Point2f centre, cv::Size2f size);
+
+} // namespace bubblescope
