@@ -22,6 +22,16 @@ constexpr float kBubbleReachShare = 0.15f;
 // The median box contrast (grey levels) of a block printed on the page: a photocopy's faint rings
 // reach about 2.5, blank paper 0 and a photo's grain well below 1.
 constexpr double kMinPrintedContrast = 1.5;
+// A block whose place one pitch away shows the print at least this share as well (or more, for a
+// block of many lines, see doubtfulPlace) is doubtful.
+constexpr double kMinNeighbourKeep = 0.9;
+// ... only on a page where some block had to slide more than this share of its pitch: a page cut out
+// a little wrong drifts by up to a pitch and more across its blocks.
+constexpr double kTrustedSlide = 0.25;
+// The scale of the copy on which the layout's printed places are marked (for doubtfulPlace).
+constexpr float kMaskScale = 0.5f;
+// A turn of the page replaces the page as found when its bubbles' mean contrast is this much higher.
+constexpr double kClearlyBetterTurn = 1.25;
 
 double rectSum(const cv::Mat& integral, int x0, int y0, int x1, int y1) {
     x0 = std::clamp(x0, 0, integral.cols - 1);
@@ -103,7 +113,81 @@ cv::Point2f bestShift(const cv::Mat& integral, const std::vector<cv::Point2f>& c
     return at;
 }
 
+double patternScore(const cv::Mat& integral, const std::vector<cv::Point2f>& centres,
+                    const std::vector<cv::Size2f>& sizes, cv::Point2f shift) {
+    double score = 0;
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        score += boxContrast(integral, centres[i] + shift, sizes[i]);
+    }
+    return score;
+}
+
+cv::Point2f medianOf(std::vector<cv::Point2f> v) {
+    if (v.empty()) {
+        return {0, 0};
+    }
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end(), [](cv::Point2f a, cv::Point2f b) { return a.x < b.x; });
+    const float x = mid->x;
+    std::nth_element(v.begin(), mid, v.end(), [](cv::Point2f a, cv::Point2f b) { return a.y < b.y; });
+    return {x, mid->y};
+}
+
+// The block's place checked one pitch away along and across its fields: where the page was cut out a
+// little wrong (an outline stopping at a timing track) the slide, kept within half a pitch, lands a
+// column over, on the printed question numbers and all but one column of bubbles. A place one pitch
+// away that shows the print nearly as well (or better: printed numbers can outweigh a column of
+// rings) makes the place `doubtful`, and the block's answers are flagged. The place is not moved
+// there: which of the two is the block cannot be told from the print alone.
+bool doubtfulPlace(const cv::Mat& integral, const cv::Mat& printed, const LayoutBlock& block,
+                   const std::vector<cv::Point2f>& centres, const std::vector<cv::Size2f>& sizes, cv::Point2f shift,
+                   double& slide) {
+    std::vector<cv::Point2f> along, across;
+    std::size_t first = 0;
+    for (std::size_t f = 0; f < block.fields.size(); ++f) {
+        const std::size_t n = block.fields[f].bubbles.size();
+        for (std::size_t k = 1; k < n; ++k) {
+            along.push_back(centres[first + k] - centres[first + k - 1]);
+        }
+        if (f > 0) {
+            across.push_back(centres[first] - centres[first - block.fields[f - 1].bubbles.size()]);
+        }
+        first += n;
+    }
+    const double score = patternScore(integral, centres, sizes, shift);
+    bool doubtful = !(score > 0);
+    slide = 0;
+    for (const cv::Point2f pitch : {medianOf(along), medianOf(across)}) {
+        if (pitch == cv::Point2f(0, 0)) {
+            continue;
+        }
+        slide = std::max(slide, std::abs(static_cast<double>(shift.dot(pitch)) / pitch.dot(pitch)));
+        for (const float sign : {-1.0f, 1.0f}) {
+            const cv::Point2f step = sign * pitch;
+            // On a sound place the move loses the bubbles that land where the layout prints none:
+            // half of that loss is the margin. Where the layout goes on in that direction (blocks
+            // stacked without a gap) the move loses nothing, and tells nothing.
+            std::size_t off = 0;
+            for (const auto& c : centres) {
+                const cv::Point p((c.x + step.x) * kMaskScale, (c.y + step.y) * kMaskScale);
+                off += p.x < 0 || p.y < 0 || p.x >= printed.cols || p.y >= printed.rows || printed.at<uchar>(p) == 0;
+            }
+            if (off == 0) {
+                continue;
+            }
+            const double keep = 1.0 - 0.5 * static_cast<double>(off) / static_cast<double>(centres.size());
+            const double other = patternScore(integral, centres, sizes, shift + step);
+            doubtful = doubtful || other >= std::max(kMinNeighbourKeep, keep) * score;
+        }
+    }
+    return doubtful;
+}
+
 } // namespace
+
+bool PlacedLayout::whole() const {
+    return std::all_of(blockSeen.begin(), blockSeen.end(), [](char seen) { return seen != 0; });
+}
 
 double boxContrast(const cv::Mat& integral, cv::Point2f centre, cv::Size2f size) {
     const int x0 = static_cast<int>(std::lround(centre.x - size.width / 2));
@@ -118,40 +202,61 @@ double boxContrast(const cv::Mat& integral, cv::Point2f centre, cv::Size2f size)
     return inner / innerArea - outer / std::max(1.0, outerArea);
 }
 
-std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Quad& pageOnImage,
-                                                    const SheetLayout& layout, const FlatTuning& tuning) {
-    PlacedLayout placed;
-    cv::Matx33d pageToImage = pageToQuad(layout.page, pageOnImage);
-    placed.pixelsPerUnit = flatScale(pageOnImage, layout.page, tuning);
-    placed.pageOnImage = pageOnImage;
-    if (layout.markers) {
-        // The markers are looked for on the page found first, flattened in its own proportion (the
-        // layout's page is the markers' span, not the paper's); their centres, taken back onto the
-        // image, are the corners of the page the layout describes.
-        const FlatSheet page = flattenSheet(grey, pageOnImage, tuning);
-        auto markers = findPageMarkers(page.image, layout.markers->imagePath, layout.markers->sheetToMarker);
-        if (auto* error = std::get_if<std::string>(&markers)) {
-            return *error;
-        }
-        const cv::Matx33d flatToImage = page.toFlat.inv();
-        Quad onImage;
-        for (std::size_t i = 0; i < 4; ++i) {
-            onImage[i] = apply(flatToImage, std::get<Quad>(markers)[i]);
-        }
-        if (!isConvex(onImage)) {
-            return std::string("Formun köşe işaretleri bulunamadı: dört köşedeki işaretler görünür olmalı.");
-        }
-        placed.pageOnImage = onImage;
-        pageToImage = pageToQuad(layout.page, onImage);
-        placed.pixelsPerUnit = flatScale(onImage, layout.page, tuning);
+namespace {
+
+// The page's corners the layout spans: `pageOnImage` itself, or the four markers' centres found on it
+// (flattened in its own proportion: the layout's page is the markers' span, not the paper's), taken
+// back onto the image.
+std::variant<Quad, std::string> layoutCorners(const cv::Mat& grey, const Quad& pageOnImage,
+                                              const SheetLayout& layout, const FlatTuning& tuning) {
+    if (!layout.markers) {
+        return pageOnImage;
     }
-    placed.flat = flatten(grey, pageToImage, layout.page, placed.pixelsPerUnit);
+    const FlatSheet page = flattenSheet(grey, pageOnImage, tuning);
+    auto markers = findPageMarkers(page.image, layout.markers->imagePath, layout.markers->sheetToMarker);
+    if (auto* error = std::get_if<std::string>(&markers)) {
+        return *error;
+    }
+    const cv::Matx33d flatToImage = page.toFlat.inv();
+    Quad onImage;
+    for (std::size_t i = 0; i < 4; ++i) {
+        onImage[i] = apply(flatToImage, std::get<Quad>(markers)[i]);
+    }
+    if (!isConvex(onImage)) {
+        return std::string("Formun köşe işaretleri bulunamadı: dört köşedeki işaretler görünür olmalı.");
+    }
+    return onImage;
+}
+
+// The layout laid on the page whose top-left corner is `corners[0]`; `score`: the mean box contrast
+// of all its bubbles where they were laid, which is how well the page shows the layout's print.
+PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLayout& layout,
+                         const FlatTuning& tuning, double& score) {
+    PlacedLayout placed;
+    placed.pageOnImage = corners;
+    placed.pixelsPerUnit = flatScale(corners, layout.page, tuning);
+    placed.flat = flatten(grey, pageToQuad(layout.page, corners), layout.page, placed.pixelsPerUnit);
 
     cv::Mat dark, integral;
     cv::subtract(cv::Scalar(255), placed.flat, dark);
     cv::integral(dark, integral, CV_64F);
     const float s = placed.pixelsPerUnit;
     const float pageReach = kBlockReachPage * static_cast<float>(std::max(placed.flat.cols, placed.flat.rows));
+    // Where the layout prints a bubble, on a copy at kMaskScale of the flat page.
+    cv::Mat printed = cv::Mat::zeros(static_cast<int>(placed.flat.rows * kMaskScale) + 1,
+                                     static_cast<int>(placed.flat.cols * kMaskScale) + 1, CV_8U);
+    for (const auto& block : layout.blocks) {
+        for (const auto& field : block.fields) {
+            for (const auto& b : field.bubbles) {
+                const cv::Point2f c = b.centre * (s * kMaskScale);
+                const cv::Point2f half(b.size.width * s * kMaskScale / 2, b.size.height * s * kMaskScale / 2);
+                cv::rectangle(printed, cv::Point(c - half), cv::Point(c + half), cv::Scalar(255), cv::FILLED);
+            }
+        }
+    }
+    double total = 0;
+    std::size_t bubbles = 0;
+    double largestSlide = 0;
     for (const auto& block : layout.blocks) {
         std::vector<cv::Point2f> centres;
         std::vector<cv::Size2f> sizes;
@@ -168,7 +273,11 @@ std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Q
         const float spacing = closestSpacing(centres, 2 * smallest);
         const int reach = std::max(1, static_cast<int>(std::min(kBlockReachShare * spacing, pageReach)));
         const cv::Point2f shift = bestShift(integral, centres, sizes, reach);
+        double slide = 0;
+        placed.blockDoubtful.push_back(doubtfulPlace(integral, printed, block, centres, sizes, shift, slide) ? 1 : 0);
+        largestSlide = std::max(largestSlide, slide);
         std::vector<std::vector<cv::Point2f>> fields;
+        std::vector<double> contrasts;
         std::size_t i = 0;
         for (const auto& field : block.fields) {
             std::vector<cv::Point2f> placedField;
@@ -177,24 +286,56 @@ std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Q
                     1, static_cast<int>(kBubbleReachShare * std::min(sizes[i].width, sizes[i].height)));
                 const cv::Point2f start = centres[i] + shift;
                 placedField.push_back(start + bestShift(integral, {start}, {sizes[i]}, own));
+                contrasts.push_back(boxContrast(integral, placedField.back(), sizes[i]));
+                total += contrasts.back();
             }
             fields.push_back(std::move(placedField));
         }
+        bubbles += contrasts.size();
         // A block whose boxes show no printed outline is not on this page (a form printed without
         // it, a page that is not this form): its bubbles are not read, so that paper reads as nothing.
-        std::vector<double> contrasts;
-        std::size_t j = 0;
-        for (const auto& f : fields) {
-            for (const auto& p : f) {
-                contrasts.push_back(boxContrast(integral, p, sizes[j++]));
-            }
-        }
         std::nth_element(contrasts.begin(), contrasts.begin() + static_cast<std::ptrdiff_t>(contrasts.size() / 2),
                          contrasts.end());
         placed.blockSeen.push_back(contrasts[contrasts.size() / 2] >= kMinPrintedContrast ? 1 : 0);
         placed.centres.push_back(std::move(fields));
     }
+    score = bubbles > 0 ? total / static_cast<double>(bubbles) : 0;
+    placed.printScore = score;
+    // A page on which every block lay within a small slide of where the page put it was found right:
+    // its blocks are where they are, even where a neighbour place would show the print as well.
+    if (largestSlide <= kTrustedSlide) {
+        std::fill(placed.blockDoubtful.begin(), placed.blockDoubtful.end(), 0);
+    }
     return placed;
+}
+
+} // namespace
+
+std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Quad& pageOnImage,
+                                                    const SheetLayout& layout, const FlatTuning& tuning) {
+    auto corners = layoutCorners(grey, pageOnImage, layout, tuning);
+    if (auto* error = std::get_if<std::string>(&corners)) {
+        return *error;
+    }
+    // The page may lie turned on the image (a photo taken from the other side of the desk): its
+    // corners are tried from each of the four, and a turn is taken over the page as found only where
+    // its bubbles show the print clearly better.
+    const Quad& quad = std::get<Quad>(corners);
+    double bestScore = 0;
+    PlacedLayout best = placeOnPage(grey, quad, layout, tuning, bestScore);
+    for (std::size_t turn = 1; turn < 4; ++turn) {
+        Quad turned;
+        for (std::size_t i = 0; i < 4; ++i) {
+            turned[i] = quad[(i + turn) % 4];
+        }
+        double score = 0;
+        PlacedLayout placed = placeOnPage(grey, turned, layout, tuning, score);
+        if (score > kClearlyBetterTurn * std::max(bestScore, 0.0) && score > bestScore) {
+            best = std::move(placed);
+            bestScore = score;
+        }
+    }
+    return best;
 }
 
 } // namespace bubblescope

@@ -23,6 +23,13 @@ struct PlacedLayout {
     std::vector<std::vector<std::vector<cv::Point2f>>> centres;
     // Per block: whether its bubbles show printed outlines where it was laid (else it is not read).
     std::vector<char> blockSeen;
+    // Per block: a place one pitch away shows its print nearly as well (its answers are flagged).
+    std::vector<char> blockDoubtful;
+    // The mean box contrast of all bubbles where they were laid (grey levels): how well the page
+    // shows the layout's print. A page cut out wrong, or turned, shows little of it.
+    double printScore = 0;
+    // Every block seen.
+    bool whole() const;
 };
 
 // `pageOnImage`: the page's corners on `grey` (the paper's outline, or the frame). With markers in

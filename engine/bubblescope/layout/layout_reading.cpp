@@ -12,6 +12,7 @@ struct FieldSample {
     std::vector<cv::Point2f> centres;
     float diameter = 0;
     std::vector<double> darkness, peaks;
+    bool doubtful = false; // its block's place is in doubt: whatever it reads is flagged
 };
 
 float bubbleDiameter(const LayoutBubble& b, float scale) {
@@ -36,6 +37,7 @@ std::vector<FieldSample> sampleFields(const PlacedLayout& placed, const SheetLay
         for (std::size_t f = 0; f < layout.blocks[k].fields.size(); ++f) {
             FieldSample s;
             s.field = &layout.blocks[k].fields[f];
+            s.doubtful = placed.blockDoubtful[k] != 0;
             if (!placed.blockSeen[k]) {
                 out.push_back(std::move(s));
                 continue;
@@ -90,6 +92,22 @@ void readAnswers(const std::vector<FieldSample>& samples, int questionCount, con
     }
     // Questions the layout does not print stay empty: no answer, flagged.
     decideAnswers(reading, darkness, peaks, choices, false, tuning);
+    for (const auto& s : samples) {
+        const int q = s.field->question;
+        if (!s.doubtful || q < 1 || q > questionCount) {
+            continue;
+        }
+        QuestionDecision& d = reading.decisions[static_cast<std::size_t>(q - 1)];
+        if (d.suspect == SuspectKind::none) {
+            d.suspect = SuspectKind::ambiguous;
+            if (d.choice) {
+                d.choices = {*d.choice};
+            }
+            reading.suspects.push_back({q - 1, d.suspect, d.choices, d.levels});
+        }
+    }
+    std::sort(reading.suspects.begin(), reading.suspects.end(),
+              [](const Suspect& a, const Suspect& b) { return a.questionIndex < b.questionIndex; });
 }
 
 // One identity value from its columns: each column's marked bubble's value; "?" where a column is
@@ -180,6 +198,9 @@ void readIdentity(const std::vector<FieldSample>& samples, const SheetLayout& la
         std::vector<QuestionDecision> columnDecisions;
         for (const FieldSample* column : columnsOf[i]) {
             columnDecisions.push_back(decisions[column]);
+            if (column->doubtful && columnDecisions.back().suspect == SuspectKind::none) {
+                columnDecisions.back().suspect = SuspectKind::ambiguous;
+            }
         }
         identity::IdentityField field = identityField(layout.identities[i], columnsOf[i], columnDecisions);
         std::optional<std::string>* key = nullptr;

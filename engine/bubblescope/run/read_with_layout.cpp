@@ -4,6 +4,17 @@
 #include "bubblescope/paper/paper.h"
 
 namespace bubblescope {
+namespace {
+
+// Whole before not whole, then the clearer print.
+bool better(const PlacedLayout& a, const PlacedLayout& b) {
+    if (a.whole() != b.whole()) {
+        return a.whole();
+    }
+    return a.printScore > b.printScore;
+}
+
+} // namespace
 
 RunOutcome readDecodedWithLayout(const imageio::DecodedImage& image, const CommandLine& command,
                                  const EngineOptions& options, std::chrono::steady_clock::time_point started) {
@@ -21,15 +32,29 @@ RunOutcome readDecodedWithLayout(const imageio::DecodedImage& image, const Comma
         paper.pixels = fullFrameQuad(grey.cols, grey.rows);
         paper.fractions = toFractions(paper.pixels, grey.cols, grey.rows);
     }
-    auto read = readWithLayout(grey, paper.pixels, layout, command.questions, options);
-    if (auto* error = std::get_if<std::string>(&read)) {
+    auto placed = placeLayout(grey, paper.pixels, layout, options.flat);
+    if (auto* error = std::get_if<std::string>(&placed)) {
         return statusError(*error);
     }
-    LayoutRead& r = std::get<LayoutRead>(read);
+    PlacedLayout best = std::move(std::get<PlacedLayout>(placed));
+    // A page on which some block shows no print was likely cut out of the wrong outline (a sheet on
+    // another page): the paper search's other outlines are tried, and the one showing the layout best
+    // is read.
+    if (!best.whole() && paper.source == CornersSource::automatic) {
+        for (const Quad& other : otherOutlines(grey, paper.pixels, options.paper)) {
+            auto again = placeLayout(grey, other, layout, options.flat);
+            if (auto* p = std::get_if<PlacedLayout>(&again); p && better(*p, best)) {
+                best = std::move(*p);
+                paper.pixels = other;
+                paper.fractions = toFractions(other, grey.cols, grey.rows);
+            }
+        }
+    }
+    LayoutRead read = readPlacedLayout(best, layout, command.questions, options);
     SheetRead sheet;
-    sheet.flat = std::move(r.flat);
-    sheet.answers = std::move(r.answers);
-    sheet.identity = std::move(r.identity);
+    sheet.flat = std::move(read.flat);
+    sheet.answers = std::move(read.answers);
+    sheet.identity = std::move(read.identity);
     return writeOutput(sheet, paper, command, options, started);
 }
 
