@@ -31,7 +31,7 @@ constexpr double kTrustedSlide = 0.25;
 // The scale of the copy on which the layout's printed places are marked (for doubtfulPlace).
 constexpr float kMaskScale = 0.5f;
 // A turn of the page replaces the page as found when its bubbles' mean contrast is this much higher.
-constexpr double kClearlyBetterTurn = 1.25;
+constexpr double kClearlyBetterTurn = 1.1;
 
 double rectSum(const cv::Mat& integral, int x0, int y0, int x1, int y1) {
     x0 = std::clamp(x0, 0, integral.cols - 1);

@@ -111,8 +111,9 @@ void readAnswers(const std::vector<FieldSample>& samples, int questionCount, con
 }
 
 // One identity value from its columns: each column's marked bubble's value; "?" where a column is
-// doubtful or holds two marks (and the column is named as suspect); a column left blank adds nothing
-// (a space inside a name).
+// doubtful or holds two marks (and the column is named as suspect); a column left blank is a space,
+// as the identity grids of the layout-free reading give it (blank columns before and after the value
+// are trimmed).
 identity::IdentityField identityField(const LayoutIdentity& id, const std::vector<const FieldSample*>& columns,
                                       const std::vector<QuestionDecision>& decisions) {
     identity::IdentityField field;
@@ -132,21 +133,14 @@ identity::IdentityField identityField(const LayoutIdentity& id, const std::vecto
             field.value += columns[c]->field->bubbles[static_cast<std::size_t>(*d.choice)].value;
         } else if (d.suspect != SuspectKind::none) {
             field.value += "?";
-        } else if (id.kind == identity::IdentityKind::studentName) {
+        } else {
             field.value += " ";
         }
     }
-    // A name's blank columns before and after it, and the doubled ones between its words.
-    std::string trimmed;
-    for (char ch : field.value) {
-        if (ch != ' ' || (!trimmed.empty() && trimmed.back() != ' ')) {
-            trimmed += ch;
-        }
-    }
-    while (!trimmed.empty() && trimmed.back() == ' ') {
-        trimmed.pop_back();
-    }
-    field.value = trimmed;
+    const auto first = field.value.find_first_not_of(' ');
+    field.value = first == std::string::npos
+                      ? std::string()
+                      : field.value.substr(first, field.value.find_last_not_of(' ') - first + 1);
     return field;
 }
 
