@@ -1,9 +1,12 @@
 #include "bubblescope/layout/layout_placement.h"
 
+#include "bubblescope/forms/forms.h"
 #include "bubblescope/layout/page_markers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <limits>
 #include <opencv2/imgproc.hpp>
 
@@ -22,6 +25,8 @@ constexpr float kBubbleReachShare = 0.15f;
 // The median box contrast (grey levels) of a block printed on the page: a photocopy's faint rings
 // reach about 2.5, blank paper 0 and a photo's grain well below 1.
 constexpr double kMinPrintedContrast = 1.5;
+// A block of rings moves a pitch over where its rings show this much better there.
+constexpr double kBetterNeighbour = 1.1;
 // A block whose place one pitch away shows the print at least this share as well (or more, for a
 // block of many lines, see doubtfulPlace) is doubtful.
 constexpr double kMinNeighbourKeep = 0.9;
@@ -90,20 +95,20 @@ float closestSpacing(const std::vector<cv::Point2f>& centres, float fallback) {
     return closest == std::numeric_limits<float>::max() ? fallback : closest;
 }
 
-// The whole-pixel move within `reach` that lays the boxes best on printed bubbles.
-cv::Point2f bestShift(const cv::Mat& integral, const std::vector<cv::Point2f>& centres,
-                      const std::vector<cv::Size2f>& sizes, int reach) {
+// The best whole-pixel move among those `step` apart within `reach` of `around`.
+cv::Point2f bestShiftOnGrid(const cv::Mat& integral, const std::vector<cv::Point2f>& centres,
+                            const std::vector<cv::Size2f>& sizes, cv::Point2f around, int reach, int step) {
     double best = -std::numeric_limits<double>::max();
-    cv::Point2f at(0, 0);
-    for (int dy = -reach; dy <= reach; ++dy) {
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const cv::Point2f d(static_cast<float>(dx), static_cast<float>(dy));
+    cv::Point2f at = around;
+    for (int dy = -reach; dy <= reach; dy += step) {
+        for (int dx = -reach; dx <= reach; dx += step) {
+            const cv::Point2f d = around + cv::Point2f(static_cast<float>(dx), static_cast<float>(dy));
             double score = 0;
             for (std::size_t i = 0; i < centres.size(); ++i) {
                 score += boxContrast(integral, centres[i] + d, sizes[i]);
             }
             // Ties go to the smaller move: a blank page must not drift.
-            score -= 1e-6 * (dx * dx + dy * dy);
+            score -= 1e-6 * static_cast<double>(d.dot(d));
             if (score > best) {
                 best = score;
                 at = d;
@@ -111,6 +116,18 @@ cv::Point2f bestShift(const cv::Mat& integral, const std::vector<cv::Point2f>& c
         }
     }
     return at;
+}
+
+// The whole-pixel move within `reach` that lays the boxes best on printed bubbles: every other pixel
+// first, then every pixel around the best of them (a box's contrast changes smoothly over a pixel or
+// two, so the coarse pass cannot step over its peak).
+cv::Point2f bestShift(const cv::Mat& integral, const std::vector<cv::Point2f>& centres,
+                      const std::vector<cv::Size2f>& sizes, int reach) {
+    if (reach <= 3) {
+        return bestShiftOnGrid(integral, centres, sizes, {0, 0}, reach, 1);
+    }
+    const cv::Point2f coarse = bestShiftOnGrid(integral, centres, sizes, {0, 0}, reach, 2);
+    return bestShiftOnGrid(integral, centres, sizes, coarse, 1, 1);
 }
 
 double patternScore(const cv::Mat& integral, const std::vector<cv::Point2f>& centres,
@@ -139,9 +156,9 @@ cv::Point2f medianOf(std::vector<cv::Point2f> v) {
 // away that shows the print nearly as well (or better: printed numbers can outweigh a column of
 // rings) makes the place `doubtful`, and the block's answers are flagged. The place is not moved
 // there: which of the two is the block cannot be told from the print alone.
-bool doubtfulPlace(const cv::Mat& integral, const cv::Mat& printed, const LayoutBlock& block,
-                   const std::vector<cv::Point2f>& centres, const std::vector<cv::Size2f>& sizes, cv::Point2f shift,
-                   double& slide) {
+bool doubtfulPlace(const std::function<double(cv::Point2f)>& scoreAt, const cv::Mat& printed,
+                   const LayoutBlock& block, const std::vector<cv::Point2f>& centres, bool mayMove,
+                   cv::Point2f& shift, double& slide) {
     std::vector<cv::Point2f> along, across;
     std::size_t first = 0;
     for (std::size_t f = 0; f < block.fields.size(); ++f) {
@@ -154,31 +171,48 @@ bool doubtfulPlace(const cv::Mat& integral, const cv::Mat& printed, const Layout
         }
         first += n;
     }
-    const double score = patternScore(integral, centres, sizes, shift);
+    std::vector<cv::Point2f> steps;
+    for (const cv::Point2f pitch : {medianOf(along), medianOf(across)}) {
+        if (pitch != cv::Point2f(0, 0)) {
+            steps.push_back(pitch);
+            steps.push_back(-pitch);
+        }
+    }
+    double score = scoreAt(shift);
+    // A score made for one kind of print only (rings) may move the block a pitch over, where its
+    // print shows clearly better: the place the page put it was off by more than the slide reaches.
+    for (int moves = 0; mayMove && moves < 2; ++moves) {
+        bool moved = false;
+        for (const cv::Point2f step : steps) {
+            const double other = scoreAt(shift + step);
+            if (other > kBetterNeighbour * score && other > 0) {
+                shift += step;
+                score = other;
+                moved = true;
+            }
+        }
+        if (!moved) {
+            break;
+        }
+    }
     bool doubtful = !(score > 0);
     slide = 0;
-    for (const cv::Point2f pitch : {medianOf(along), medianOf(across)}) {
-        if (pitch == cv::Point2f(0, 0)) {
+    for (const cv::Point2f step : steps) {
+        slide = std::max(slide, std::abs(static_cast<double>(shift.dot(step)) / step.dot(step)));
+        // On a sound place the move loses the bubbles that land where the layout prints none: half
+        // of that loss is the margin. Where the layout goes on in that direction (blocks stacked
+        // without a gap) the move loses nothing, and tells nothing.
+        std::size_t off = 0;
+        for (const auto& c : centres) {
+            const cv::Point p(static_cast<int>((c.x + shift.x + step.x) * kMaskScale),
+                              static_cast<int>((c.y + shift.y + step.y) * kMaskScale));
+            off += p.x < 0 || p.y < 0 || p.x >= printed.cols || p.y >= printed.rows || printed.at<uchar>(p) == 0;
+        }
+        if (off == 0) {
             continue;
         }
-        slide = std::max(slide, std::abs(static_cast<double>(shift.dot(pitch)) / pitch.dot(pitch)));
-        for (const float sign : {-1.0f, 1.0f}) {
-            const cv::Point2f step = sign * pitch;
-            // On a sound place the move loses the bubbles that land where the layout prints none:
-            // half of that loss is the margin. Where the layout goes on in that direction (blocks
-            // stacked without a gap) the move loses nothing, and tells nothing.
-            std::size_t off = 0;
-            for (const auto& c : centres) {
-                const cv::Point p((c.x + step.x) * kMaskScale, (c.y + step.y) * kMaskScale);
-                off += p.x < 0 || p.y < 0 || p.x >= printed.cols || p.y >= printed.rows || printed.at<uchar>(p) == 0;
-            }
-            if (off == 0) {
-                continue;
-            }
-            const double keep = 1.0 - 0.5 * static_cast<double>(off) / static_cast<double>(centres.size());
-            const double other = patternScore(integral, centres, sizes, shift + step);
-            doubtful = doubtful || other >= std::max(kMinNeighbourKeep, keep) * score;
-        }
+        const double keep = 1.0 - 0.5 * static_cast<double>(off) / static_cast<double>(centres.size());
+        doubtful = doubtful || scoreAt(shift + step) >= std::max(kMinNeighbourKeep, keep) * score;
     }
     return doubtful;
 }
@@ -187,6 +221,10 @@ bool doubtfulPlace(const cv::Mat& integral, const cv::Mat& printed, const Layout
 
 bool PlacedLayout::whole() const {
     return std::all_of(blockSeen.begin(), blockSeen.end(), [](char seen) { return seen != 0; });
+}
+
+int PlacedLayout::doubtfulBlocks() const {
+    return static_cast<int>(std::count(blockDoubtful.begin(), blockDoubtful.end(), 1));
 }
 
 double boxContrast(const cv::Mat& integral, cv::Point2f centre, cv::Size2f size) {
@@ -231,7 +269,7 @@ std::variant<Quad, std::string> layoutCorners(const cv::Mat& grey, const Quad& p
 // The layout laid on the page whose top-left corner is `corners[0]`; `score`: the mean box contrast
 // of all its bubbles where they were laid, which is how well the page shows the layout's print.
 PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLayout& layout,
-                         const FlatTuning& tuning, double& score) {
+                         const FlatTuning& tuning, PageTrust trust, double& score) {
     PlacedLayout placed;
     placed.pageOnImage = corners;
     placed.pixelsPerUnit = flatScale(corners, layout.page, tuning);
@@ -254,6 +292,10 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
             }
         }
     }
+    std::optional<RingImage> rings;
+    if (layout.ringBubbles) {
+        rings.emplace(placed.flat, s);
+    }
     double total = 0;
     std::size_t bubbles = 0;
     double largestSlide = 0;
@@ -272,9 +314,22 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
         }
         const float spacing = closestSpacing(centres, 2 * smallest);
         const int reach = std::max(1, static_cast<int>(std::min(kBlockReachShare * spacing, pageReach)));
-        const cv::Point2f shift = bestShift(integral, centres, sizes, reach);
+        // Our own forms print every bubble as a ring: the ring pattern tells a block's place from the
+        // question numbers beside it, which a box's darkness alone does not (bold numbers outweigh
+        // light rings). Other forms' bubbles may be boxes or bare letters: their boxes' contrast.
+        std::function<double(cv::Point2f)> scoreAt;
+        cv::Point2f shift;
+        if (rings) {
+            const float radius = smallest / 2;
+            scoreAt = [&, radius](cv::Point2f d) { return meanRingContrast(*rings, centres, radius, d); };
+            shift = bestRingShift(*rings, centres, radius, cv::Point2f(static_cast<float>(reach), static_cast<float>(reach)), 1.0f);
+        } else {
+            scoreAt = [&](cv::Point2f d) { return patternScore(integral, centres, sizes, d); };
+            shift = bestShift(integral, centres, sizes, reach);
+        }
         double slide = 0;
-        placed.blockDoubtful.push_back(doubtfulPlace(integral, printed, block, centres, sizes, shift, slide) ? 1 : 0);
+        placed.blockDoubtful.push_back(
+            doubtfulPlace(scoreAt, printed, block, centres, rings.has_value(), shift, slide) ? 1 : 0);
         largestSlide = std::max(largestSlide, slide);
         std::vector<std::vector<cv::Point2f>> fields;
         std::vector<double> contrasts;
@@ -301,9 +356,11 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
     }
     score = bubbles > 0 ? total / static_cast<double>(bubbles) : 0;
     placed.printScore = score;
-    // A page on which every block lay within a small slide of where the page put it was found right:
-    // its blocks are where they are, even where a neighbour place would show the print as well.
-    if (largestSlide <= kTrustedSlide) {
+    // An exact page, or an outline on which every block lay within a small slide of where it put it,
+    // was found right: its blocks are where they are, even where a neighbour place would show the
+    // print as well. A page that was only the frame may be off by a scan's margin, a pitch or more
+    // on every block alike: its doubts stand.
+    if (trust == PageTrust::exact || (trust == PageTrust::searched && largestSlide <= kTrustedSlide)) {
         std::fill(placed.blockDoubtful.begin(), placed.blockDoubtful.end(), 0);
     }
     return placed;
@@ -312,7 +369,11 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
 } // namespace
 
 std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Quad& pageOnImage,
-                                                    const SheetLayout& layout, const FlatTuning& tuning) {
+                                                    const SheetLayout& layout, const FlatTuning& tuning,
+                                                    PageTrust trust) {
+    if (layout.markers) {
+        trust = PageTrust::exact;
+    }
     auto corners = layoutCorners(grey, pageOnImage, layout, tuning);
     if (auto* error = std::get_if<std::string>(&corners)) {
         return *error;
@@ -322,14 +383,14 @@ std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Q
     // its bubbles show the print clearly better.
     const Quad& quad = std::get<Quad>(corners);
     double bestScore = 0;
-    PlacedLayout best = placeOnPage(grey, quad, layout, tuning, bestScore);
+    PlacedLayout best = placeOnPage(grey, quad, layout, tuning, trust, bestScore);
     for (std::size_t turn = 1; turn < 4; ++turn) {
         Quad turned;
         for (std::size_t i = 0; i < 4; ++i) {
             turned[i] = quad[(i + turn) % 4];
         }
         double score = 0;
-        PlacedLayout placed = placeOnPage(grey, turned, layout, tuning, score);
+        PlacedLayout placed = placeOnPage(grey, turned, layout, tuning, trust, score);
         if (score > kClearlyBetterTurn * std::max(bestScore, 0.0) && score > bestScore) {
             best = std::move(placed);
             bestScore = score;

@@ -28,15 +28,23 @@ struct PlacedLayout {
     // The mean box contrast of all bubbles where they were laid (grey levels): how well the page
     // shows the layout's print. A page cut out wrong, or turned, shows little of it.
     double printScore = 0;
-    // Every block seen.
+    // Every block seen; how many lie in doubt.
     bool whole() const;
+    int doubtfulBlocks() const;
 };
 
+// How far the page's corners can be trusted: exactly (given by hand, the frame of an image that is
+// the page, or the layout's markers), as an outline the paper search found (its blocks are trusted
+// where none had to slide far), or not at all (the search took the whole frame: a scan's margin may
+// be in it).
+enum class PageTrust { exact, searched, frameOfSearch };
+
 // `pageOnImage`: the page's corners on `grey` (the paper's outline, or the frame). With markers in
-// the layout they are searched on that page and span the layout's page instead. A Turkish message
-// when the markers are not found.
+// the layout they are searched on that page and span the layout's page instead (and are exact). A
+// Turkish message when the markers are not found.
 std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Quad& pageOnImage,
-                                                    const SheetLayout& layout, const FlatTuning& tuning);
+                                                    const SheetLayout& layout, const FlatTuning& tuning,
+                                                    PageTrust trust = PageTrust::searched);
 
 // How much darker a box of `size` at `centre` is than the band around it, on `integral` (the
 // integral image of the page's darkness, 255 - grey): the printed outline of a bubble (a ring, a

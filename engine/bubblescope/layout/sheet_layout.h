@@ -51,6 +51,7 @@ struct SheetLayout {
     std::string format;       // "velumo-form-layout" or "omrchecker-template"
     cv::Size2f page;          // page units (millimetres, or the template's pixels)
     bool findPaper = true;    // the page is the paper's outline, else the image's frame
+    bool ringBubbles = false; // every bubble is printed as a ring (our own forms), units millimetres
     std::optional<LayoutMarkers> markers;
     std::vector<LayoutBlock> blocks;
     std::vector<LayoutIdentity> identities;

@@ -127,6 +127,7 @@ bool isVelumoLayout(const json& object) {
 std::variant<SheetLayout, std::string> velumoLayout(const json& t) {
     SheetLayout layout;
     layout.format = kVelumoLayoutFormat;
+    layout.ringBubbles = true;
     if (!t.contains("units") || t["units"] != "mm") {
         return std::string("Form tanımının birimi milimetre (\"units\": \"mm\") olmalı.");
     }

@@ -2,11 +2,13 @@
 
 #include "bubblescope/layout/layout.h"
 #include "bubblescope/paper/paper.h"
+#include "bubblescope/run/read_elsewhere.h"
 
 namespace bubblescope {
 namespace {
 
-// Whole before not whole, then the clearer print.
+// Whole before not whole, then the clearer print. (Fewer blocks in doubt is no sign of a better
+// outline: a wrong one can lay every block a column over without a doubt.)
 bool better(const PlacedLayout& a, const PlacedLayout& b) {
     if (a.whole() != b.whole()) {
         return a.whole();
@@ -32,17 +34,25 @@ RunOutcome readDecodedWithLayout(const imageio::DecodedImage& image, const Comma
         paper.pixels = fullFrameQuad(grey.cols, grey.rows);
         paper.fractions = toFractions(paper.pixels, grey.cols, grey.rows);
     }
-    auto placed = placeLayout(grey, paper.pixels, layout, options.flat);
+    const auto trustOf = [&](const PaperLocation& at) {
+        if (command.corners || !layout.findPaper) {
+            return PageTrust::exact;
+        }
+        return coversFrame(at.fractions) ? PageTrust::frameOfSearch : PageTrust::searched;
+    };
+    auto placed = placeLayout(grey, paper.pixels, layout, options.flat, trustOf(paper));
     if (auto* error = std::get_if<std::string>(&placed)) {
         return statusError(*error);
     }
     PlacedLayout best = std::move(std::get<PlacedLayout>(placed));
-    // A page on which some block shows no print was likely cut out of the wrong outline (a sheet on
-    // another page): the paper search's other outlines are tried, and the one showing the layout best
-    // is read.
-    if (!best.whole() && paper.source == CornersSource::automatic) {
+    // A page on which some block shows no print, or lies in doubt, was likely cut out of the wrong
+    // outline (a sheet on another page, an edge taken at a timing track): the paper search's other
+    // outlines are tried, and the one showing the layout best is read.
+    if ((!best.whole() || best.doubtfulBlocks() > 0) && paper.source == CornersSource::automatic) {
         for (const Quad& other : otherOutlines(grey, paper.pixels, options.paper)) {
-            auto again = placeLayout(grey, other, layout, options.flat);
+            PaperLocation there = paper;
+            there.fractions = toFractions(other, grey.cols, grey.rows);
+            auto again = placeLayout(grey, other, layout, options.flat, trustOf(there));
             if (auto* p = std::get_if<PlacedLayout>(&again); p && better(*p, best)) {
                 best = std::move(*p);
                 paper.pixels = other;
