@@ -37,6 +37,8 @@ constexpr double kTrustedSlide = 0.25;
 constexpr float kMaskScale = 0.5f;
 // A turn of the page replaces the page as found when its bubbles' mean contrast is this much higher.
 constexpr double kClearlyBetterTurn = 1.1;
+// ... judged on a copy of the page this long (pixels), where a bubble is still some 8 pixels wide.
+constexpr float kQuickLongSide = 700.0f;
 
 double rectSum(const cv::Mat& integral, int x0, int y0, int x1, int y1) {
     x0 = std::clamp(x0, 0, integral.cols - 1);
@@ -269,10 +271,14 @@ std::variant<Quad, std::string> layoutCorners(const cv::Mat& grey, const Quad& p
 // The layout laid on the page whose top-left corner is `corners[0]`; `score`: the mean box contrast
 // of all its bubbles where they were laid, which is how well the page shows the layout's print.
 PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLayout& layout,
-                         const FlatTuning& tuning, PageTrust trust, double& score) {
+                         const FlatTuning& tuning, PageTrust trust, bool quick, double& score) {
     PlacedLayout placed;
     placed.pageOnImage = corners;
     placed.pixelsPerUnit = flatScale(corners, layout.page, tuning);
+    if (quick) {
+        placed.pixelsPerUnit = std::min(placed.pixelsPerUnit,
+                                        kQuickLongSide / std::max(layout.page.width, layout.page.height));
+    }
     placed.flat = flatten(grey, pageToQuad(layout.page, corners), layout.page, placed.pixelsPerUnit);
 
     cv::Mat dark, integral;
@@ -293,7 +299,7 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
         }
     }
     std::optional<RingImage> rings;
-    if (layout.ringBubbles) {
+    if (layout.ringBubbles && !quick) {
         rings.emplace(placed.flat, s);
     }
     double total = 0;
@@ -329,7 +335,7 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
         }
         double slide = 0;
         placed.blockDoubtful.push_back(
-            doubtfulPlace(scoreAt, printed, block, centres, rings.has_value(), shift, slide) ? 1 : 0);
+            !quick && doubtfulPlace(scoreAt, printed, block, centres, rings.has_value(), shift, slide) ? 1 : 0);
         largestSlide = std::max(largestSlide, slide);
         std::vector<std::vector<cv::Point2f>> fields;
         std::vector<double> contrasts;
@@ -340,7 +346,7 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
                 const int own = std::max(
                     1, static_cast<int>(kBubbleReachShare * std::min(sizes[i].width, sizes[i].height)));
                 const cv::Point2f start = centres[i] + shift;
-                placedField.push_back(start + bestShift(integral, {start}, {sizes[i]}, own));
+                placedField.push_back(quick ? start : start + bestShift(integral, {start}, {sizes[i]}, own));
                 contrasts.push_back(boxContrast(integral, placedField.back(), sizes[i]));
                 total += contrasts.back();
             }
@@ -379,24 +385,30 @@ std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Q
         return *error;
     }
     // The page may lie turned on the image (a photo taken from the other side of the desk): its
-    // corners are tried from each of the four, and a turn is taken over the page as found only where
-    // its bubbles show the print clearly better.
+    // corners are tried from each of the four on a small copy, and a turn is taken over the page as
+    // found only where its bubbles show the print clearly better; then the page is placed in full.
     const Quad& quad = std::get<Quad>(corners);
-    double bestScore = 0;
-    PlacedLayout best = placeOnPage(grey, quad, layout, tuning, trust, bestScore);
-    for (std::size_t turn = 1; turn < 4; ++turn) {
+    const auto turnedBy = [&](std::size_t turn) {
         Quad turned;
         for (std::size_t i = 0; i < 4; ++i) {
             turned[i] = quad[(i + turn) % 4];
         }
+        return turned;
+    };
+    std::size_t bestTurn = 0;
+    double asFound = 0, bestScore = 0;
+    placeOnPage(grey, quad, layout, tuning, trust, true, asFound);
+    bestScore = asFound;
+    for (std::size_t turn = 1; turn < 4; ++turn) {
         double score = 0;
-        PlacedLayout placed = placeOnPage(grey, turned, layout, tuning, trust, score);
-        if (score > kClearlyBetterTurn * std::max(bestScore, 0.0) && score > bestScore) {
-            best = std::move(placed);
+        placeOnPage(grey, turnedBy(turn), layout, tuning, trust, true, score);
+        if (score > kClearlyBetterTurn * std::max(asFound, 0.0) && score > bestScore) {
+            bestTurn = turn;
             bestScore = score;
         }
     }
-    return best;
+    double score = 0;
+    return placeOnPage(grey, turnedBy(bestTurn), layout, tuning, trust, false, score);
 }
 
 } // namespace bubblescope
