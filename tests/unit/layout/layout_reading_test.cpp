@@ -6,7 +6,9 @@
 #include "imageio/image_io.h"
 #include "run_program.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -56,13 +58,10 @@ std::set<int> flaggedOf(const Json& result) {
     return out;
 }
 
-std::set<int> lettersToChoices(const std::string& text) {
+// The expected cell's letters ("B", "" blank, "AD" a multiple mark) as a set of choices.
+std::set<int> expectedChoices(const std::string& cell) {
     std::set<int> out;
-    for (char c : text) {
-        if (c >= 'A' && c <= 'J') {
-            out.insert(c - 'A');
-        }
-    }
+    std::transform(cell.begin(), cell.end(), std::inserter(out, out.end()), [](char c) { return c - 'A'; });
     return out;
 }
 
@@ -129,7 +128,7 @@ TEST(LayoutReading, OmrCheckerSheetsReadWithTheirTemplates) {
         for (const auto& [label, answer] : sheet["answers"].items()) {
             const int q = std::stoi(label.substr(1)) - 1;
             const Json& got = run.last["detectedChoices"][static_cast<std::size_t>(q)];
-            const std::set<int> want = lettersToChoices(answer.get<std::string>());
+            const std::set<int> want = expectedChoices(answer.get<std::string>());
             const bool isFlagged = flagged.count(q) > 0;
             bool ok = false;
             if (want.size() > 1) {
