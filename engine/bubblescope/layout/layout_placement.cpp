@@ -279,7 +279,8 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
         placed.pixelsPerUnit = std::min(placed.pixelsPerUnit,
                                         kQuickLongSide / std::max(layout.page.width, layout.page.height));
     }
-    placed.flat = flatten(grey, pageToQuad(layout.page, corners), layout.page, placed.pixelsPerUnit);
+    const cv::Matx33d pageToImage = pageToQuad(layout.page, corners);
+    placed.flat = flatten(grey, pageToImage, layout.page, placed.pixelsPerUnit);
 
     cv::Mat dark, integral;
     cv::subtract(cv::Scalar(255), placed.flat, dark);
@@ -340,8 +341,10 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
         std::vector<std::vector<cv::Point2f>> fields;
         std::vector<double> contrasts;
         std::size_t i = 0;
+        std::vector<char> offImage;
         for (const auto& field : block.fields) {
             std::vector<cv::Point2f> placedField;
+            bool off = false;
             for (std::size_t k = 0; k < field.bubbles.size(); ++k, ++i) {
                 const int own = std::max(
                     1, static_cast<int>(kBubbleReachShare * std::min(sizes[i].width, sizes[i].height)));
@@ -349,9 +352,17 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
                 placedField.push_back(quick ? start : start + bestShift(integral, {start}, {sizes[i]}, own));
                 contrasts.push_back(boxContrast(integral, placedField.back(), sizes[i]));
                 total += contrasts.back();
+                // The flat page repeats the image's edge beyond it: a bubble there shows nothing.
+                const cv::Point2f onImage = apply(pageToImage, placedField.back() * (1.0f / s));
+                const float margin = 0.5f * std::min(sizes[i].width, sizes[i].height);
+                off = off || !(onImage.x >= margin && onImage.y >= margin &&
+                               onImage.x < static_cast<float>(grey.cols) - margin &&
+                               onImage.y < static_cast<float>(grey.rows) - margin);
             }
             fields.push_back(std::move(placedField));
+            offImage.push_back(off ? 1 : 0);
         }
+        placed.fieldOffImage.push_back(std::move(offImage));
         bubbles += contrasts.size();
         // A block whose boxes show no printed outline is not on this page (a form printed without
         // it, a page that is not this form): its bubbles are not read, so that paper reads as nothing.
@@ -362,6 +373,15 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
     }
     score = bubbles > 0 ? total / static_cast<double>(bubbles) : 0;
     placed.printScore = score;
+    // Solid marks weigh as much as all the bubbles together: a dense form shows bubbles under most of
+    // its blocks in any turn, its QR code and corner squares only where they are.
+    if (!layout.solidMarks.empty()) {
+        double marks = 0;
+        for (const auto& r : layout.solidMarks) {
+            marks += boxContrast(integral, (r.tl() + r.br()) * (0.5f * s), cv::Size2f(r.width * s, r.height * s));
+        }
+        score += marks / static_cast<double>(layout.solidMarks.size());
+    }
     // An exact page, or an outline on which every block lay within a small slide of where it put it,
     // was found right: its blocks are where they are, even where a neighbour place would show the
     // print as well. A page that was only the frame may be off by a scan's margin, a pitch or more

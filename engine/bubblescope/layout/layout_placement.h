@@ -23,6 +23,8 @@ struct PlacedLayout {
     std::vector<std::vector<std::vector<cv::Point2f>>> centres;
     // Per block: whether its bubbles show printed outlines where it was laid (else it is not read).
     std::vector<char> blockSeen;
+    // Per block, per field: some bubble of it lies off the image (the page reaches past the frame).
+    std::vector<std::vector<char>> fieldOffImage;
     // Per block: a place one pitch away shows its print nearly as well (its answers are flagged).
     std::vector<char> blockDoubtful;
     // The mean box contrast of all bubbles where they were laid (grey levels): how well the page

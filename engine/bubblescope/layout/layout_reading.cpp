@@ -37,8 +37,11 @@ std::vector<FieldSample> sampleFields(const PlacedLayout& placed, const SheetLay
         for (std::size_t f = 0; f < layout.blocks[k].fields.size(); ++f) {
             FieldSample s;
             s.field = &layout.blocks[k].fields[f];
-            s.doubtful = placed.blockDoubtful[k] != 0;
-            if (!placed.blockSeen[k]) {
+            // Where some block is not on the page or lies in doubt, the page itself was likely cut out
+            // wrong, and a block that seems to fit may fit a column or a row over: all are flagged.
+            s.doubtful = !placed.whole() || placed.doubtfulBlocks() > 0;
+            // A block not on the page, or a field reaching past the image's edge: not read.
+            if (!placed.blockSeen[k] || placed.fieldOffImage[k][f]) {
                 out.push_back(std::move(s));
                 continue;
             }
