@@ -97,7 +97,8 @@ std::vector<TemplateSet> omrCheckerTemplateSets(const std::string& rootText, std
         int roll = -1;
         for (size_t c = 0; c < header.size(); ++c) {
             std::string h = header[c];
-            std::transform(h.begin(), h.end(), h.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+            std::transform(h.begin(), h.end(), h.begin(),
+                           [](unsigned char ch) { return char(std::tolower(ch)); });
             if (h.find("roll") != std::string::npos)
                 roll = int(c);
         }
@@ -132,8 +133,8 @@ std::vector<TemplateSet> omrCheckerTemplateSets(const std::string& rootText, std
             }
             s.questions = int(s.answers.size());
             if (roll >= 0)
-                s.identity.studentNumber =
-                    cell(roll).empty() ? std::optional<std::string>() : std::optional<std::string>(cell(roll));
+                s.identity.studentNumber = cell(roll).empty() ? std::optional<std::string>()
+                                                              : std::optional<std::string>(cell(roll));
             set.sheets.push_back(std::move(s));
         }
         if (!set.sheets.empty())

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <limits>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 
 namespace bubblescope {
 namespace {
@@ -81,8 +81,8 @@ float flatScale(const Quad& quad, cv::Size2f page, const FlatTuning& tuning) {
         longest = std::max(longest, static_cast<double>(cv::norm(quad[(i + 1) % 4] - quad[i])));
     }
     const double pageLong = std::max(page.width, page.height);
-    const double side = std::clamp(longest, static_cast<double>(tuning.minLongSide),
-                                   static_cast<double>(tuning.maxLongSide));
+    const double side =
+        std::clamp(longest, static_cast<double>(tuning.minLongSide), static_cast<double>(tuning.maxLongSide));
     return static_cast<float>(side / pageLong);
 }
 
@@ -208,7 +208,8 @@ bool doubtfulPlace(const std::function<double(cv::Point2f)>& scoreAt, const cv::
         for (const auto& c : centres) {
             const cv::Point p(static_cast<int>((c.x + shift.x + step.x) * kMaskScale),
                               static_cast<int>((c.y + shift.y + step.y) * kMaskScale));
-            off += p.x < 0 || p.y < 0 || p.x >= printed.cols || p.y >= printed.rows || printed.at<uchar>(p) == 0;
+            off +=
+                p.x < 0 || p.y < 0 || p.x >= printed.cols || p.y >= printed.rows || printed.at<uchar>(p) == 0;
         }
         if (off == 0) {
             continue;
@@ -234,7 +235,8 @@ double boxContrast(const cv::Mat& integral, cv::Point2f centre, cv::Size2f size)
     const int y0 = static_cast<int>(std::lround(centre.y - size.height / 2));
     const int x1 = x0 + std::max(1, static_cast<int>(std::lround(size.width)));
     const int y1 = y0 + std::max(1, static_cast<int>(std::lround(size.height)));
-    const int band = std::max(1, static_cast<int>(std::lround(kBandShare * std::min(size.width, size.height))));
+    const int band =
+        std::max(1, static_cast<int>(std::lround(kBandShare * std::min(size.width, size.height))));
     const double inner = rectSum(integral, x0, y0, x1, y1);
     const double outer = rectSum(integral, x0 - band, y0 - band, x1 + band, y1 + band) - inner;
     const double innerArea = static_cast<double>(x1 - x0) * (y1 - y0);
@@ -276,8 +278,8 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
     placed.pageOnImage = corners;
     placed.pixelsPerUnit = flatScale(corners, layout.page, tuning);
     if (quick) {
-        placed.pixelsPerUnit = std::min(placed.pixelsPerUnit,
-                                        kQuickLongSide / std::max(layout.page.width, layout.page.height));
+        placed.pixelsPerUnit =
+            std::min(placed.pixelsPerUnit, kQuickLongSide / std::max(layout.page.width, layout.page.height));
     }
     const cv::Matx33d pageToImage = pageToQuad(layout.page, corners);
     placed.flat = flatten(grey, pageToImage, layout.page, placed.pixelsPerUnit);
@@ -286,7 +288,8 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
     cv::subtract(cv::Scalar(255), placed.flat, dark);
     cv::integral(dark, integral, CV_64F);
     const float s = placed.pixelsPerUnit;
-    const float pageReach = kBlockReachPage * static_cast<float>(std::max(placed.flat.cols, placed.flat.rows));
+    const float pageReach =
+        kBlockReachPage * static_cast<float>(std::max(placed.flat.cols, placed.flat.rows));
     // Where the layout prints a bubble, on a copy at kMaskScale of the flat page.
     cv::Mat printed = cv::Mat::zeros(static_cast<int>(placed.flat.rows * kMaskScale) + 1,
                                      static_cast<int>(placed.flat.cols * kMaskScale) + 1, CV_8U);
@@ -329,14 +332,16 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
         if (rings) {
             const float radius = smallest / 2;
             scoreAt = [&, radius](cv::Point2f d) { return meanRingContrast(*rings, centres, radius, d); };
-            shift = bestRingShift(*rings, centres, radius, cv::Point2f(static_cast<float>(reach), static_cast<float>(reach)), 1.0f);
+            shift = bestRingShift(*rings, centres, radius,
+                                  cv::Point2f(static_cast<float>(reach), static_cast<float>(reach)), 1.0f);
         } else {
             scoreAt = [&](cv::Point2f d) { return patternScore(integral, centres, sizes, d); };
             shift = bestShift(integral, centres, sizes, reach);
         }
         double slide = 0;
         placed.blockDoubtful.push_back(
-            !quick && doubtfulPlace(scoreAt, printed, block, centres, rings.has_value(), shift, slide) ? 1 : 0);
+            !quick && doubtfulPlace(scoreAt, printed, block, centres, rings.has_value(), shift, slide) ? 1
+                                                                                                       : 0);
         largestSlide = std::max(largestSlide, slide);
         std::vector<std::vector<cv::Point2f>> fields;
         std::vector<double> contrasts;
@@ -366,7 +371,8 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
         bubbles += contrasts.size();
         // A block whose boxes show no printed outline is not on this page (a form printed without
         // it, a page that is not this form): its bubbles are not read, so that paper reads as nothing.
-        std::nth_element(contrasts.begin(), contrasts.begin() + static_cast<std::ptrdiff_t>(contrasts.size() / 2),
+        std::nth_element(contrasts.begin(),
+                         contrasts.begin() + static_cast<std::ptrdiff_t>(contrasts.size() / 2),
                          contrasts.end());
         placed.blockSeen.push_back(contrasts[contrasts.size() / 2] >= kMinPrintedContrast ? 1 : 0);
         placed.centres.push_back(std::move(fields));
@@ -378,7 +384,8 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
     if (!layout.solidMarks.empty()) {
         double marks = 0;
         for (const auto& r : layout.solidMarks) {
-            marks += boxContrast(integral, (r.tl() + r.br()) * (0.5f * s), cv::Size2f(r.width * s, r.height * s));
+            marks +=
+                boxContrast(integral, (r.tl() + r.br()) * (0.5f * s), cv::Size2f(r.width * s, r.height * s));
         }
         score += marks / static_cast<double>(layout.solidMarks.size());
     }

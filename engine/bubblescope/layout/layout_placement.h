@@ -16,9 +16,9 @@
 namespace bubblescope {
 
 struct PlacedLayout {
-    cv::Mat flat;              // the page, grey, in the layout's proportion
-    float pixelsPerUnit = 1;   // flat pixels per layout unit
-    Quad pageOnImage;          // the layout page's corners on the searched image, pixels
+    cv::Mat flat;            // the page, grey, in the layout's proportion
+    float pixelsPerUnit = 1; // flat pixels per layout unit
+    Quad pageOnImage;        // the layout page's corners on the searched image, pixels
     // Per block, per field, per bubble: the bubble's centre on the flat page.
     std::vector<std::vector<std::vector<cv::Point2f>>> centres;
     // Per block: whether its bubbles show printed outlines where it was laid (else it is not read).

@@ -117,7 +117,8 @@ void readAnswers(const std::vector<FieldSample>& samples, int questionCount, con
 // doubtful or holds two marks (and the column is named as suspect); a column left blank is a space,
 // as the identity grids of the layout-free reading give it (blank columns before and after the value
 // are trimmed).
-identity::IdentityField identityField(const LayoutIdentity& id, const std::vector<const FieldSample*>& columns,
+identity::IdentityField identityField(const LayoutIdentity& id,
+                                      const std::vector<const FieldSample*>& columns,
                                       const std::vector<QuestionDecision>& decisions) {
     identity::IdentityField field;
     field.kind = id.kind;
@@ -147,8 +148,8 @@ identity::IdentityField identityField(const LayoutIdentity& id, const std::vecto
     return field;
 }
 
-void readIdentity(const std::vector<FieldSample>& samples, const SheetLayout& layout, const MarkTuning& tuning,
-                  identity::IdentityReading& out) {
+void readIdentity(const std::vector<FieldSample>& samples, const SheetLayout& layout,
+                  const MarkTuning& tuning, identity::IdentityReading& out) {
     std::map<std::string, const FieldSample*> byLabel;
     for (const auto& s : samples) {
         byLabel.emplace(s.field->label, &s);
@@ -234,7 +235,8 @@ LayoutRead readPlacedLayout(const PlacedLayout& placed, const SheetLayout& layou
     LayoutRead read;
     read.flat = placed.flat;
     const std::vector<FieldSample> samples = sampleFields(placed, layout, options);
-    readAnswers(samples, questionCount > 0 ? questionCount : layout.questionCount(), options.marks, read.answers);
+    readAnswers(samples, questionCount > 0 ? questionCount : layout.questionCount(), options.marks,
+                read.answers);
     readIdentity(samples, layout, options.marks, read.identity);
     // Identity columns outlined on the overlay beside the answers.
     for (const auto& s : samples) {
@@ -243,16 +245,6 @@ LayoutRead readPlacedLayout(const PlacedLayout& placed, const SheetLayout& layou
         }
     }
     return read;
-}
-
-std::variant<LayoutRead, std::string> readWithLayout(const cv::Mat& grey, const Quad& pageOnImage,
-                                                     const SheetLayout& layout, int questionCount,
-                                                     const EngineOptions& options) {
-    auto placed = placeLayout(grey, pageOnImage, layout, options.flat);
-    if (auto* error = std::get_if<std::string>(&placed)) {
-        return *error;
-    }
-    return readPlacedLayout(std::get<PlacedLayout>(placed), layout, questionCount, options);
 }
 
 } // namespace bubblescope

@@ -8,9 +8,6 @@
 #include "bubblescope/marks/marks.h"
 #include "identity/identity_reading.h"
 
-#include <string>
-#include <variant>
-
 namespace bubblescope {
 
 struct LayoutRead {
@@ -23,10 +20,5 @@ struct LayoutRead {
 // no answer and flagged); 0 takes the layout's own count.
 LayoutRead readPlacedLayout(const PlacedLayout& placed, const SheetLayout& layout, int questionCount,
                             const EngineOptions& options);
-
-// The whole read of the page at `pageOnImage` on `grey` with `layout`, or a Turkish message.
-std::variant<LayoutRead, std::string> readWithLayout(const cv::Mat& grey, const Quad& pageOnImage,
-                                                     const SheetLayout& layout, int questionCount,
-                                                     const EngineOptions& options);
 
 } // namespace bubblescope

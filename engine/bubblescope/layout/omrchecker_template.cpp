@@ -75,7 +75,8 @@ bool choiceLetters(const std::vector<std::string>& values) {
 }
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -116,7 +117,8 @@ std::variant<std::vector<std::string>, std::string> labelList(const json& v, con
     return out;
 }
 
-std::variant<LayoutBlock, std::string> readBlock(const std::string& name, const json& b, cv::Point2d bubbleSize) {
+std::variant<LayoutBlock, std::string> readBlock(const std::string& name, const json& b,
+                                                 cv::Point2d bubbleSize) {
     if (!b.is_object()) {
         return "Şablondaki \"" + name + "\" bloğu bir nesne değil.";
     }
@@ -175,12 +177,15 @@ std::variant<LayoutBlock, std::string> readBlock(const std::string& name, const 
         field.label = fieldLabels[f];
         field.question = answers ? answerNumber(field.label) : 0;
         for (std::size_t i = 0; i < type.values.size(); ++i) {
-            const double along = *bubblesGap * static_cast<double>(i), across = *labelsGap * static_cast<double>(f);
-            const cv::Point2d corner = *origin + (type.vertical ? cv::Point2d(across, along) : cv::Point2d(along, across));
-            field.bubbles.push_back({cv::Point2f(static_cast<float>(corner.x + bubbleSize.x / 2),
-                                                 static_cast<float>(corner.y + bubbleSize.y / 2)),
-                                     cv::Size2f(static_cast<float>(bubbleSize.x), static_cast<float>(bubbleSize.y)),
-                                     type.values[i]});
+            const double along = *bubblesGap * static_cast<double>(i),
+                         across = *labelsGap * static_cast<double>(f);
+            const cv::Point2d corner =
+                *origin + (type.vertical ? cv::Point2d(across, along) : cv::Point2d(along, across));
+            field.bubbles.push_back(
+                {cv::Point2f(static_cast<float>(corner.x + bubbleSize.x / 2),
+                             static_cast<float>(corner.y + bubbleSize.y / 2)),
+                 cv::Size2f(static_cast<float>(bubbleSize.x), static_cast<float>(bubbleSize.y)),
+                 type.values[i]});
         }
         block.fields.push_back(std::move(field));
     }
@@ -264,8 +269,8 @@ std::variant<SheetLayout, std::string> omrCheckerLayout(const json& t, const std
             layout.findPaper = true;
         } else if (name == "CropOnMarkers") {
             const std::string picture = options.is_object() ? options.value("relativePath", "") : "";
-            const auto ratio = options.is_object() ? number(options.value("sheetToMarkerWidthRatio", json()))
-                                                   : std::nullopt;
+            const auto ratio =
+                options.is_object() ? number(options.value("sheetToMarkerWidthRatio", json())) : std::nullopt;
             if (picture.empty()) {
                 return std::string("Şablondaki CropOnMarkers işaret görselini (relativePath) belirtmiyor.");
             }

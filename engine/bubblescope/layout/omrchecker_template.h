@@ -18,7 +18,8 @@ bool isOmrCheckerTemplate(const nlohmann::json& object);
 
 // The layout, or a Turkish message naming what is wrong. `folder`: where the template lies (its
 // marker picture is named relative to it).
-std::variant<SheetLayout, std::string> omrCheckerLayout(const nlohmann::json& object, const std::string& folder);
+std::variant<SheetLayout, std::string> omrCheckerLayout(const nlohmann::json& object,
+                                                        const std::string& folder);
 
 // "q1..4" -> q1, q2, q3, q4; a label without a range stays as it is. Empty for a range that runs
 // backwards or is absurdly long.

@@ -27,7 +27,8 @@ Match bestIn(const cv::Mat& work, const cv::Rect& quarter, const cv::Mat& marker
     Match best;
     for (double s : kScales) {
         const int w = std::max(6, static_cast<int>(std::lround(kWorkMarkerWidth * s)));
-        const int h = std::max(6, static_cast<int>(std::lround(w * static_cast<double>(marker.rows) / marker.cols)));
+        const int h =
+            std::max(6, static_cast<int>(std::lround(w * static_cast<double>(marker.rows) / marker.cols)));
         if (w >= quarter.width || h >= quarter.height) {
             continue;
         }
@@ -64,8 +65,10 @@ std::variant<Quad, std::string> findPageMarkers(const cv::Mat& page, const std::
     cv::Mat work;
     cv::resize(page, work, cv::Size(), scale, scale, cv::INTER_AREA);
     const int hw = work.cols / 2, hh = work.rows / 2;
-    const cv::Rect quarters[4] = {{0, 0, hw, hh}, {hw, 0, work.cols - hw, hh},
-                                  {hw, hh, work.cols - hw, work.rows - hh}, {0, hh, hw, work.rows - hh}};
+    const cv::Rect quarters[4] = {{0, 0, hw, hh},
+                                  {hw, 0, work.cols - hw, hh},
+                                  {hw, hh, work.cols - hw, work.rows - hh},
+                                  {0, hh, hw, work.rows - hh}};
     Quad centres;
     for (int i = 0; i < 4; ++i) {
         const Match m = bestIn(work, quarters[i], marker);

@@ -43,8 +43,8 @@ struct LayoutIdentity {
 // Four printed markers near the page's corners (OMRChecker's CropOnMarkers): their centres span the
 // page the layout's coordinates refer to.
 struct LayoutMarkers {
-    std::string imagePath;      // the marker's picture, beside the layout file
-    double sheetToMarker = 0;   // the searched page's width over the marker's width
+    std::string imagePath;    // the marker's picture, beside the layout file
+    double sheetToMarker = 0; // the searched page's width over the marker's width
 };
 
 struct SheetLayout {

@@ -20,7 +20,8 @@ std::optional<LayoutBubble> bubbleOf(const json& b) {
     if (!x || !y || !r || !(*r > 0)) {
         return std::nullopt;
     }
-    const std::string label = b.contains("label") && b["label"].is_string() ? b["label"].get<std::string>() : "";
+    const std::string label =
+        b.contains("label") && b["label"].is_string() ? b["label"].get<std::string>() : "";
     return LayoutBubble{cv::Point2f(*x, *y), cv::Size2f(2 * *r, 2 * *r), label};
 }
 
@@ -52,7 +53,8 @@ std::variant<std::vector<LayoutBlock>, std::string> answerBlocks(const json& que
             }
             field.bubbles.push_back(*bubble);
             if (field.bubbles.back().value.empty()) {
-                field.bubbles.back().value = std::string(1, static_cast<char>('A' + field.bubbles.size() - 1));
+                field.bubbles.back().value =
+                    std::string(1, static_cast<char>('A' + field.bubbles.size() - 1));
             }
         }
         fields.push_back(std::move(field));
@@ -98,7 +100,8 @@ std::optional<std::string> addGrid(const json& g, SheetLayout& layout) {
     }
     LayoutBlock block;
     block.name = word;
-    LayoutIdentity id{*kind, g.contains("label") && g["label"].is_string() ? g["label"].get<std::string>() : "", {}};
+    LayoutIdentity id{
+        *kind, g.contains("label") && g["label"].is_string() ? g["label"].get<std::string>() : "", {}};
     int column = 0;
     for (const auto& c : g["bubbles"]) {
         LayoutField field;

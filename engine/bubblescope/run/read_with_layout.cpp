@@ -19,7 +19,8 @@ bool better(const PlacedLayout& a, const PlacedLayout& b) {
 } // namespace
 
 RunOutcome readDecodedWithLayout(const imageio::DecodedImage& image, const CommandLine& command,
-                                 const EngineOptions& options, std::chrono::steady_clock::time_point started) {
+                                 const EngineOptions& options,
+                                 std::chrono::steady_clock::time_point started) {
     auto loaded = loadLayoutFile(command.layout);
     if (auto* error = std::get_if<std::string>(&loaded)) {
         return statusError(*error);

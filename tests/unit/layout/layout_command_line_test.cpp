@@ -12,8 +12,8 @@ TEST(LayoutCommandLine, TheLayoutMakesTheCountsOptional) {
     EXPECT_EQ(std::get<CommandLine>(alone).layout, "form.json");
     EXPECT_EQ(std::get<CommandLine>(alone).questions, 0);
 
-    const auto counted = parseCommandLine(
-        {"--input", "a.jpg", "--out-dir", "o", "--questions", "20", "--choices", "4", "--layout", "form.json"});
+    const auto counted = parseCommandLine({"--input", "a.jpg", "--out-dir", "o", "--questions", "20",
+                                           "--choices", "4", "--layout", "form.json"});
     ASSERT_TRUE(std::holds_alternative<CommandLine>(counted));
     EXPECT_EQ(std::get<CommandLine>(counted).questions, 20);
 
@@ -23,7 +23,8 @@ TEST(LayoutCommandLine, TheLayoutMakesTheCountsOptional) {
                              std::vector<std::string>{"--input", "a.jpg", "--out-dir", "o", "--layout"}}) {
         const auto bad = parseCommandLine(args);
         ASSERT_TRUE(std::holds_alternative<std::string>(bad));
-        EXPECT_NE(std::get<std::string>(bad).find("--layout"), std::string::npos) << std::get<std::string>(bad);
+        EXPECT_NE(std::get<std::string>(bad).find("--layout"), std::string::npos)
+            << std::get<std::string>(bad);
     }
     EXPECT_NE(usageText().find("--layout"), std::string::npos);
 }

@@ -147,7 +147,8 @@ TEST(VelumoLayout, OurFormsLayoutJsonGivesEveryBubbleAndIdentityGrid) {
 }
 
 TEST(LayoutFile, BadFilesGiveTurkishMessages) {
-    const std::string velumoHead = R"("format": "velumo-form-layout", "units": "mm", "page": {"width": 210, "height": 297})";
+    const std::string velumoHead =
+        R"("format": "velumo-form-layout", "units": "mm", "page": {"width": 210, "height": 297})";
     struct Case {
         const char* name;
         std::string text;
@@ -159,7 +160,8 @@ TEST(LayoutFile, BadFilesGiveTurkishMessages) {
         {"neither format", R"({"questions": []})", "biçimi tanınmadı"},
         {"no blocks", R"({"pageDimensions": [300, 400], "bubbleDimensions": [25, 25], "fieldBlocks": {}})",
          "alan bloğu"},
-        {"no page size", R"({"pageDimensions": [0, 400], "bubbleDimensions": [25, 25], "fieldBlocks": {"B": {}}})",
+        {"no page size",
+         R"({"pageDimensions": [0, 400], "bubbleDimensions": [25, 25], "fieldBlocks": {"B": {}}})",
          "pageDimensions"},
         {"unknown field type",
          R"({"pageDimensions": [300, 400], "bubbleDimensions": [25, 25], "fieldBlocks": {"B": {"fieldType": "QTYPE_X",
@@ -191,12 +193,16 @@ TEST(LayoutFile, BadFilesGiveTurkishMessages) {
             "options": {}}], "fieldBlocks": {"B": {"fieldType": "QTYPE_MCQ4", "origin": [10, 10], "bubblesGap": 30,
             "labelsGap": 30, "fieldLabels": ["q1"]}}})",
          "relativePath"},
-        {"our layout in pixels", R"({"format": "velumo-form-layout", "units": "px", "page": {"width": 210, "height": 297},
-            "questions": []})", "milimetre"},
+        {"our layout in pixels",
+         R"({"format": "velumo-form-layout", "units": "px", "page": {"width": 210, "height": 297},
+            "questions": []})",
+         "milimetre"},
         {"our layout without questions", "{" + velumoHead + "}", "questions"},
         {"our layout with a broken bubble",
-         "{" + velumoHead + R"(, "questions": [{"index": 0, "bubbles": [{"x": 10, "y": 10}]}]})", "baloncuğu geçersiz"},
-        {"our layout, nothing to read", "{" + velumoHead + R"(, "questions": []})", "okunacak soru ya da alan yok"},
+         "{" + velumoHead + R"(, "questions": [{"index": 0, "bubbles": [{"x": 10, "y": 10}]}]})",
+         "baloncuğu geçersiz"},
+        {"our layout, nothing to read", "{" + velumoHead + R"(, "questions": []})",
+         "okunacak soru ya da alan yok"},
         {"our layout, an unknown grid",
          "{" + velumoHead + R"(, "questions": [], "grids": [{"kind": "shoeSize", "bubbles": []}]})",
          "bilinmeyen kimlik alanı"},

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <opencv2/core.hpp>
 #include <set>
@@ -22,7 +22,8 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("bubblescope_layout_" + name + "_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("bubblescope_layout_" + name + "_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir;
 }
@@ -45,7 +46,8 @@ int runTool(const std::string& program, const std::vector<std::string>& args) {
 
 ProgramRun readWithLayout(const fs::path& image, const fs::path& layout, const fs::path& out,
                           std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--input", image.string(), "--out-dir", out.string(), "--layout", layout.string()};
+    std::vector<std::string> args = {"--input",    image.string(), "--out-dir",
+                                     out.string(), "--layout",     layout.string()};
     args.insert(args.end(), more.begin(), more.end());
     return runBubblescope(args);
 }
@@ -71,10 +73,11 @@ std::set<int> expectedChoices(const std::string& cell) {
 // as marked (a double mark or a doubtful one flagged), and the student number.
 TEST(LayoutReading, OurGeneratedPhotosReadWithTheirLayoutJson) {
     const fs::path dir = scratch("generated");
-    const std::vector<std::string> form = {"--questions", "40", "--choices", "5", "--family", "kttFiducial",
-                                           "--template-id", "layout-test"};
-    std::vector<std::string> synth = {"--out", (dir / "sheets").string(), "--count", "4", "--seed", "150",
-                                      "--kind", "photo", "--threads", "2"};
+    const std::vector<std::string> form = {"--questions", "40",          "--choices",     "5",
+                                           "--family",    "kttFiducial", "--template-id", "layout-test"};
+    std::vector<std::string> synth = {
+        "--out", (dir / "sheets").string(), "--count", "4", "--seed", "150", "--kind", "photo", "--threads",
+        "2"};
     synth.insert(synth.end(), form.begin(), form.end());
     ASSERT_EQ(runTool(VELUMO_SHEETSYNTH, synth), 0);
     std::vector<std::string> print = {"--out", (dir / "form").string()};
@@ -99,12 +102,14 @@ TEST(LayoutReading, OurGeneratedPhotosReadWithTheirLayoutJson) {
         for (const auto& a : truth["answers"]) {
             const int q = a["question"].get<int>() - 1;
             const Json& got = run.last["detectedChoices"][static_cast<std::size_t>(q)];
-            EXPECT_EQ(got, a["choice"]) << entry.path().filename() << " question " << q + 1 << " (" << a["situation"] << ")";
+            EXPECT_EQ(got, a["choice"])
+                << entry.path().filename() << " question " << q + 1 << " (" << a["situation"] << ")";
             if (a["mustReview"].get<bool>()) {
                 EXPECT_TRUE(flagged.count(q)) << entry.path().filename() << " question " << q + 1;
             }
         }
-        EXPECT_EQ(run.last.value("studentNumber", ""), truth.value("studentNumber", "")) << entry.path().filename();
+        EXPECT_EQ(run.last.value("studentNumber", ""), truth.value("studentNumber", ""))
+            << entry.path().filename();
     }
     EXPECT_EQ(sheets, 4);
     fs::remove_all(dir);
@@ -140,10 +145,12 @@ TEST(LayoutReading, OmrCheckerSheetsReadWithTheirTemplates) {
             }
             correct += ok ? 1 : 0;
             wrongUnflagged += !ok && !isFlagged ? 1 : 0;
-            EXPECT_TRUE(ok || isFlagged) << sheet["image"] << " " << label << ": " << got << " for " << answer;
+            EXPECT_TRUE(ok || isFlagged)
+                << sheet["image"] << " " << label << ": " << got << " for " << answer;
         }
         if (sheet.contains("studentNumber")) {
-            numbers += run.last.value("studentNumber", "") == sheet["studentNumber"].get<std::string>() ? 1 : 0;
+            numbers +=
+                run.last.value("studentNumber", "") == sheet["studentNumber"].get<std::string>() ? 1 : 0;
         }
     }
     EXPECT_GE(correct, doc["minimumCorrectAnswers"].get<int>());
@@ -188,10 +195,12 @@ TEST(LayoutReading, APageWithoutTheFormInventsNothing) {
     }
     EXPECT_EQ(flaggedOf(plain.last).size(), 5u);
 
-    const ProgramRun markers = readWithLayout(out / "blank.png", corpus / "marker-scan" / "template.json", out);
+    const ProgramRun markers =
+        readWithLayout(out / "blank.png", corpus / "marker-scan" / "template.json", out);
     EXPECT_EQ(markers.exitCode, 0);
     EXPECT_EQ(markers.last["status"], "error");
-    EXPECT_NE(markers.last["message"].get<std::string>().find("köşe işaretleri bulunamadı"), std::string::npos);
+    EXPECT_NE(markers.last["message"].get<std::string>().find("köşe işaretleri bulunamadı"),
+              std::string::npos);
     fs::remove_all(out);
 }
 
@@ -200,12 +209,12 @@ TEST(LayoutReading, APageWithoutTheFormInventsNothing) {
 TEST(LayoutReading, ExamCountsAndBadFiles) {
     const fs::path corpus = fs::path(VELUMO_CORPUS_DIR) / "omrchecker-layout" / "page-crop";
     const fs::path out = scratch("counts");
-    const ProgramRun fewer =
-        readWithLayout(corpus / "adrian_omr.png", corpus / "template.json", out, {"--questions", "3", "--choices", "5"});
+    const ProgramRun fewer = readWithLayout(corpus / "adrian_omr.png", corpus / "template.json", out,
+                                            {"--questions", "3", "--choices", "5"});
     ASSERT_EQ(fewer.last["status"], "ok");
     EXPECT_EQ(fewer.last["detectedChoices"], Json::parse("[1, 4, 0]"));
-    const ProgramRun more =
-        readWithLayout(corpus / "adrian_omr.png", corpus / "template.json", out, {"--questions", "7", "--choices", "5"});
+    const ProgramRun more = readWithLayout(corpus / "adrian_omr.png", corpus / "template.json", out,
+                                           {"--questions", "7", "--choices", "5"});
     ASSERT_EQ(more.last["status"], "ok");
     ASSERT_EQ(more.last["detectedChoices"].size(), 7u);
     EXPECT_TRUE(more.last["detectedChoices"][5].is_null());
@@ -222,7 +231,8 @@ TEST(LayoutReading, ExamCountsAndBadFiles) {
         EXPECT_EQ(run.exitCode, 0);
         ASSERT_TRUE(run.last.is_object()) << run.stdoutText;
         EXPECT_EQ(run.last["status"], "error");
-        EXPECT_NE(run.last["message"].get<std::string>().find(c.message), std::string::npos) << run.last.dump();
+        EXPECT_NE(run.last["message"].get<std::string>().find(c.message), std::string::npos)
+            << run.last.dump();
     }
     fs::remove_all(out);
 }
