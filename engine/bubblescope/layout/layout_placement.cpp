@@ -25,7 +25,8 @@ constexpr float kBubbleReachShare = 0.15f;
 // The median box contrast (grey levels) of a block printed on the page: a photocopy's faint rings
 // reach about 2.5, blank paper 0 and a photo's grain well below 1.
 constexpr double kMinPrintedContrast = 1.5;
-// A block of rings moves a pitch over where its rings show this much better there.
+// A block of rings moves a pitch over where its rings show better there by this factor: a sound
+// place's neighbour loses a line of rings, so a tenth more there means the place was off.
 constexpr double kBetterNeighbour = 1.1;
 // A block whose place one pitch away shows the print at least this share as well (or more, for a
 // block of many lines, see doubtfulPlace) is doubtful.
@@ -379,21 +380,14 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
     }
     score = bubbles > 0 ? total / static_cast<double>(bubbles) : 0;
     placed.printScore = score;
-    // Solid marks weigh as much as all the bubbles together: a dense form shows bubbles under most of
-    // its blocks in any turn, its QR code and corner squares only where they are.
-    if (!layout.solidMarks.empty()) {
-        double marks = 0;
-        for (const auto& r : layout.solidMarks) {
-            marks +=
-                boxContrast(integral, (r.tl() + r.br()) * (0.5f * s), cv::Size2f(r.width * s, r.height * s));
-        }
-        score += marks / static_cast<double>(layout.solidMarks.size());
-    }
     // An exact page, or an outline on which every block lay within a small slide of where it put it,
     // was found right: its blocks are where they are, even where a neighbour place would show the
     // print as well. A page that was only the frame may be off by a scan's margin, a pitch or more
     // on every block alike: its doubts stand.
-    if (trust == PageTrust::exact || (trust == PageTrust::searched && largestSlide <= kTrustedSlide)) {
+    // Not on our forms, though: their rings tell a place a pitch over reliably, and a bent page can
+    // lay a block a whole row off with hardly any slide.
+    if (trust == PageTrust::exact ||
+        (trust == PageTrust::searched && largestSlide <= kTrustedSlide && !layout.ringBubbles)) {
         std::fill(placed.blockDoubtful.begin(), placed.blockDoubtful.end(), 0);
     }
     return placed;

@@ -55,9 +55,6 @@ struct SheetLayout {
     std::optional<LayoutMarkers> markers;
     std::vector<LayoutBlock> blocks;
     std::vector<LayoutIdentity> identities;
-    // Solid printed marks (our forms' QR code, corner squares, timing dashes), page units: not read,
-    // but no other turn of the page shows them where they are.
-    std::vector<cv::Rect2f> solidMarks;
 
     // The highest answer number (0 without answers) and the most bubbles of any answer.
     int questionCount() const;

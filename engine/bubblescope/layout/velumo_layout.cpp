@@ -148,23 +148,6 @@ std::variant<SheetLayout, std::string> velumoLayout(const json& t) {
         return *error;
     }
     layout.blocks = std::move(std::get<std::vector<LayoutBlock>>(blocks));
-    const auto rectOf = [](const json& r) -> std::optional<cv::Rect2f> {
-        const auto x = number(r, "x"), y = number(r, "y"), w = number(r, "w"), h = number(r, "h");
-        if (!x || !y || !w || !h || !(*w > 0) || !(*h > 0)) {
-            return std::nullopt;
-        }
-        return cv::Rect2f(*x, *y, *w, *h);
-    };
-    if (const auto qr = rectOf(t.value("qr", json()))) {
-        layout.solidMarks.push_back(*qr);
-    }
-    for (const char* key : {"cornerMarks", "timingMarks"}) {
-        for (const auto& r : t.value(key, json::array())) {
-            if (const auto mark = rectOf(r)) {
-                layout.solidMarks.push_back(*mark);
-            }
-        }
-    }
     for (const auto& g : t.value("grids", json::array())) {
         if (auto error = addGrid(g, layout)) {
             return *error;

@@ -46,10 +46,11 @@ RunOutcome readDecodedWithLayout(const imageio::DecodedImage& image, const Comma
         return statusError(*error);
     }
     PlacedLayout best = std::move(std::get<PlacedLayout>(placed));
-    // A page on which some block shows no print, or lies in doubt, was likely cut out of the wrong
-    // outline (a sheet on another page, an edge taken at a timing track): the paper search's other
-    // outlines are tried, and the one showing the layout best is read.
-    if ((!best.whole() || best.doubtfulBlocks() > 0) && paper.source == CornersSource::automatic) {
+    // A page on which some block shows no print was likely cut out of the wrong outline (a sheet on
+    // another page): the paper search's other outlines are tried, and the one showing the layout best
+    // is read. (A page whose blocks only lie in doubt keeps its outline: another one that shows the
+    // print better may still lay every block a column over.)
+    if (!best.whole() && paper.source == CornersSource::automatic) {
         for (const Quad& other : otherOutlines(grey, paper.pixels, options.paper)) {
             PaperLocation there = paper;
             there.fractions = toFractions(other, grey.cols, grey.rows);
