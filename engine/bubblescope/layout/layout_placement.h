@@ -48,9 +48,4 @@ std::variant<PlacedLayout, std::string> placeLayout(const cv::Mat& grey, const Q
                                                     const SheetLayout& layout, const FlatTuning& tuning,
                                                     PageTrust trust = PageTrust::searched);
 
-// How much darker a box of `size` at `centre` is than the band around it, on `integral` (the
-// integral image of the page's darkness, 255 - grey): the printed outline of a bubble (a ring, a
-// box, a letter) stands out of the paper around it wherever it is.
-double boxContrast(const cv::Mat& integral, cv::Point2f centre, cv::Size2f size);
-
 } // namespace bubblescope
