@@ -14,6 +14,8 @@ using json = nlohmann::json;
 
 // The longest range a label may name: more fields than any printed form carries.
 constexpr int kMaxRange = 1000;
+// The most bubbles a template may describe: a dense A4 form prints a few thousand.
+constexpr std::size_t kMaxTemplateBubbles = 50000;
 
 struct TypeDefaults {
     std::vector<std::string> values;
@@ -282,10 +284,19 @@ std::variant<SheetLayout, std::string> omrCheckerLayout(const json& t, const std
     if (!t.at("fieldBlocks").is_object() || t.at("fieldBlocks").empty()) {
         return std::string("Şablonda alan bloğu (fieldBlocks) yok.");
     }
+    std::size_t bubbles = 0;
     for (const auto& [name, b] : t.at("fieldBlocks").items()) {
         auto block = readBlock(name, b, *bubble);
         if (auto* error = std::get_if<std::string>(&block)) {
             return *error;
+        }
+        for (const auto& field : std::get<LayoutBlock>(block).fields) {
+            bubbles += field.bubbles.size();
+        }
+        // Label ranges multiply a few bytes into many bubbles: a template past any printed form's
+        // count is refused before it fills the memory.
+        if (bubbles > kMaxTemplateBubbles) {
+            return "Şablonda çok fazla baloncuk var (en fazla " + std::to_string(kMaxTemplateBubbles) + ").";
         }
         layout.blocks.push_back(std::move(std::get<LayoutBlock>(block)));
     }

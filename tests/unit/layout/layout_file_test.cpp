@@ -188,6 +188,17 @@ TEST(LayoutFile, BadFilesGiveTurkishMessages) {
          R"({"pageDimensions": [300, 400], "bubbleDimensions": [25, 25], "fieldBlocks": {"B": {"fieldType": "QTYPE_MCQ4",
             "origin": [10, 10], "bubblesGap": "30", "labelsGap": 30, "fieldLabels": ["q1"]}}})",
          "bubblesGap"},
+        {"ranges past any form",
+         [] {
+             std::string blocks;
+             for (int b = 0; b < 60; ++b) {
+                 blocks += (b ? "," : "") + std::string("\"B") + std::to_string(b) +
+                           R"(": {"fieldType": "QTYPE_INT", "origin": [1, 1], "bubblesGap": 0.1, "labelsGap": 0.1,
+                              "fieldLabels": ["r)" + std::to_string(b) + "_1..999\"]}";
+             }
+             return R"({"pageDimensions": [3000, 3000], "bubbleDimensions": [2, 2], "fieldBlocks": {)" + blocks + "}}";
+         }(),
+         "çok fazla baloncuk"},
         {"markers without a picture",
          R"({"pageDimensions": [300, 400], "bubbleDimensions": [25, 25], "preProcessors": [{"name": "CropOnMarkers",
             "options": {}}], "fieldBlocks": {"B": {"fieldType": "QTYPE_MCQ4", "origin": [10, 10], "bubblesGap": 30,
