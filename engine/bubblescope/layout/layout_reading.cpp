@@ -114,9 +114,8 @@ void readAnswers(const std::vector<FieldSample>& samples, int questionCount, con
 }
 
 // One identity value from its columns: each column's marked bubble's value; "?" where a column is
-// doubtful or holds two marks (and the column is named as suspect); a column left blank is a space,
-// as the identity grids of the layout-free reading give it (blank columns before and after the value
-// are trimmed).
+// doubtful or holds two marks (and the column is named as suspect); a column left blank adds the
+// layout's blank (blank columns before and after the value are trimmed).
 identity::IdentityField identityField(const LayoutIdentity& id,
                                       const std::vector<const FieldSample*>& columns,
                                       const std::vector<QuestionDecision>& decisions) {
@@ -138,7 +137,7 @@ identity::IdentityField identityField(const LayoutIdentity& id,
         } else if (d.suspect != SuspectKind::none) {
             field.value += "?";
         } else {
-            field.value += " ";
+            field.value += id.blank;
         }
     }
     const auto first = field.value.find_first_not_of(' ');

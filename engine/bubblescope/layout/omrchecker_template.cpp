@@ -206,7 +206,7 @@ std::vector<LayoutIdentity> identitiesOf(const json& custom, const std::vector<L
             if (!kind || !std::holds_alternative<std::vector<std::string>>(labels)) {
                 continue;
             }
-            LayoutIdentity id{*kind, name, std::get<std::vector<std::string>>(labels)};
+            LayoutIdentity id{*kind, name, std::get<std::vector<std::string>>(labels), ""};
             taken.insert(taken.end(), id.fieldLabels.begin(), id.fieldLabels.end());
             out.push_back(std::move(id));
         }
@@ -216,7 +216,7 @@ std::vector<LayoutIdentity> identitiesOf(const json& custom, const std::vector<L
             const auto kind = identityKindFor(field.label);
             if (field.question == 0 && kind &&
                 std::find(taken.begin(), taken.end(), field.label) == taken.end()) {
-                out.push_back({*kind, field.label, {field.label}});
+                out.push_back({*kind, field.label, {field.label}, ""});
             }
         }
     }

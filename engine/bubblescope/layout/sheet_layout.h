@@ -38,6 +38,9 @@ struct LayoutIdentity {
     identity::IdentityKind kind = identity::IdentityKind::studentNumber;
     std::string label;
     std::vector<std::string> fieldLabels;
+    // What a column left blank adds: a space on our forms (as their identity grids read), nothing in
+    // an OMRChecker template (as that project joins its columns).
+    std::string blank = " ";
 };
 
 // Four printed markers near the page's corners (OMRChecker's CropOnMarkers): their centres span the

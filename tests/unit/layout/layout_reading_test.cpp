@@ -115,15 +115,15 @@ TEST(LayoutReading, OurGeneratedPhotosReadWithTheirLayoutJson) {
     fs::remove_all(dir);
 }
 
-// OMRChecker's sheets with their own template.json: four forms (markers on a photo and on a scan, a
-// cropped page, a photocopy), answers by the template's question numbers.
+// OMRChecker's sheets with their own template.json: five forms (markers on a photo and on a scan, a
+// cropped page, a photocopy, a roll number alone), answers by the template's question numbers.
 TEST(LayoutReading, OmrCheckerSheetsReadWithTheirTemplates) {
     const fs::path corpus = fs::path(VELUMO_CORPUS_DIR) / "omrchecker-layout";
     std::ifstream in(corpus / "expected.json");
     ASSERT_TRUE(in.good());
     const Json doc = Json::parse(in);
     const fs::path out = scratch("omrchecker");
-    int correct = 0, wrongUnflagged = 0, numbers = 0;
+    int correct = 0, wrongUnflagged = 0, numbers = 0, numbered = 0;
     for (const auto& sheet : doc["sheets"]) {
         const ProgramRun run = readWithLayout(corpus / sheet["image"].get<std::string>(),
                                               corpus / sheet["layout"].get<std::string>(), out);
@@ -149,13 +149,16 @@ TEST(LayoutReading, OmrCheckerSheetsReadWithTheirTemplates) {
                 << sheet["image"] << " " << label << ": " << got << " for " << answer;
         }
         if (sheet.contains("studentNumber")) {
+            ++numbered;
             numbers +=
                 run.last.value("studentNumber", "") == sheet["studentNumber"].get<std::string>() ? 1 : 0;
         }
     }
     EXPECT_GE(correct, doc["minimumCorrectAnswers"].get<int>());
     EXPECT_LE(wrongUnflagged, doc["maximumWrongUnflagged"].get<int>());
-    EXPECT_EQ(numbers, 2);
+    // The roll numbers as that project joins their columns (a blank one adds nothing).
+    EXPECT_EQ(numbers, numbered);
+    EXPECT_EQ(numbered, 3);
     fs::remove_all(out);
 }
 
