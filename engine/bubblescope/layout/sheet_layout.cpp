@@ -47,6 +47,9 @@ std::string layoutProblem(const SheetLayout& layout) {
     std::set<int> numbers;
     bool any = false;
     for (const auto& block : layout.blocks) {
+        if (block.fields.empty()) {
+            return "Form tanımındaki \"" + block.name + "\" bloğunda baloncuk yok.";
+        }
         for (const auto& field : block.fields) {
             if (field.bubbles.empty()) {
                 return "Form tanımında işaretsiz bir alan var: " + field.label;
