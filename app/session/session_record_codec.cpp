@@ -201,7 +201,8 @@ QByteArray sessionRecordOf(const ExamTemplate& t) {
                    {"choiceCount", t.choiceCount},
                    {"paperLabel", utf8(t.paperLabel)},
                    {"answerKey", choices(t.answerKey)},
-                   {"wrongsPerPenalty", real(t.wrongsPerPenalty)}});
+                   {"wrongsPerPenalty", real(t.wrongsPerPenalty)},
+                   {"layoutPath", utf8(t.layoutPath)}});
 }
 
 ExamTemplate templateFromSessionRecord(const QByteArray& record) {
@@ -217,7 +218,9 @@ ExamTemplate templateFromSessionRecord(const QByteArray& record) {
                             .choiceCount = o.at("choiceCount").get<int>(),
                             .paperLabel = textOf(o.at("paperLabel")),
                             .answerKey = choicesOf(o.at("answerKey")),
-                            .wrongsPerPenalty = realOf(o.at("wrongsPerPenalty"))};
+                            .wrongsPerPenalty = realOf(o.at("wrongsPerPenalty")),
+                            // Templates stored before a layout file could be named have none.
+                            .layoutPath = o.contains("layoutPath") ? textOf(o.at("layoutPath")) : QString()};
     });
 }
 

@@ -45,6 +45,7 @@ struct ExamTemplate {
     Q_PROPERTY(int choiceCount MEMBER choiceCount)
     Q_PROPERTY(QString paperLabel MEMBER paperLabel)
     Q_PROPERTY(double wrongsPerPenalty MEMBER wrongsPerPenalty)
+    Q_PROPERTY(QString layoutPath MEMBER layoutPath)
     Q_PROPERTY(QString formFamilyCardLabel READ formFamilyCardLabel)
     Q_PROPERTY(QString formFamilyDialogLabel READ formFamilyDialogLabel)
 
@@ -59,6 +60,10 @@ public:
     ChoiceList answerKey;
     // How many wrong answers cancel one correct answer.
     double wrongsPerPenalty = 4.0;
+    // A file describing the form's layout exactly (our layout JSON or an OMRChecker template.json);
+    // when set, the engine reads the bubbles where it puts them instead of searching for the grids.
+    // Empty for the forms the engine finds by itself.
+    QString layoutPath;
 
     QString formFamilyCardLabel() const { return ::formFamilyCardLabel(formFamily); }
     QString formFamilyDialogLabel() const { return ::formFamilyDialogLabel(formFamily); }

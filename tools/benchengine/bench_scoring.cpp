@@ -104,9 +104,10 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
     s.suspects = reading.suspectCount;
     for (int i = 0; i < s.answers; ++i) {
         const auto& truth = expected.answers[i];
+        const int at = expected.readAt.empty() ? i : expected.readAt[i];
         const std::optional<int> read =
-            i < int(reading.detectedChoices.size()) ? reading.detectedChoices[i] : std::nullopt;
-        const bool flagged = reading.suspectQuestions.count(i) > 0;
+            at < int(reading.detectedChoices.size()) ? reading.detectedChoices[at] : std::nullopt;
+        const bool flagged = reading.suspectQuestions.count(at) > 0;
         const bool sameChoice = read == truth.choice;
         const bool correct = sameChoice && (!truth.mustReview || flagged);
         const bool silentlyWrong = !sameChoice && !flagged;

@@ -39,6 +39,11 @@ struct ExpectedSheet {
     int questions = 0;
     int choices = 5;
     std::vector<ExpectedAnswer> answers; // size == questions
+    // Where each answer lies in the engine's detectedChoices (a layout numbers its questions itself,
+    // with gaps where it prints other fields); empty: answer i at i.
+    std::vector<int> readAt;
+    // A layout file the engine reads the sheet with (`--layout`); its counts then come from the layout.
+    std::string layout;
     ExpectedIdentity identity;
 };
 

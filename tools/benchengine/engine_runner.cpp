@@ -55,11 +55,13 @@ EngineRun runEngine(const QString& engine, const ExpectedSheet& sheet, int cpu, 
     // sheets would otherwise leave gigabytes of previews behind.
     QTemporaryDir out(QDir::tempPath() + "/velumo-bench-XXXXXX");
     QProcess process;
-    const TimedRun timed = runTimed(process, engine,
-                                    {"--input", QString::fromStdString(sheet.imagePath), "--out-dir", out.path(),
-                                     "--questions", QString::number(sheet.questions), "--choices",
-                                     QString::number(sheet.choices)},
-                                    cpu, timeoutMs);
+    QStringList arguments = {"--input", QString::fromStdString(sheet.imagePath), "--out-dir", out.path()};
+    if (sheet.layout.empty())
+        arguments << "--questions" << QString::number(sheet.questions) << "--choices"
+                  << QString::number(sheet.choices);
+    else
+        arguments << "--layout" << QString::fromStdString(sheet.layout);
+    const TimedRun timed = runTimed(process, engine, arguments, cpu, timeoutMs);
     if (!timed.failure.empty()) {
         run.reading.message = "engine " + timed.failure;
         return run;

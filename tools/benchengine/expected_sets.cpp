@@ -31,19 +31,6 @@ std::optional<std::optional<std::string>> truthText(const json& t, const char* k
     return std::optional<std::string>(t[key].get<std::string>());
 }
 
-// "q1..4" -> q1, q2, q3, q4; anything else stays as it is.
-std::vector<std::string> expandLabel(const std::string& label) {
-    static const std::regex range(R"(^(.*?)(\d+)\.\.(\d+)$)");
-    std::smatch m;
-    if (!std::regex_match(label, m, range))
-        return {label};
-    std::vector<std::string> out;
-    const int from = std::stoi(m[2]), to = std::stoi(m[3]);
-    for (int i = from; i <= to && i - from < 1000; ++i)
-        out.push_back(m[1].str() + std::to_string(i));
-    return out;
-}
-
 int questionNumber(const std::string& label) {
     static const std::regex q(R"(^q(\d+)$)");
     std::smatch m;
@@ -81,6 +68,18 @@ std::map<int, int> mcqQuestions(const json& tpl) {
 }
 
 } // namespace
+
+std::vector<std::string> expandLabel(const std::string& label) {
+    static const std::regex range(R"(^(.*?)(\d+)\.\.(\d+)$)");
+    std::smatch m;
+    if (!std::regex_match(label, m, range))
+        return {label};
+    std::vector<std::string> out;
+    const int from = std::stoi(m[2]), to = std::stoi(m[3]);
+    for (int i = from; i <= to && i - from < 1000; ++i)
+        out.push_back(m[1].str() + std::to_string(i));
+    return out;
+}
 
 std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
     std::vector<std::vector<std::string>> rows;

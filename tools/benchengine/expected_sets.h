@@ -10,6 +10,9 @@
 
 namespace bench {
 
+// "q1..4" -> q1, q2, q3, q4; anything else stays as it is.
+std::vector<std::string> expandLabel(const std::string& label);
+
 // Parses one CSV text (RFC 4180 quotes) into rows of cells.
 std::vector<std::vector<std::string>> parseCsv(const std::string& text);
 

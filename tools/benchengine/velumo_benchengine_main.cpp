@@ -3,6 +3,7 @@
 
 #include "engine_runner.h"
 #include "expected_sets.h"
+#include "template_sets.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
         {"seed", "Corpus seed.", "S", "1"},
         {"generated", "A folder of sheets with truth files to use as a set (repeatable).", "DIR"},
         {"real", "The real-sheets folder (open-mcr, omrchecker).", "DIR"},
+        {"with-template", "With --real: also read the OMRChecker sets with their own template.json "
+                          "(--layout), one set per expected CSV."},
         {"jobs", "Engine processes at a time for the accuracy pass.", "N", "0"},
         {"timing-sample", "Sheets per set timed one at a time on one core.", "N", "30"},
         {"details", "Write one JSON line per sheet (its wrong and not-correct questions) to FILE.", "FILE"},
@@ -268,6 +271,9 @@ int main(int argc, char** argv) {
                 say("note: omrchecker has no scorable sheets — skipped");
             else
                 sets.push_back({"omrchecker", std::move(omr)});
+            if (cli.isSet("with-template"))
+                for (auto& set : bench::omrCheckerTemplateSets(real + "/omrchecker", &error))
+                    sets.push_back({"omrchecker+template " + set.name, std::move(set.sheets)});
         }
     }
     if (sets.empty()) {

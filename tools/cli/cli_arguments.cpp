@@ -1,6 +1,7 @@
 #include "tools/cli/cli_arguments.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "omr_data/connectors/rest_webhook_connector.h"
 #include "tools/cli/cli_scale_options.h"
@@ -22,7 +23,7 @@ CliArgumentError error(const QString& message) {
 QSet<QString> allowedOptions(CliCommand command) {
     const QSet<QString> templateOptions = {QStringLiteral("template"), QStringLiteral("key"),
                                            QStringLiteral("choices"), QStringLiteral("penalty"),
-                                           QStringLiteral("title")};
+                                           QStringLiteral("title"), QStringLiteral("layout")};
     switch (command) {
     case CliCommand::scan:
         return templateOptions +
@@ -197,6 +198,14 @@ Parsed finish(CliOptions options, const QHash<QString, QString>& values) {
             options.webhookToken = qEnvironmentVariable("VELUMO_WEBHOOK_TOKEN").trimmed();
         }
     }
+    if (has("layout")) {
+        // Checked here: a batch whose engine calls all fail would otherwise fall back file by file.
+        const QFileInfo layout(value("layout").trimmed());
+        if (value("layout").trimmed().isEmpty() || !layout.isFile() || !layout.isReadable()) {
+            return error(QStringLiteral("Form tanımı dosyası bulunamadı ya da okunamıyor: \"%1\"").arg(value("layout")));
+        }
+        options.layoutPath = layout.absoluteFilePath();
+    }
     if (has("corners")) {
         auto corners = parseCorners(value("corners"));
         if (auto* failure = std::get_if<CliArgumentError>(&corners)) {
@@ -310,6 +319,9 @@ QString cliUsage() {
         "yazar.\n"
         "  velumo-cli read GÖRÜNTÜ [--template ID] [--corners x0,y0,x1,y1,x2,y2,x3,y3]\n"
         "      Tek bir formu okur ve sonucu JSON olarak yazdırır.\n"
+        "  scan ve read: [--layout DOSYA]\n"
+        "      Formun düzen dosyası (Velumo form düzeni JSON ya da OMRChecker template.json): baloncuklar\n"
+        "      düzenin gösterdiği yerlerde okunur.\n"
         "  velumo-cli scan KLASÖR ... [--shard K/N] [--jobs J] [--format jsonl [--resume DOSYA]]\n"
         "      --shard K/N: sıralı dosyaların N parçasından K'ıncısını okur (her makinede aynı bölüşüm).\n"
         "      --jobs J: aynı anda çalışan okuma motoru sayısı (varsayılan: işlemci sayısı).\n"

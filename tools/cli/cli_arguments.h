@@ -7,6 +7,7 @@
 //                          [--format jsonl [--resume FILE]]
 //   velumo-cli merge PART.jsonl... [--format csv|json|dat] [--out FILE]
 //   velumo-cli read IMAGE [--template ID] [--corners x0,y0,x1,y1,x2,y2,x3,y3]
+//   scan and read: [--layout FILE] reads the form where its layout file puts the bubbles
 //   velumo-cli templates
 //   an ad-hoc exam instead of --template: --key ABCDE... [--choices 3|4|5] [--penalty P] [--title T]
 // Options take their value as the next argument or after "=" (--format=json).
@@ -42,6 +43,8 @@ struct CliOptions {
     std::optional<QString> webhookUrl;
     QString webhookToken;
     std::optional<QList<PaperCorner>> corners;
+    // scan, read: the form's layout file (absolute), given to the engine with the template.
+    std::optional<QString> layoutPath;
     // scan: one JSON line per sheet, flushed as it is read, instead of an export (--format jsonl).
     bool jsonLines = false;
     // scan: "K/N", the K-th of N shares of the folder's sorted files.

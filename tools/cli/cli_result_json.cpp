@@ -271,7 +271,8 @@ OmrSheetResult sheetResultFromJson(const nlohmann::ordered_json& o) {
 nlohmann::ordered_json examTemplateToJson(const ExamTemplate& t) {
     return Json{{"templateId", t.templateId.toStdString()}, {"templateTitle", t.templateTitle.toStdString()},
                 {"questionCount", t.questionCount},         {"choiceCount", t.choiceCount},
-                {"answerKey", choicesToJson(t.answerKey)},  {"wrongsPerPenalty", t.wrongsPerPenalty}};
+                {"answerKey", choicesToJson(t.answerKey)},  {"wrongsPerPenalty", t.wrongsPerPenalty},
+                {"layoutPath", t.layoutPath.toStdString()}};
 }
 
 ExamTemplate examTemplateFromJson(const nlohmann::ordered_json& o) {
@@ -285,5 +286,7 @@ ExamTemplate examTemplateFromJson(const nlohmann::ordered_json& o) {
     t.choiceCount = integer(o, "choiceCount", nullptr);
     t.answerKey = choicesFromJson(o, "answerKey");
     t.wrongsPerPenalty = number(member(o, "wrongsPerPenalty"), "wrongsPerPenalty");
+    // Parts written before a layout file could be named carry none.
+    t.layoutPath = optionalText(o, "layoutPath").value_or(QString());
     return t;
 }

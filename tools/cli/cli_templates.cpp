@@ -28,13 +28,18 @@ std::variant<CliTemplateChoice, CliArgumentError> chooseCliTemplate(const CliOpt
                                            .keyText = key.keyText,
                                            .choiceCount = key.choiceCount,
                                            .wrongsPerPenalty = key.wrongsPerPenalty};
-        return CliTemplateChoice{buildAdHocTemplate(request, nowMsSinceEpoch),
-                                 answerKeyNotes(key.keyText, key.choiceCount)};
+        ExamTemplate adHoc = buildAdHocTemplate(request, nowMsSinceEpoch);
+        adHoc.layoutPath = options.layoutPath.value_or(QString());
+        return CliTemplateChoice{adHoc, answerKeyNotes(key.keyText, key.choiceCount)};
     }
     const QString wanted = options.templateId.value_or(defaultTemplateId);
     for (const ExamTemplate& t : templates) {
         if (t.templateId == wanted) {
-            return CliTemplateChoice{t, {}};
+            ExamTemplate chosen = t;
+            if (options.layoutPath) {
+                chosen.layoutPath = *options.layoutPath;
+            }
+            return CliTemplateChoice{chosen, {}};
         }
     }
     return CliArgumentError{

@@ -66,13 +66,15 @@ bool asksForHelp(const std::vector<std::string>& args) {
 
 std::string usageText() {
     return "kullanım: bubblescope --input GÖRSEL --out-dir KLASÖR (--questions N --choices C | --detect-only)\n"
-           "                   [--corners x0,y0,x1,y1,x2,y2,x3,y3]\n"
+           "                   [--corners x0,y0,x1,y1,x2,y2,x3,y3] [--layout DOSYA]\n"
            "  --input GÖRSEL       okunacak görsel (JPEG, PNG, WebP, TIFF, BMP)\n"
            "  --out-dir KLASÖR     önizleme, düz kâğıt ve işaretli görsellerin yazılacağı klasör\n"
            "  --questions N        soru sayısı (1…" + std::to_string(kMaxQuestions) + ")\n"
            "  --choices C          şık sayısı (2…" + std::to_string(kMaxChoices) + ")\n"
            "  --detect-only        yalnızca kâğıdı bul ve düzleştir, işaretleri okuma\n"
            "  --corners ...        kâğıdın dört köşesi (sol üst, sağ üst, sağ alt, sol alt; 0…1 kesirler)\n"
+           "  --layout DOSYA       formun düzeni (Velumo form düzeni JSON ya da OMRChecker template.json):\n"
+           "                       baloncuklar düzenin yerlerinde okunur; soru ve şık sayısı verilmezse düzenden\n"
            "  --help, -h           bu yardım\n"
            "Sonuç: standart çıktının son satırında tek bir JSON nesnesi.\n";
 }
@@ -87,7 +89,7 @@ std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::s
             continue;
         }
         if (a != "--input" && a != "--out-dir" && a != "--questions" && a != "--choices" &&
-            a != "--corners") {
+            a != "--corners" && a != "--layout") {
             return "Bilinmeyen argüman: " + a;
         }
         if (i + 1 >= args.size()) {
@@ -98,6 +100,11 @@ std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::s
             cl.input = v;
         } else if (a == "--out-dir") {
             cl.outDir = v;
+        } else if (a == "--layout") {
+            if (v.empty()) {
+                return std::string("--layout için form tanımı dosyası belirtilmedi.");
+            }
+            cl.layout = v;
         } else if (a == "--corners") {
             cl.corners = parseCorners(v);
             if (!cl.corners) {
@@ -121,7 +128,7 @@ std::variant<CommandLine, std::string> parseCommandLine(const std::vector<std::s
     if (cl.outDir.empty()) {
         return "--out-dir eksik: çıktı klasörü belirtilmedi.";
     }
-    if (!cl.detectOnly && (!haveQuestions || !haveChoices)) {
+    if (!cl.detectOnly && cl.layout.empty() && (!haveQuestions || !haveChoices)) {
         return "Okuma için --questions ve --choices gerekli.";
     }
     return cl;

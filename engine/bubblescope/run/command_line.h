@@ -17,6 +17,9 @@ struct CommandLine {
     int choices = 0;
     std::optional<Quad> corners; // fractions, top-left, top-right, bottom-right, bottom-left
     bool detectOnly = false;
+    // A form whose layout is known (our layout JSON or an OMRChecker template.json): its bubbles are
+    // read where it puts them, and the question and choice counts default to its own.
+    std::string layout;
 };
 
 inline constexpr int kMaxQuestions = 1000;

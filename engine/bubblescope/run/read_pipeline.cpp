@@ -2,6 +2,7 @@
 
 #include "bubblescope/paper/paper.h"
 #include "bubblescope/run/read_elsewhere.h"
+#include "bubblescope/run/read_with_layout.h"
 #include "bubblescope/sheet/sheet.h"
 #include "identity/printed_layout.h"
 
@@ -87,6 +88,8 @@ bool decodeSharperForPaper(const std::string& path, const EngineOptions& options
     return true;
 }
 
+} // namespace
+
 // The flat sheet and its overlay as JPEGs, then the JSON that names them. A write that fails leaves no
 // file behind: the error answer names none.
 RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const CommandLine& command,
@@ -118,8 +121,6 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
         {}};
 }
 
-} // namespace
-
 bool foundNoAnswerForm(const AnswerReading& reading) {
     return std::none_of(reading.layout.questions.begin(), reading.layout.questions.end(),
                         [](const QuestionSlot& slot) { return slot.grid >= 0; });
@@ -136,6 +137,9 @@ std::string noFormMessage(const SheetRead& sheet, int choiceCount) {
 
 RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,
                        std::chrono::steady_clock::time_point started) {
+    if (!command.layout.empty()) {
+        return readDecodedWithLayout(image, command, options, started);
+    }
     // 1. the paper
     cv::Mat grey = toGrey(image.pixels);
     PaperLocation paper = locatePaper(grey, command.corners, options);

@@ -38,6 +38,10 @@ bool foundNoAnswerForm(const AnswerReading& reading);
 // reading therefore does not take for the exam's), that count beside the exam's.
 std::string noFormMessage(const SheetRead& sheet, int choiceCount);
 
+// The flat sheet and its overlay as JPEGs, then the JSON that names them.
+RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const CommandLine& command,
+                       const EngineOptions& options, std::chrono::steady_clock::time_point started);
+
 // The whole read of `image`, decoded from `command.input` (decoded again, larger, when the paper in it
 // is too small), up to its output files and JSON.
 RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command, const EngineOptions& options,

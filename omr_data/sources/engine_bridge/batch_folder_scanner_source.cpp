@@ -131,6 +131,7 @@ BatchFolderScannerSource::_callVisionCli(VisionEngineCommand command, QString ou
     request.imagePath = imagePath;
     request.outDir = outDir;
     request.questionCount = examTemplate.questionCount;
+    request.layoutPath = examTemplate.layoutPath;
     request.choiceCount = examTemplate.choiceCount;
     request.flatCorners = corners;
     const QString workingDir = m_resolver.workingDir();

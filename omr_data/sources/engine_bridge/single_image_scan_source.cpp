@@ -76,6 +76,7 @@ QCoro::Task<OmrSheetResult> SingleImageScanSource::readSheet(std::optional<QList
     request.imagePath = imagePath;
     request.outDir = cacheDir();
     request.questionCount = examTemplate.questionCount;
+    request.layoutPath = examTemplate.layoutPath;
     request.choiceCount = examTemplate.choiceCount;
     request.corners = fourOrNone(corners);
     const QString workingDir = m_resolver.workingDir();

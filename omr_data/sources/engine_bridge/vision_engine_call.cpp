@@ -65,6 +65,9 @@ QStringList visionEngineArguments(const VisionEngineCommand& command, const Visi
     case VisionCallKind::batchRead:
         break;
     }
+    if (reads && !request.layoutPath.isEmpty()) {
+        args << QStringLiteral("--layout") << request.layoutPath;
+    }
     if (request.kind == VisionCallKind::singleDetect) {
         args << QStringLiteral("--detect-only");
     }

@@ -32,6 +32,8 @@ struct VisionEngineRequest {
     // numbers for the rescan. The batch read never sends corners.
     QList<PaperCorner> corners;
     QList<double> flatCorners;
+    // The read kinds: the exam template's layout file, sent as "--layout" when not empty.
+    QString layoutPath;
 };
 
 // x0,y0,...,x3,y3 clamped to 0..1, five digits after the point, joined by "," without spaces.

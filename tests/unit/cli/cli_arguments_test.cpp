@@ -1,4 +1,9 @@
 #include "tools/cli/cli_arguments.h"
+#include "tools/cli/cli_templates.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -30,6 +35,39 @@ TEST(CliArguments, ScanTakesItsOptionsInBothSpellings) {
     EXPECT_EQ(options.webhookToken, QStringLiteral("abc"));
     EXPECT_EQ(options.templateId, QStringLiteral("tyt-sr1800"));
     EXPECT_FALSE(options.answerKey);
+}
+
+// --layout names a file that is there; the chosen template, built-in or typed, then carries its
+// absolute path to the engine.
+TEST(CliArguments, TheLayoutFileGoesWithTheChosenTemplate) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("form.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const CliOptions scan = parsedOk({"scan", "klasor", "--template", "t1", "--layout", file.fileName()});
+    ASSERT_TRUE(scan.layoutPath);
+    EXPECT_EQ(*scan.layoutPath, QFileInfo(file).absoluteFilePath());
+    const QList<ExamTemplate> templates = {ExamTemplate{.templateId = "t1", .questionCount = 5, .choiceCount = 4}};
+    const auto chosen = chooseCliTemplate(scan, templates, "t1", 0);
+    ASSERT_TRUE(std::holds_alternative<CliTemplateChoice>(chosen));
+    EXPECT_EQ(std::get<CliTemplateChoice>(chosen).examTemplate.layoutPath, *scan.layoutPath);
+    const auto plain = chooseCliTemplate(parsedOk(split("scan klasor")), templates, "t1", 0);
+    EXPECT_TRUE(std::get<CliTemplateChoice>(plain).examTemplate.layoutPath.isEmpty());
+
+    const CliOptions read = parsedOk({"read", "a.jpg", "--key", "ABCD", "--layout", file.fileName()});
+    const auto typed = chooseCliTemplate(read, templates, "t1", 0);
+    EXPECT_EQ(std::get<CliTemplateChoice>(typed).examTemplate.layoutPath, *scan.layoutPath);
+
+    for (const QStringList& bad : {QStringList{"read", "a.jpg", "--layout", dir.filePath("yok.json")},
+                                   QStringList{"scan", "klasor", "--layout", dir.path()},
+                                   QStringList{"templates", "--layout", file.fileName()}}) {
+        auto parsed = parseCliArguments(bad);
+        ASSERT_TRUE(std::holds_alternative<CliArgumentError>(parsed)) << bad.join(' ').toStdString();
+        EXPECT_TRUE(std::get<CliArgumentError>(parsed).message.contains("layout") ||
+                    std::get<CliArgumentError>(parsed).message.contains("Form tanımı"))
+            << std::get<CliArgumentError>(parsed).message.toStdString();
+    }
 }
 
 TEST(CliArguments, DefaultsAndTheAdHocKey) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -282,3 +283,51 @@ TEST_F(VelumoCliProgram, JsonToStandardOutputReadAndArgumentErrors) {
 }
 
 } // namespace
+
+// A layout file given to scan and read reaches every engine call, as its absolute path; a file that
+// is not there is refused before anything is read.
+TEST_F(VelumoCliProgram, TheLayoutFileIsPassedToTheEngine) {
+    drawSheet(folder() + "/a.png", kFirst);
+    QFile layout(root.filePath("form.json"));
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write("{}");
+    layout.close();
+    const QString record = root.filePath("calls.jsonl");
+    QFile script(root.filePath("engine.json"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral(R"({"default": {"stdout": "{\"status\":\"ok\",\"detectedChoices\":[0,1]}"}, "record": "%1"})")
+                     .arg(record)
+                     .toUtf8());
+    script.close();
+    QProcessEnvironment engine;
+    engine.insert("VELUMO_ENGINE", QStringLiteral(VELUMO_FAKE_ENGINE_PATH));
+    engine.insert("FAKE_ENGINE_SCRIPT", script.fileName());
+
+    const ProgramRun read = run({"read", "sinav/a.png", "--key", "AB", "--layout", "form.json"}, engine);
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    const ProgramRun scan =
+        run({"scan", "sinav", "--key", "AB", "--layout", "form.json", "--out", "sonuc.csv"}, engine);
+    EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    QFile calls(record);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    int starts = 0;
+    for (const QByteArray& line : calls.readAll().split('\n')) {
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        const auto call = nlohmann::json::parse(line.toStdString());
+        if (call["event"] != "start") {
+            continue;
+        }
+        ++starts;
+        const auto& args = call["args"];
+        const auto at = std::find(args.begin(), args.end(), "--layout");
+        ASSERT_NE(at, args.end()) << call.dump();
+        EXPECT_EQ(*(at + 1), QFileInfo(layout).absoluteFilePath().toStdString());
+    }
+    EXPECT_EQ(starts, 2);
+
+    const ProgramRun missing = run({"read", "sinav/a.png", "--layout", "yok.json"}, engine);
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("Form tanımı dosyası bulunamadı"))) << missing.err.toStdString();
+}

@@ -83,6 +83,16 @@ TEST(VisionEngineArguments, EachCallerHasItsOwnColumns) {
         VisionEngineRequest request{c.kind, QStringLiteral("in.png"), QStringLiteral("out"), 30, 5, c.corners,
                                     c.flat};
         EXPECT_EQ(visionEngineArguments(script, request), script.arguments + c.expected) << c.name;
+        // The template's layout file goes with every read, never with the paper detection.
+        request.layoutPath = QStringLiteral("/formlar/düzen.json");
+        const QStringList layout = {QStringLiteral("--layout"), request.layoutPath};
+        const QStringList withLayout = visionEngineArguments(script, request);
+        if (c.kind == VisionCallKind::singleDetect) {
+            EXPECT_EQ(withLayout, script.arguments + c.expected) << c.name;
+        } else {
+            EXPECT_EQ(withLayout.mid(0, withLayout.size() - 2), script.arguments + c.expected) << c.name;
+            EXPECT_EQ(withLayout.mid(withLayout.size() - 2), layout) << c.name;
+        }
     }
 }
 

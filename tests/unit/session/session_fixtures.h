@@ -84,6 +84,7 @@ inline void expectSameTemplate(const ExamTemplate& a, const ExamTemplate& b) {
     EXPECT_EQ(a.paperLabel, b.paperLabel);
     EXPECT_EQ(a.answerKey, b.answerKey);
     expectSameDouble(a.wrongsPerPenalty, b.wrongsPerPenalty);
+    EXPECT_EQ(a.layoutPath, b.layoutPath);
 }
 
 inline void expectSameResult(const OmrSheetResult& a, const OmrSheetResult& b) {

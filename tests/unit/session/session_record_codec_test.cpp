@@ -37,8 +37,23 @@ TEST(SessionRecordCodec, EveryTemplateFieldComesBack) {
                          .choiceCount = 4,
                          .paperLabel = QStringLiteral("A4"),
                          .answerKey = {0, std::nullopt, 3},
-                         .wrongsPerPenalty = 2.5};
+                         .wrongsPerPenalty = 2.5,
+                         .layoutPath = QStringLiteral("/sınav/formlar/template.json")};
     expectSameTemplate(templateFromSessionRecord(sessionRecordOf(t)), t);
+}
+
+TEST(SessionRecordCodec, TemplatesStoredBeforeLayoutFilesStillLoad) {
+    const ExamTemplate old = templateFromSessionRecord(
+        R"({"templateId":"eski","templateTitle":"Eski","formFamily":0,"questionCount":2,"choiceCount":5,)"
+        R"("paperLabel":"A4","answerKey":[0,1],"wrongsPerPenalty":4.0})");
+    EXPECT_EQ(old.templateId, QStringLiteral("eski"));
+    EXPECT_EQ(old.questionCount, 2);
+    EXPECT_TRUE(old.layoutPath.isEmpty());
+    // A layout path of another type is a damaged record, not an empty one.
+    EXPECT_THROW(templateFromSessionRecord(R"({"templateId":"x","templateTitle":"X","formFamily":0,"questionCount":1,)"
+                                           R"("choiceCount":5,"paperLabel":"","answerKey":[0],"wrongsPerPenalty":4.0,)"
+                                           R"("layoutPath":7})"),
+                 SessionRecordError);
 }
 
 TEST(SessionRecordCodec, DamagedRecordsAreRefused) {
