@@ -122,6 +122,10 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
 }
 
 bool foundNoAnswerForm(const AnswerReading& reading) {
+    // A form described as identity fields alone (a roll-number card) has no answers to miss.
+    if (reading.layout.questions.empty()) {
+        return false;
+    }
     return std::none_of(reading.layout.questions.begin(), reading.layout.questions.end(),
                         [](const QuestionSlot& slot) { return slot.grid >= 0; });
 }

@@ -182,21 +182,19 @@ TEST(LayoutReading, APageUpsideDownReadsTheSame) {
     fs::remove_all(out);
 }
 
-// Paper that shows nothing of the layout reads as nothing: no answer is invented, and every question
-// is flagged for a look. Where the layout's markers are not on the page, the read fails with a
-// sentence saying so.
+// Paper that shows nothing of the layout reads as nothing: no answer is invented, and the run says no
+// form was found rather than handing back a sheet of blank answers. Where the layout's markers are not
+// on the page, the read fails with a sentence saying so.
 TEST(LayoutReading, APageWithoutTheFormInventsNothing) {
     const fs::path corpus = fs::path(VELUMO_CORPUS_DIR) / "omrchecker-layout";
     const fs::path out = scratch("blank");
     const cv::Mat blank(700, 525, CV_8UC1, cv::Scalar(235));
     ASSERT_TRUE(imageio::writePng((out / "blank.png").string(), blank));
     const ProgramRun plain = readWithLayout(out / "blank.png", corpus / "page-crop" / "template.json", out);
-    ASSERT_EQ(plain.last["status"], "ok") << plain.last.dump();
-    ASSERT_EQ(plain.last["detectedChoices"].size(), 5u);
-    for (const auto& c : plain.last["detectedChoices"]) {
-        EXPECT_TRUE(c.is_null());
-    }
-    EXPECT_EQ(flaggedOf(plain.last).size(), 5u);
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(plain.last["status"], "no_form") << plain.last.dump();
+    EXPECT_EQ(plain.last.value("message", ""), "Görselde cevap formu bulunamadı");
+    EXPECT_FALSE(plain.last.contains("detectedChoices"));
 
     const ProgramRun markers =
         readWithLayout(out / "blank.png", corpus / "marker-scan" / "template.json", out);
