@@ -81,17 +81,38 @@ std::string symbolOf(const ColumnRead& read, const std::vector<std::string>& sym
 IdentityField decodeNumber(const GridReading& grid, IdentityKind kind) {
     IdentityField field = emptyField(kind, grid.cols, grid.rows);
     const auto reads = readColumns(grid);
-    std::string value;
+    const auto written = [&](std::size_t c) { return reads[c].state != ColumnRead::State::blank; };
+    std::size_t first = reads.size(), last = 0;
     for (std::size_t c = 0; c < reads.size(); ++c) {
-        value += symbolOf(reads[c], digitSymbols());
-        if (reads[c].state != ColumnRead::State::blank) {
+        if (written(c)) {
+            first = std::min(first, c);
+            last = c;
+        }
+    }
+    if (first == reads.size()) {
+        return field; // nothing written: no digit to doubt
+    }
+    // A T.C. number always fills every column; a student number is written from the left and may stop
+    // short, so only its blanks before the first digit or between digits betray a skipped one.
+    const std::size_t end = kind == IdentityKind::tcKimlikNo ? reads.size() : last + 1;
+    for (std::size_t c = 0; c < reads.size(); ++c) {
+        const ColumnRead& read = reads[c];
+        if (written(c)) {
             ++field.markedCount;
         }
-        if (reads[c].state == ColumnRead::State::blank || reads[c].suspect()) {
+        if (read.state == ColumnRead::State::single && read.symbol >= 0 &&
+            read.symbol < static_cast<int>(digitSymbols().size())) {
+            field.value += digitSymbols()[static_cast<std::size_t>(read.symbol)];
+        }
+        // The value holds only the digits read; every column that gave none, or a doubtful one, is named
+        // for review, so that nothing missing is passed over silently.
+        const bool gap = !written(c) && c < end;
+        const bool unreadable = read.state == ColumnRead::State::single &&
+                                (read.symbol < 0 || read.symbol >= static_cast<int>(digitSymbols().size()));
+        if (gap || read.suspect() || unreadable) {
             field.suspectColumns.push_back(static_cast<int>(c));
         }
     }
-    field.value = trimSpaces(value);
     return field;
 }
 

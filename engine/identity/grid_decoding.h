@@ -24,9 +24,11 @@ struct ColumnRead {
 ColumnRead readColumn(const GridReading& grid, int col);
 std::vector<ColumnRead> readColumns(const GridReading& grid);
 
-// Digit columns read as a number. A blank column is a gap (" " inside the value, dropped at either
-// end) and, like a double mark ("?"), a suspect: a number has no spaces, so a skipped column is
-// always worth a look.
+// Digit columns read as a number whose value holds only the digits read. A blank column before the
+// first digit or between digits is a skipped digit and, like a column with several marks or a doubtful
+// one, a suspect column (left out of the value). A student number written from the left may stop
+// short: blank columns after its last digit are no doubt. A T.C. number fills every column, so its
+// blank columns after the last digit are suspects too. A grid with nothing marked has no suspects.
 IdentityField decodeNumber(const GridReading& grid, IdentityKind kind);
 
 // Letter columns read as a name. A blank column is the space between words; runs of blanks fold to

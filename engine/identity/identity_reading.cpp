@@ -59,6 +59,9 @@ IdentityReading readRoles(const std::vector<GridReading>& grids, std::vector<Gri
             break;
         case IdentityKind::tcKimlikNo:
             setIfNotEmpty(reading.tcKimlikNo, field.value);
+            if (field.markedCount > 0) {
+                reading.tcKimlikValid = tcKimlikValid(field.value);
+            }
             break;
         }
         reading.fields.push_back(std::move(field));
@@ -85,6 +88,9 @@ void writeIdentityKeys(Json& out, const IdentityReading& reading) {
     for (const auto& [key, value] : values) {
         if (*value) {
             out[key] = **value;
+        }
+        if (value == &reading.tcKimlikNo && reading.tcKimlikValid) {
+            out["tcKimlikValid"] = *reading.tcKimlikValid;
         }
     }
     if (!reading.fields.empty()) {

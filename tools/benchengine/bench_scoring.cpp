@@ -90,6 +90,7 @@ EngineReading parseEngineOutput(const std::string& out) {
     r.booklet = text(o, "booklet");
     r.tcKimlikNo = text(o, "tcKimlikNo");
     r.qrCode = text(o, "qrCode");
+    r.identityDoubts = engineDoubts(o);
     r.ok = true;
     return r;
 }
@@ -99,8 +100,15 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
     s.answers = int(expected.answers.size());
     s.engineOk = reading.ok;
     s.notRead = true;
-    if (!reading.ok)
-        return s; // a failed read is reported to the user as such: nothing silently wrong
+    if (!reading.ok) {
+        // A failed read is reported to the user as such: nothing silently wrong, nothing read.
+        const auto& t = expected.identity;
+        const std::optional<std::optional<std::string>>* truths[identityPartCount] = {
+            &t.qrCode, &t.studentNumber, &t.studentName, &t.booklet, &t.tcKimlikNo};
+        for (int i = 0; i < identityPartCount; ++i)
+            s.identity[size_t(i)] = *truths[i] ? IdentityOutcome::missing : IdentityOutcome::unknown;
+        return s;
+    }
     s.suspects = reading.suspectCount;
     for (int i = 0; i < s.answers; ++i) {
         const auto& truth = expected.answers[i];
@@ -133,6 +141,14 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
     s.booklet = same(expected.identity.booklet, reading.booklet);
     s.tcKimlikNo = same(expected.identity.tcKimlikNo, reading.tcKimlikNo);
     s.qrCode = same(expected.identity.qrCode, reading.qrCode);
+    const auto& truth = expected.identity;
+    const std::optional<std::optional<std::string>>* truths[identityPartCount] = {
+        &truth.qrCode, &truth.studentNumber, &truth.studentName, &truth.booklet, &truth.tcKimlikNo};
+    const std::optional<std::string>* reads[identityPartCount] = {
+        &reading.qrCode, &reading.studentNumber, &reading.studentName, &reading.booklet, &reading.tcKimlikNo};
+    for (int i = 0; i < identityPartCount; ++i)
+        s.identity[size_t(i)] = scoreIdentity(IdentityPart(i), {*truths[i], truth.doubtful[size_t(i)]},
+                                              {*reads[i], reading.identityDoubts[size_t(i)]});
     return s;
 }
 
@@ -141,11 +157,15 @@ void SetSummary::add(const SheetScore& score, const std::string& file, const std
     ++sheets;
     answers += score.answers;
     notRead += score.notRead ? 1 : 0;
+    for (int i = 0; i < identityPartCount; ++i)
+        identity[size_t(i)].add(score.identity[size_t(i)]);
     for (const auto& name : conditions) {
         auto& tally = byCondition[name];
         ++tally.sheets;
         tally.answers += score.answers;
         tally.notRead += score.notRead ? 1 : 0;
+        for (int i = 0; i < identityPartCount; ++i)
+            tally.identity[size_t(i)].add(score.identity[size_t(i)]);
         if (score.engineOk) {
             tally.correct += score.correct;
             tally.fullyCorrect += score.fullyCorrect ? 1 : 0;
@@ -176,6 +196,46 @@ void SetSummary::add(const SheetScore& score, const std::string& file, const std
             ++identityKnown[i];
             identityExact[i] += identity[i];
         }
+}
+
+static std::string identityCell(const IdentityTally& t) {
+    if (t.known == 0)
+        return "—";
+    return percent(t.correct, t.known) + " · " + std::to_string(t.correctFlagged) + " · " +
+           std::to_string(t.flagged) + " · " + std::to_string(t.missing) + " · " + std::to_string(t.wrongNotFlagged);
+}
+
+std::string formatIdentity(const SetSummary& s) {
+    const auto known = [](const std::array<IdentityTally, identityPartCount>& tallies) {
+        return std::any_of(tallies.begin(), tallies.end(), [](const IdentityTally& t) { return t.known > 0; });
+    };
+    if (!known(s.identity))
+        return {};
+    std::ostringstream o;
+    o << "\n| identity | known | correct | right but flagged | flagged | not read | wrong not flagged "
+         "|\n|---|---|---|---|---|---|---|\n";
+    for (int i = 0; i < identityPartCount; ++i) {
+        const auto& t = s.identity[size_t(i)];
+        if (t.known)
+            o << "| " << identityPartName(IdentityPart(i)) << " | " << t.known << " | " << percent(t.correct, t.known)
+              << " | " << t.correctFlagged << " | " << t.flagged << " | " << t.missing << " | " << t.wrongNotFlagged
+              << " |\n";
+    }
+    if (!s.byCondition.empty()) {
+        o << "\n| condition (identity: correct · right but flagged · flagged · not read · wrong not flagged)";
+        for (int i = 0; i < identityPartCount; ++i)
+            o << " | " << identityPartName(IdentityPart(i));
+        o << " |\n|---|---|---|---|---|---|\n";
+        for (const auto& [name, t] : s.byCondition) {
+            if (!known(t.identity))
+                continue;
+            o << "| " << name;
+            for (int i = 0; i < identityPartCount; ++i)
+                o << " | " << identityCell(t.identity[size_t(i)]);
+            o << " |\n";
+        }
+    }
+    return o.str();
 }
 
 double median(std::vector<double> v) {
@@ -222,6 +282,7 @@ std::string formatSet(const SetSummary& s) {
               << percent(t.fullyCorrect, t.sheets) << " | " << t.wrongNotFlagged << " | " << t.notRead << " ("
               << percent(t.notRead, t.sheets) << ") |\n";
     }
+    o << formatIdentity(s);
     for (const auto& f : s.failures)
         o << "\n- failed: " << f;
     if (!s.failures.empty())

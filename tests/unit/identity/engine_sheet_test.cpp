@@ -78,7 +78,7 @@ TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
     }
     const IdentityReading r = readIdentity({&grids, sheet.grey.size(), answerBoxes, {}});
 
-    EXPECT_EQ(r.studentNumber, "202400 234");
+    EXPECT_EQ(r.studentNumber, "202400234");
     EXPECT_EQ(r.tcKimlikNo, "10000000147");
     EXPECT_EQ(r.studentName, "ÇAĞLA IŞIK");
     EXPECT_EQ(r.booklet, "D");

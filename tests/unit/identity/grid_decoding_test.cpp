@@ -19,17 +19,20 @@ struct NumberCase {
     int marked;
 };
 
-TEST(IdentityDecoding, NumbersFlagEveryBlankAndDoubleColumn) {
+// The value holds the digits read; a column that gave none where a digit belongs is a suspect.
+TEST(IdentityDecoding, NumbersKeepTheDigitsReadAndFlagTheSkippedAndDoubleColumns) {
     const std::vector<NumberCase> cases = {
         {"all ten digits", columnsFor("0123456789", digitSymbols()), "0123456789", {}, 10},
-        {"a skipped column inside", columnsFor("12 456", digitSymbols()), "12 456", {2}, 5},
-        {"a short number leaves trailing blanks", columnsFor("4711  ", digitSymbols()), "4711", {4, 5}, 4},
+        {"a skipped column inside", columnsFor("12 456", digitSymbols()), "12456", {2}, 5},
+        {"a short number written from the left is no doubt", columnsFor("4711  ", digitSymbols()), "4711", {}, 4},
+        {"a short number with a gap", columnsFor("47 1  ", digitSymbols()), "471", {2}, 3},
         {"leading blanks", columnsFor("  93", digitSymbols()), "93", {0, 1}, 2},
-        {"a double mark", {{{1}, {}}, {{3, 7}, {}}, {{5}, {}}}, "1?5", {1}, 3},
+        {"a double mark", {{{1}, {}}, {{3, 7}, {}}, {{5}, {}}}, "15", {1}, 3},
+        {"a double mark last", {{{1}, {}}, {{3, 7}, {}}, {{}, {}}}, "1", {1}, 2},
         {"a lone faint mark is kept but flagged", {{{2}, {}}, {{}, {8}}}, "28", {1}, 2},
         {"a clear mark beside an erasure", {{{6}, {0}}, {{9}, {}}}, "69", {0}, 2},
-        {"several faint marks and no clear one", {{{}, {1, 4}}, {{0}, {}}}, "?0", {0}, 2},
-        {"nothing marked", columnsFor("   ", digitSymbols()), "", {0, 1, 2}, 0},
+        {"several faint marks and no clear one", {{{}, {1, 4}}, {{0}, {}}}, "0", {0}, 2},
+        {"nothing marked", columnsFor("   ", digitSymbols()), "", {}, 0},
     };
     for (const auto& c : cases) {
         const IdentityField f = decodeNumber(gridOf(10, c.columns), IdentityKind::studentNumber);
@@ -40,6 +43,23 @@ TEST(IdentityDecoding, NumbersFlagEveryBlankAndDoubleColumn) {
         EXPECT_EQ(f.rows, 10) << c.what;
         EXPECT_EQ(f.kind, IdentityKind::studentNumber) << c.what;
         EXPECT_EQ(f.label, "Öğrenci No") << c.what;
+    }
+}
+
+// A T.C. number fills all eleven columns: a blank after its last digit is a missing digit too.
+TEST(IdentityDecoding, TcNumbersFlagEveryMissingColumn) {
+    const std::vector<NumberCase> cases = {
+        {"eleven digits", columnsFor("10000000146", digitSymbols()), "10000000146", {}, 11},
+        {"stopped short", columnsFor("100000001  ", digitSymbols()), "100000001", {9, 10}, 9},
+        {"a gap inside", columnsFor("1000 000146", digitSymbols()), "1000000146", {4}, 10},
+        {"left empty", columnsFor("           ", digitSymbols()), "", {}, 0},
+    };
+    for (const auto& c : cases) {
+        const IdentityField f = decodeNumber(gridOf(10, c.columns), IdentityKind::tcKimlikNo);
+        EXPECT_EQ(f.value, c.value) << c.what;
+        EXPECT_EQ(f.suspectColumns, c.suspects) << c.what;
+        EXPECT_EQ(f.markedCount, c.marked) << c.what;
+        EXPECT_EQ(f.label, "T.C. Kimlik No") << c.what;
     }
 }
 

@@ -132,7 +132,7 @@ TEST(PrintedLayout, FieldsTheSearchMissedAreMeasuredInPlace) {
     const IdentityReading r =
         readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printedForm, qr, form.levelAt, {});
     EXPECT_EQ(r.studentName, "ÇAĞLA");
-    EXPECT_EQ(r.studentNumber, "20240 1234");
+    EXPECT_EQ(r.studentNumber, "202401234");
     EXPECT_EQ(r.tcKimlikNo, "10000000147");
     EXPECT_EQ(r.booklet, "B");
     ASSERT_EQ(r.fields.size(), 4u);
