@@ -114,10 +114,13 @@ std::array<bool, identityPartCount> truthDoubts(const nlohmann::json& t) {
     };
     const auto number = valueOf("studentNumber").value_or("");
     const auto first = number.find_first_not_of(' ');
-    const auto inner = first == std::string::npos ? std::string() : number.substr(first, number.find_last_not_of(' ') - first + 1);
+    const auto inner = first == std::string::npos
+                           ? std::string()
+                           : number.substr(first, number.find_last_not_of(' ') - first + 1);
     doubts[size_t(IdentityPart::studentNumber)] =
         inner.find('?') != std::string::npos || inner.find(' ') != std::string::npos;
-    doubts[size_t(IdentityPart::studentName)] = valueOf("studentName").value_or("").find('?') != std::string::npos;
+    doubts[size_t(IdentityPart::studentName)] =
+        valueOf("studentName").value_or("").find('?') != std::string::npos;
     if (t.contains("booklet")) {
         const auto booklet = valueOf("booklet").value_or("");
         doubts[size_t(IdentityPart::booklet)] = booklet.empty() || booklet == "?";
