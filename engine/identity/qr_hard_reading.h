@@ -25,6 +25,9 @@ struct QrHardTuning {
     double cornerShare = 0.36;
     // Last of all, where a corner shows a QR-like region, its blur is estimated and undone.
     bool deblur = true;
+    // ... and where that reads nothing either, the discs of defocus once more at this many pixels a
+    // module.
+    double finePixelsPerModule = 6.0;
     QrDeblurTuning deblurring;
 };
 
