@@ -1,6 +1,7 @@
 #include "identity/printed_layout.h"
 
 #include "forms/form_layout.h"
+#include "identity/seen_lattice.h"
 
 #include <algorithm>
 #include <array>
@@ -430,62 +431,6 @@ GridReading measurePrinted(const PrintedGrid& grid, const PageToSheet& toSheet, 
     return measurePrintedAt(grid, std::move(centres), toSheet, levelAt, thresholds);
 }
 
-namespace {
-
-cv::Point2f middleOf(const std::vector<cv::Point2f>& points) {
-    cv::Point2f sum(0, 0);
-    for (const auto& p : points) {
-        sum += p;
-    }
-    return points.empty() ? sum : sum * (1.0f / static_cast<float>(points.size()));
-}
-
-// Where a printed grid's rings are not found near the place the registration puts it (a bent or
-// curled page, on which one mapping for the whole page is off by bubbles near the edges), the search
-// may still have found the grid whole, of its printed shape and not taken for another field: its
-// lattice lies on the bubbles the sheet shows. It is taken when it lies within the grid's own size of the
-// mapped place (farther off it is another grid of that shape).
-std::optional<std::vector<cv::Point2f>> seenLattice(const PrintedGrid& printed,
-                                                    const std::vector<GridReading>& grids,
-                                                    const std::vector<GridRole>& roles,
-                                                    const PageToSheet& toSheet) {
-    std::vector<cv::Point2f> mapped;
-    for (const auto& c : printed.centres) {
-        mapped.push_back(apply(toSheet, c));
-    }
-    cv::Point2f lo = mapped.empty() ? cv::Point2f() : mapped.front(), hi = lo;
-    for (const auto& m : mapped) {
-        lo = {std::min(lo.x, m.x), std::min(lo.y, m.y)};
-        hi = {std::max(hi.x, m.x), std::max(hi.y, m.y)};
-    }
-    const double reach = std::max(hi.x - lo.x, hi.y - lo.y);
-    const cv::Point2f expected = middleOf(mapped);
-    const GridReading* best = nullptr;
-    double bestDistance = reach;
-    for (std::size_t i = 0; i < grids.size(); ++i) {
-        const bool otherRole = std::any_of(roles.begin(), roles.end(), [&](const GridRole& role) {
-            return role.grid == static_cast<int>(i) && role.kind != printed.kind;
-        });
-        const GridReading& g = grids[i];
-        if (otherRole || g.rows != printed.rows || g.cols != printed.cols ||
-            g.centres.size() != printed.centres.size()) {
-            continue;
-        }
-        const double distance = cv::norm(middleOf(g.centres) - expected);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = &g;
-        }
-    }
-    return best ? std::optional(best->centres) : std::nullopt;
-}
-
-bool anyMark(const GridReading& grid) {
-    return std::any_of(grid.marks.begin(), grid.marks.end(), [](CellMark m) { return m != CellMark::empty; });
-}
-
-} // namespace
-
 IdentityReading readIdentityWithLayout(const ClassifyInput& found, const PrintedForm& form,
                                        const QrCorners& qr, const LevelAt& levelAt,
                                        const MarkThresholds& thresholds,
@@ -516,6 +461,8 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
     // shifted) would otherwise be read as it was found.
     std::vector<GridReading> measured;
     std::vector<GridRole> measuredRoles;
+    std::vector<std::vector<int>>
+        readOtherwise; // by measured grid: columns the search's lattice reads otherwise
     for (const auto& p : printed) {
         auto placed = placer ? placer(p, *toSheet) : std::nullopt;
         if (placed && placed->size() == p.centres.size()) {
@@ -535,9 +482,22 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
                 }
             }
         }
+        // Where the search found the field's lattice on other bubbles than the ones measured (a page
+        // bent or tilted so that one of the two is a column or a row off), the columns the two read
+        // differently cannot be told right: they are flagged for review, never passed as read.
+        readOtherwise.emplace_back();
+        if (auto seen = seenLattice(p, grids, roles, *toSheet);
+            seen && latticesApart(*seen, measured.back())) {
+            readOtherwise.back() = columnsReadOtherwise(
+                measured.back(), measurePrintedAt(p, std::move(*seen), *toSheet, levelAt, thresholds));
+        }
         measuredRoles.push_back({static_cast<int>(measured.size()) - 1, p.kind, p.alphabet});
     }
-    return readRoles(measured, std::move(measuredRoles));
+    IdentityReading reading = readRoles(measured, std::move(measuredRoles));
+    for (std::size_t f = 0; f < reading.fields.size(); ++f) {
+        addSuspectColumns(reading.fields[f], readOtherwise[static_cast<std::size_t>(reading.fieldGrids[f])]);
+    }
+    return reading;
 }
 
 } // namespace bubblescope::identity
