@@ -78,6 +78,17 @@ IdentityReading readIdentity(const ClassifyInput& input) {
     return readRoles(*input.grids, classifyGrids(input));
 }
 
+void flagEveryMarkedField(IdentityReading& reading) {
+    for (auto& field : reading.fields) {
+        if (field.markedCount > 0) {
+            field.suspectColumns.clear();
+            for (int c = 0; c < field.columns; ++c) {
+                field.suspectColumns.push_back(c);
+            }
+        }
+    }
+}
+
 void writeIdentityKeys(Json& out, const IdentityReading& reading) {
     const std::pair<const char*, const std::optional<std::string>*> values[] = {
         {"studentNumber", &reading.studentNumber},

@@ -34,6 +34,10 @@ IdentityReading readRoles(const std::vector<GridReading>& grids, std::vector<Gri
 // qrCode is left for the caller (see qr_reading.h).
 IdentityReading readIdentity(const ClassifyInput& input);
 
+// Every field that carries a mark flagged in every column: for a sheet read so badly (every answer
+// in doubt) that whatever its identity grids seem to say cannot be passed as read.
+void flagEveryMarkedField(IdentityReading& reading);
+
 // Adds "studentNumber", "studentName", "booklet", "tcKimlikNo", "tcKimlikValid" (true or false),
 // "qrCode" (each only when set) and
 // "detectedFields" (only when there are fields), in that order, to the engine's output object.

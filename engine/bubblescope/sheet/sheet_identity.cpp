@@ -429,6 +429,11 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
     } else {
         readWithoutForm(sheet);
     }
+    // Every answer in doubt: the grids were not found where the sheet has them (a page among other
+    // papers, cut out wrong), and a booklet or number that seems to read there is no more certain.
+    if (questionCount > 0 && sheet.read.answers.suspects.size() >= static_cast<std::size_t>(questionCount)) {
+        identity::flagEveryMarkedField(sheet.read.identity);
+    }
     if (qr.text && !qr.text->empty()) {
         sheet.read.identity.qrCode = *qr.text;
     }

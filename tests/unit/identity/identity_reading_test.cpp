@@ -101,3 +101,21 @@ TEST(IdentityReading, NoIdentityGridsWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A sheet read so badly that every answer is in doubt: each marked field is flagged in every column,
+// its value kept for the review; a field left blank stays as it was.
+TEST(IdentityReading, ASheetInDoubtFlagsEveryMarkedField) {
+    const auto grids = filledForm("ALİ", "1234", "10000000146", -1);
+    IdentityReading r = readIdentity({&grids, kSheet, {}, {}});
+    flagEveryMarkedField(r);
+    ASSERT_EQ(r.fields.size(), 4u);
+    EXPECT_EQ(r.studentNumber, "1234");
+    EXPECT_EQ(r.fields[0].suspectColumns, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(r.fields[1].suspectColumns.size(), 20u);
+    EXPECT_EQ(r.fields[3].suspectColumns.size(), 11u);
+    EXPECT_EQ(r.fields[2].suspectColumns, std::vector<int>{0}); // the blank booklet, flagged as before
+}
+
+} // namespace
