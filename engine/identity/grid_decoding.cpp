@@ -3,10 +3,12 @@
 #include "identity/identity_alphabets.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bubblescope::identity {
 
 ColumnRead readColumn(const GridReading& grid, int col) {
+    const ColumnTuning tuning;
     std::vector<int> clear;
     std::vector<int> faint;
     for (int r = 0; r < grid.rows; ++r) {
@@ -21,13 +23,30 @@ ColumnRead readColumn(const GridReading& grid, int col) {
     if (clear.size() == 1) {
         read.state = ColumnRead::State::single;
         read.symbol = clear.front();
-        read.doubtful = !faint.empty();
-    } else if (clear.size() > 1 || faint.size() > 1) {
+        read.doubtful = !faint.empty() || grid.darknessAt(read.symbol, col) < tuning.sureLevel;
+    } else if (clear.size() > 1) {
         read.state = ColumnRead::State::multiple;
-    } else if (faint.size() == 1) {
-        read.state = ColumnRead::State::single;
-        read.symbol = faint.front();
-        read.doubtful = true;
+    } else if (!faint.empty()) {
+        // No clear mark: the darkest weak one is taken (flagged) only where it stands out of the
+        // column's other bubbles, as a light pencil's mark does; a crease or a speck raises a few
+        // bubbles alike. Its two neighbours are left out of the comparison: a blur or a bent page
+        // spreads a fill into the bubbles just above and below it.
+        int best = faint.front();
+        for (int r : faint) {
+            best = grid.darknessAt(r, col) > grid.darknessAt(best, col) ? r : best;
+        }
+        double second = 0;
+        for (int r = 0; r < grid.rows; ++r) {
+            second = std::abs(r - best) <= 1 ? second : std::max(second, grid.darknessAt(r, col));
+        }
+        const double level = grid.darknessAt(best, col);
+        if (level >= tuning.loneLevel && level >= tuning.loneContrast * second + tuning.loneMargin) {
+            read.state = ColumnRead::State::single;
+            read.symbol = best;
+        } else if (faint.size() > 1) {
+            read.state = ColumnRead::State::multiple;
+        }
+        read.doubtful = true; // a blank column with a weak mark in it is still worth a look
     }
     return read;
 }

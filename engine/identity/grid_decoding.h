@@ -13,14 +13,31 @@ namespace bubblescope::identity {
 struct ColumnRead {
     enum class State { blank, single, multiple };
     State state = State::blank;
-    int symbol = -1;       // row of the mark when single
-    bool doubtful = false; // a faint mark was taken, or a faint second mark sits beside the clear one
+    int symbol = -1; // row of the mark when single
+    // A faint mark was taken, a faint second mark sits beside the clear one, or a weak mark that does
+    // not stand out was left.
+    bool doubtful = false;
     bool suspect() const { return state == State::multiple || doubtful; }
 };
 
-// One clear mark: that row. A clear mark with a faint one beside it: the clear one, doubtful (an
-// erasure or a slip). No clear mark but a single faint one: that row, doubtful (a light pencil).
-// Two or more clear marks, or several faint ones and no clear mark: multiple. Nothing: blank.
+// How an identity column is judged beside the engine's two thresholds, as the answers are.
+struct ColumnTuning {
+    // A lone clear mark below this level is kept but doubtful: full fills read 0.7 and more even on a
+    // dim photo, a partial fill covering the centre up to about 0.65.
+    double sureLevel = 0.68;
+    // With no clear mark, the darkest weak mark is the column's symbol only where it reaches this level
+    // (a light pencil's fill reads 0.4 and more; a crease or a speck, barely over the partial level) and
+    // this many times the column's next darkest bubble plus the margin.
+    double loneLevel = 0.35;
+    double loneContrast = 1.6;
+    double loneMargin = 0.05;
+};
+
+// One clear mark: that row (doubtful below the sure level). A clear mark with a faint one beside it:
+// the clear one, doubtful (an erasure or a slip). No clear mark but a faint one that stands out of the
+// column: that row, doubtful (a light pencil). Faint marks none of which stands out: several of them
+// are multiple, a single one leaves the column blank; both doubtful. Two or more clear marks: multiple.
+// Nothing: blank.
 ColumnRead readColumn(const GridReading& grid, int col);
 std::vector<ColumnRead> readColumns(const GridReading& grid);
 
