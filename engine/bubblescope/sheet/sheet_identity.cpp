@@ -3,6 +3,7 @@
 #include "bubblescope/forms/forms.h"
 #include "identity/printed_layout.h"
 #include "identity/qr_hard_reading.h"
+#include "identity/qr_torn_corner.h"
 
 #include <algorithm>
 #include <array>
@@ -326,7 +327,8 @@ struct QrFound {
     std::optional<std::string> text;           // the code's text, wherever it was read
 };
 
-// The QR code: on the flat sheet; on a photo's, one last harder look in its corners (blur, JPEG blocks
+// The QR code: on the flat sheet (with a finder pattern drawn back in where a torn corner took one);
+// on a photo's, one last harder look in its corners (blur, JPEG blocks
 // or a shadow hide codes the first search does not read; a scan's code is read by it, and a scan
 // without one is not slowed); else the text already read on this sheet; else on the decoded image (the
 // paper was not found right), whose code still names the form but says nothing of the flat sheet.
@@ -334,6 +336,9 @@ QrFound findQrCode(const cv::Mat& flatGrey, const cv::Mat& source, const std::op
                    SheetRead& read) {
     QrFound found;
     found.onFlat = identity::readQrCode(flatGrey);
+    if (!found.onFlat) { // a torn or cut corner took one finder pattern: it is drawn back in
+        found.onFlat = identity::readTornQrCode(flatGrey);
+    }
     if (!found.onFlat && !source.empty()) {
         found.onFlat = identity::readQrCodeHarder(flatGrey);
     }
