@@ -49,6 +49,7 @@ struct QrReading {
     // The symbol's own corners (its top-left, top-right, bottom-right, bottom-left finder corners as
     // printed), in pixels of the searched image: they show which way the code, and so the sheet, is turned.
     std::array<cv::Point2f, 4> corners;
+    bool mirrored = false; // zxing read the symbol as its mirror image
     cv::Point2f centre() const;
 };
 

@@ -96,6 +96,38 @@ cv::Rect codeArea(const FinderPattern& a, const FinderPattern& b, const Hypothes
     return cv::Rect(box) & cv::Rect(cv::Point(0, 0), patch);
 }
 
+// A code read with a pattern drawn in is kept only where it is the code the patterns make: the two
+// found and the drawn one at its three finder corners (top left, top right, bottom left), and the code
+// not read as its mirror image. Anything else (zxing locking onto the drawn pattern with other dark
+// squares, or reading the symbol mirrored) would turn the sheet wrong.
+bool patternsAtFinderCorners(const QrReading& read, const std::array<cv::Point2f, 3>& patterns,
+                             const Hypothesis& h) {
+    const auto& c = read.corners;
+    const cv::Point2f right = c[1] - c[0], down = c[3] - c[0];
+    if (read.mirrored || right.x * down.y - right.y * down.x <= 0) {
+        return false; // read as its mirror image, or its corners so
+    }
+    const double module = std::hypot(h.u.x, h.u.y);
+    // A finder pattern's centre lies 3.5 modules in from its corner along both sides.
+    std::array<bool, 4> taken{};
+    for (const auto& p : patterns) {
+        int nearest = 0;
+        double best = 1e30;
+        for (int k = 0; k < 4; ++k) {
+            const double d = cv::norm(p - c[static_cast<std::size_t>(k)]);
+            if (d < best) {
+                best = d;
+                nearest = k;
+            }
+        }
+        if (nearest == 2 || taken[static_cast<std::size_t>(nearest)] || best > 7.0 * module) {
+            return false;
+        }
+        taken[static_cast<std::size_t>(nearest)] = true;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QrReading> readQrWithFinderRestored(const cv::Mat& grey, const QrTornTuning& tuning) {
@@ -129,7 +161,9 @@ std::optional<QrReading> readQrWithFinderRestored(const cv::Mat& grey, const QrT
                     for (auto& p : read->corners) {
                         p += cv::Point2f(around.tl());
                     }
-                    return read;
+                    if (patternsAtFinderCorners(*read, {a.centre, b.centre, h.centre}, h)) {
+                        return read;
+                    }
                 }
             }
         }

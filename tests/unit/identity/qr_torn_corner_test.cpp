@@ -64,6 +64,11 @@ TEST(QrTornCorner, NothingIsReadWhereThereIsNoCode) {
     }
     EXPECT_FALSE(readTornQrCode(sheet).has_value());
     EXPECT_FALSE(readTornQrCode(cv::Mat()).has_value());
+    // A code seen in a mirror (printed through, photographed from the back) would turn the sheet
+    // wrong: it is not taken.
+    cv::Mat mirrored;
+    cv::flip(tornSheet(true).image, mirrored, 1);
+    EXPECT_FALSE(readTornQrCode(mirrored).has_value());
     EXPECT_FALSE(readTornQrCode(tornSheet(false).image(cv::Rect(0, 300, 700, 400))).has_value());
 }
 
