@@ -134,7 +134,12 @@ std::optional<QrReading> readQrWithFinderRestored(const cv::Mat& grey, const QrT
     if (grey.empty() || grey.type() != CV_8UC1) {
         return std::nullopt;
     }
-    const std::vector<FinderPattern> found = findFinderPatterns(grey, tuning.finders);
+    std::vector<FinderPattern> found = findFinderPatterns(grey, tuning.finders);
+    if (tuning.expectedPatternPx > 0) {
+        const double lo = tuning.minPatternShare * tuning.expectedPatternPx;
+        const double hi = tuning.maxPatternShare * tuning.expectedPatternPx;
+        std::erase_if(found, [&](const FinderPattern& p) { return p.size < lo || p.size > hi; });
+    }
     int tried = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
         for (std::size_t j = i + 1; j < found.size(); ++j) {
@@ -171,13 +176,14 @@ std::optional<QrReading> readQrWithFinderRestored(const cv::Mat& grey, const QrT
     return std::nullopt;
 }
 
-std::optional<QrReading> readTornQrCode(const cv::Mat& flat, double cornerShare, const QrTornTuning& tuning) {
+std::optional<QrReading> readTornQrCode(const cv::Mat& flat, const QrTornSheet& sheet, QrTornTuning tuning) {
     const cv::Mat grey = qrGrey(flat);
     if (grey.empty()) {
         return std::nullopt;
     }
+    tuning.expectedPatternPx = 7 * sheet.moduleMm * std::min(grey.cols, grey.rows) / sheet.shortSideMm;
     for (int corner = 0; corner < 4; ++corner) {
-        const cv::Rect box = qrCornerBox(grey.size(), corner, cornerShare);
+        const cv::Rect box = qrCornerBox(grey.size(), corner, sheet.cornerShare);
         if (auto read = readQrWithFinderRestored(grey(box).clone(), tuning)) {
             for (auto& p : read->corners) {
                 p += cv::Point2f(box.tl());

@@ -20,6 +20,12 @@ struct QrTornTuning {
     int maxModules = 41;
     // Places drawn in and searched at most (a patch holds rings and letters that pass for patterns).
     int maxTries = 24;
+    // Patterns far from our code's size are another code's or none (a sheet of another form pays
+    // for no search): where the expected width in pixels is known (above 0), only patterns within
+    // these shares of it are paired.
+    double expectedPatternPx = 0;
+    double minPatternShare = 0.6;
+    double maxPatternShare = 1.6;
     FinderScanTuning finders;
 };
 
@@ -27,8 +33,14 @@ struct QrTornTuning {
 std::optional<QrReading> readQrWithFinderRestored(const cv::Mat& grey, const QrTornTuning& tuning = {});
 
 // The same in each corner of a flat sheet (CV_8UC1, or BGR/BGRA), in the order the ordinary search
-// takes them; corners in pixels of `flat`. Only for a sheet on which no code was read otherwise.
-std::optional<QrReading> readTornQrCode(const cv::Mat& flat, double cornerShare = 0.36,
-                                        const QrTornTuning& tuning = {});
+// takes them, for patterns of our code's size (its module `moduleMm` on a sheet whose short side is
+// `shortSideMm`); corners in pixels of `flat`. Only for a sheet on which no code was read otherwise.
+struct QrTornSheet {
+    double cornerShare = 0.36;
+    double moduleMm = 0.75;
+    double shortSideMm = 210.0;
+};
+std::optional<QrReading> readTornQrCode(const cv::Mat& flat, const QrTornSheet& sheet = {},
+                                        QrTornTuning tuning = {});
 
 } // namespace bubblescope::identity
