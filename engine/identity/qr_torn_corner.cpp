@@ -96,34 +96,36 @@ cv::Rect codeArea(const FinderPattern& a, const FinderPattern& b, const Hypothes
     return cv::Rect(box) & cv::Rect(cv::Point(0, 0), patch);
 }
 
-// A code read with a pattern drawn in is kept only where it is the code the patterns make: the two
-// found and the drawn one at its three finder corners (top left, top right, bottom left), and the code
-// not read as its mirror image. Anything else (zxing locking onto the drawn pattern with other dark
-// squares, or reading the symbol mirrored) would turn the sheet wrong.
-bool patternsAtFinderCorners(const QrReading& read, const std::array<cv::Point2f, 3>& patterns,
-                             const Hypothesis& h) {
+// A code read with a pattern drawn in is kept only where it is a code the sheet shows: not read as its
+// mirror image, and each of its three finder patterns (3.5 modules in from its top left, top right and
+// bottom left corners) where a pattern was found or drawn. Anything else (zxing locking onto the drawn
+// pattern with other dark squares) would turn the sheet wrong.
+bool patternsAtFinderCorners(const QrReading& read, const std::vector<FinderPattern>& found,
+                             const Hypothesis& drawn) {
     const auto& c = read.corners;
     const cv::Point2f right = c[1] - c[0], down = c[3] - c[0];
     if (read.mirrored || right.x * down.y - right.y * down.x <= 0) {
         return false; // read as its mirror image, or its corners so
     }
-    const double module = std::hypot(h.u.x, h.u.y);
-    // A finder pattern's centre lies 3.5 modules in from its corner along both sides.
-    std::array<bool, 4> taken{};
-    for (const auto& p : patterns) {
-        int nearest = 0;
-        double best = 1e30;
-        for (int k = 0; k < 4; ++k) {
-            const double d = cv::norm(p - c[static_cast<std::size_t>(k)]);
-            if (d < best) {
-                best = d;
-                nearest = k;
-            }
+    const double module = std::hypot(drawn.u.x, drawn.u.y);
+    const auto unit = [](cv::Point2f v) {
+        return v * static_cast<float>(1.0 / std::max(1e-6f, std::hypot(v.x, v.y)));
+    };
+    // Each finder corner with its two sides, pointing into the code.
+    const std::array<std::array<int, 3>, 3> corners = {{{0, 1, 3}, {1, 0, 2}, {3, 2, 0}}};
+    for (const auto& [at, along, across] : corners) {
+        const cv::Point2f centre =
+            c[static_cast<std::size_t>(at)] +
+            (unit(c[static_cast<std::size_t>(along)] - c[static_cast<std::size_t>(at)]) +
+             unit(c[static_cast<std::size_t>(across)] - c[static_cast<std::size_t>(at)])) *
+                static_cast<float>(3.5 * module);
+        bool seen = cv::norm(drawn.centre - centre) <= 3 * module;
+        for (const auto& p : found) {
+            seen = seen || cv::norm(p.centre - centre) <= 3 * module;
         }
-        if (nearest == 2 || taken[static_cast<std::size_t>(nearest)] || best > 7.0 * module) {
+        if (!seen) {
             return false;
         }
-        taken[static_cast<std::size_t>(nearest)] = true;
     }
     return true;
 }
@@ -166,7 +168,7 @@ std::optional<QrReading> readQrWithFinderRestored(const cv::Mat& grey, const QrT
                     for (auto& p : read->corners) {
                         p += cv::Point2f(around.tl());
                     }
-                    if (patternsAtFinderCorners(*read, {a.centre, b.centre, h.centre}, h)) {
+                    if (patternsAtFinderCorners(*read, found, h)) {
                         return read;
                     }
                 }
