@@ -19,6 +19,20 @@ struct NumberCase {
     int marked;
 };
 
+void expectNumbers(const std::vector<NumberCase>& cases, IdentityKind kind, const std::string& label) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IdentityField f = decodeNumber(gridOf(10, c.columns), kind);
+        EXPECT_EQ(f.value, c.value);
+        EXPECT_EQ(f.suspectColumns, c.suspects);
+        EXPECT_EQ(f.markedCount, c.marked);
+        EXPECT_EQ(f.columns, static_cast<int>(c.columns.size()));
+        EXPECT_EQ(f.rows, 10);
+        EXPECT_EQ(f.kind, kind);
+        EXPECT_EQ(f.label, label);
+    }
+}
+
 // The value holds the digits read; a column that gave none where a digit belongs is a suspect.
 TEST(IdentityDecoding, NumbersKeepTheDigitsReadAndFlagTheSkippedAndDoubleColumns) {
     const std::vector<NumberCase> cases = {
@@ -38,16 +52,7 @@ TEST(IdentityDecoding, NumbersKeepTheDigitsReadAndFlagTheSkippedAndDoubleColumns
         {"several faint marks and no clear one", {{{}, {1, 4}}, {{0}, {}}}, "0", {0}, 2},
         {"nothing marked", columnsFor("   ", digitSymbols()), "", {}, 0},
     };
-    for (const auto& c : cases) {
-        const IdentityField f = decodeNumber(gridOf(10, c.columns), IdentityKind::studentNumber);
-        EXPECT_EQ(f.value, c.value) << c.what;
-        EXPECT_EQ(f.suspectColumns, c.suspects) << c.what;
-        EXPECT_EQ(f.markedCount, c.marked) << c.what;
-        EXPECT_EQ(f.columns, static_cast<int>(c.columns.size())) << c.what;
-        EXPECT_EQ(f.rows, 10) << c.what;
-        EXPECT_EQ(f.kind, IdentityKind::studentNumber) << c.what;
-        EXPECT_EQ(f.label, "Öğrenci No") << c.what;
-    }
+    expectNumbers(cases, IdentityKind::studentNumber, "Öğrenci No");
 }
 
 // A T.C. number fills all eleven columns: a blank after its last digit is a missing digit too.
@@ -58,13 +63,7 @@ TEST(IdentityDecoding, TcNumbersFlagEveryMissingColumn) {
         {"a gap inside", columnsFor("1000 000146", digitSymbols()), "1000000146", {4}, 10},
         {"left empty", columnsFor("           ", digitSymbols()), "", {}, 0},
     };
-    for (const auto& c : cases) {
-        const IdentityField f = decodeNumber(gridOf(10, c.columns), IdentityKind::tcKimlikNo);
-        EXPECT_EQ(f.value, c.value) << c.what;
-        EXPECT_EQ(f.suspectColumns, c.suspects) << c.what;
-        EXPECT_EQ(f.markedCount, c.marked) << c.what;
-        EXPECT_EQ(f.label, "T.C. Kimlik No") << c.what;
-    }
+    expectNumbers(cases, IdentityKind::tcKimlikNo, "T.C. Kimlik No");
 }
 
 struct NameCase {
