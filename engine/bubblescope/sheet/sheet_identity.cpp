@@ -44,6 +44,14 @@ const PaperLevel& paperLevelFor(PaperLevels& levels, const AnswerReading& readin
     return paperLevelFor(levels, largestDiameter(reading));
 }
 
+// Rows of a digit grid, of the Latin and of the Turkish alphabet: the grids whose columns are symbols.
+bool identityShaped(const BubbleGrid& g) {
+    return g.cols >= 2 && (g.rows == 10 || g.rows == 26 || g.rows == 29);
+}
+
+// Columns added past either edge of a found identity grid at most.
+constexpr int kMaxEdgeColumns = 2;
+
 std::vector<identity::GridReading> identityGridsWith(const cv::Mat& flatGrey, const AnswerReading& reading,
                                                      const PaperLevel& paper, const EngineOptions& options) {
     std::vector<identity::GridReading> out;
@@ -63,13 +71,47 @@ std::vector<identity::GridReading> identityGridsWith(const cv::Mat& flatGrey, co
                 --r1;
             }
         }
+        const auto levelAt = [&](cv::Point2f centre) {
+            return reading.scale.level(bubbleDarkness(flatGrey, paper, centre, g.diameter, options.marks));
+        };
+        // An identity grid's edge column holding a fill may not be found with the rest (its rings
+        // faint at the paper's edge, a crumple): where the lattice, carried on by its own pitch, meets a
+        // clear mark just past either edge, that column is read too rather than the mark dropped.
+        const auto centreAt = [&](int r, int c) {
+            if (c < 0) {
+                return g.at(r, 0) + (g.at(r, 0) - g.at(r, 1)) * static_cast<float>(-c);
+            }
+            if (c >= g.cols) {
+                return g.at(r, g.cols - 1) +
+                       (g.at(r, g.cols - 1) - g.at(r, g.cols - 2)) * static_cast<float>(c - g.cols + 1);
+            }
+            return g.at(r, c);
+        };
+        const auto markedColumn = [&](int c) {
+            const cv::Rect2f sheet(g.diameter, g.diameter, flatGrey.cols - 2 * g.diameter,
+                                   flatGrey.rows - 2 * g.diameter);
+            for (int r = r0; r <= r1; ++r) {
+                const cv::Point2f at = centreAt(r, c);
+                if (sheet.contains(at) && levelAt(at) >= options.marks.clearLevel) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (identityShaped(g)) {
+            for (int k = 0; k < kMaxEdgeColumns && c0 == -k && markedColumn(c0 - 1); ++k) {
+                --c0;
+            }
+            for (int k = 0; k < kMaxEdgeColumns && c1 == g.cols - 1 + k && markedColumn(c1 + 1); ++k) {
+                ++c1;
+            }
+        }
         std::vector<double> levels;
         std::vector<cv::Point2f> centres;
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
-                centres.push_back(g.at(r, c));
-                levels.push_back(reading.scale.level(
-                    bubbleDarkness(flatGrey, paper, centres.back(), g.diameter, options.marks)));
+                centres.push_back(centreAt(r, c));
+                levels.push_back(levelAt(centres.back()));
             }
         }
         cv::Rect2f box;
