@@ -90,4 +90,36 @@ TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
     EXPECT_EQ(reading.detectedChoices[7], 2);
 }
 
+// The name grid's first column shows only its fill: its empty rings did not print (a faded edge, a
+// crumple), so the search finds the grid a column short. The lattice carried on by its own pitch meets
+// the fill, and the first letter is read, not dropped.
+TEST(IdentityOnEngineGrids, AFillJustPastAFoundGridsEdgeIsRead) {
+    const auto& tr = turkishLetters();
+    std::vector<Block> blocks;
+    Block answers = columnsBlock({320, 1330}, 20, 5, {});
+    for (int q = 0; q < 20; ++q) {
+        answers.fills[static_cast<std::size_t>(q)][static_cast<std::size_t>(q % 5)] = 1.0;
+    }
+    blocks.push_back(answers);
+    const std::vector<int> name = rowsOf("ÇAĞLA IŞIK", tr);
+    blocks.push_back(columnsBlock({160 + 34, 160}, 29, 11, std::vector<int>(name.begin() + 1, name.end())));
+    std::vector<drawn::BlockSpec> specs;
+    drawn::Fills fills;
+    for (const auto& b : blocks) {
+        specs.push_back(b.layout);
+        fills.insert(fills.end(), b.fills.begin(), b.fills.end());
+    }
+    drawn::Sheet sheet = drawn::drawSheet({1600, 2200}, specs, fills);
+    drawn::drawBubble(sheet.grey, {160, 160 + 36 * name[0]}, drawn::kRadius, 1.0); // Ç, alone in its column
+    const bubblescope::EngineOptions options;
+    const auto reading = bubblescope::readAnswers(sheet.grey, 20, 5, options);
+    const auto grids = bubblescope::identityGrids(sheet.grey, reading, options);
+    std::vector<cv::Rect2f> answerBoxes;
+    for (int b : reading.layout.blocks) {
+        answerBoxes.push_back(reading.grids[static_cast<std::size_t>(b)].bounds());
+    }
+    const IdentityReading r = readIdentity({&grids, sheet.grey.size(), answerBoxes, {}});
+    EXPECT_EQ(r.studentName, "ÇAĞLA IŞIK");
+}
+
 } // namespace
