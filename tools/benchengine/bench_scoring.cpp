@@ -20,10 +20,13 @@ std::optional<std::string> text(const json& o, const char* key) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-int same(const std::optional<std::optional<std::string>>& truth, const std::optional<std::string>& read) {
+// 1 the same value (digit fields on their digits: a "?" or a gap may be shown or left out), 0 not,
+// -1 unknown for this set.
+int same(IdentityPart part, const std::optional<std::optional<std::string>>& truth,
+         const std::optional<std::string>& read) {
     if (!truth)
         return -1;
-    return *truth == read ? 1 : 0;
+    return sameIdentityValue(part, *truth, read) ? 1 : 0;
 }
 
 std::string percent(long part, long whole) {
@@ -136,11 +139,11 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
             s.notRead = false;
     }
     s.fullyCorrect = s.correct == s.answers;
-    s.studentNumber = same(expected.identity.studentNumber, reading.studentNumber);
-    s.studentName = same(expected.identity.studentName, reading.studentName);
-    s.booklet = same(expected.identity.booklet, reading.booklet);
-    s.tcKimlikNo = same(expected.identity.tcKimlikNo, reading.tcKimlikNo);
-    s.qrCode = same(expected.identity.qrCode, reading.qrCode);
+    s.studentNumber = same(IdentityPart::studentNumber, expected.identity.studentNumber, reading.studentNumber);
+    s.studentName = same(IdentityPart::studentName, expected.identity.studentName, reading.studentName);
+    s.booklet = same(IdentityPart::booklet, expected.identity.booklet, reading.booklet);
+    s.tcKimlikNo = same(IdentityPart::tcKimlikNo, expected.identity.tcKimlikNo, reading.tcKimlikNo);
+    s.qrCode = same(IdentityPart::qrCode, expected.identity.qrCode, reading.qrCode);
     const auto& truth = expected.identity;
     const std::optional<std::optional<std::string>>* truths[identityPartCount] = {
         &truth.qrCode, &truth.studentNumber, &truth.studentName, &truth.booklet, &truth.tcKimlikNo};

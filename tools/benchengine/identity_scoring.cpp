@@ -73,11 +73,16 @@ void IdentityTally::add(IdentityOutcome outcome) {
     wrongNotFlagged += outcome == IdentityOutcome::wrongNotFlagged ? 1 : 0;
 }
 
+bool sameIdentityValue(IdentityPart part, const std::optional<std::string>& truth,
+                       const std::optional<std::string>& read) {
+    return comparable(part, truth) == comparable(part, read);
+}
+
 IdentityOutcome scoreIdentity(IdentityPart part, const IdentityTruth& truth, const IdentityRead& read) {
     if (!truth.value)
         return IdentityOutcome::unknown;
     const bool doubt = read.doubt && part != IdentityPart::qrCode;
-    if (comparable(part, *truth.value) == comparable(part, read.value)) {
+    if (sameIdentityValue(part, *truth.value, read.value)) {
         if (truth.doubtful)
             return doubt ? IdentityOutcome::correct : IdentityOutcome::wrongNotFlagged;
         return doubt ? IdentityOutcome::correctFlagged : IdentityOutcome::correct;

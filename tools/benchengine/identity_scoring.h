@@ -47,6 +47,11 @@ struct IdentityTruth {
 // a skipped column as a space or left out, as long as the doubt is raised.
 IdentityOutcome scoreIdentity(IdentityPart part, const IdentityTruth& truth, const IdentityRead& read);
 
+// Whether the read value is the sheet's, compared as above (digit fields on their digits alone); none
+// read and left blank are alike.
+bool sameIdentityValue(IdentityPart part, const std::optional<std::string>& truth,
+                       const std::optional<std::string>& read);
+
 // The doubts in an engine's output object: fields of a kind with suspect columns, a T.C. number
 // whose check digits fail ("tcKimlikValid" false).
 std::array<bool, identityPartCount> engineDoubts(const nlohmann::json& output);

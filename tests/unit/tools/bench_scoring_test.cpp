@@ -140,6 +140,12 @@ TEST(BenchScoring, IdentityIsComparedOnlyWhereTheSetKnowsIt) {
     const auto wrong = scoreSheet(truth, r);
     EXPECT_EQ(wrong.studentNumber, 0);
     EXPECT_EQ(wrong.booklet, 0);
+    // A double-marked digit may be shown as "?" or left out of the value: the digits are compared.
+    truth.identity.studentNumber = std::optional<std::string>("37?1");
+    r.studentNumber = "371";
+    EXPECT_EQ(scoreSheet(truth, r).studentNumber, 1);
+    r.studentNumber = "3711";
+    EXPECT_EQ(scoreSheet(truth, r).studentNumber, 0);
 }
 
 TEST(EngineOutput, LastLineIsTheResult) {
