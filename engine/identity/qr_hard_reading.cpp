@@ -111,4 +111,9 @@ std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTunin
     return std::nullopt;
 }
 
+bool qrLowResolution(cv::Size size, double belowPixels, const QrHardTuning& tuning) {
+    const double module = tuning.moduleMm * std::min(size.width, size.height) / tuning.shortSideMm;
+    return module > 0 && module < belowPixels;
+}
+
 } // namespace bubblescope::identity

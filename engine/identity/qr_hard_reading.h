@@ -50,4 +50,9 @@ QrCornerPatch qrCornerPatch(const cv::Mat& grey, int corner, const QrHardTuning&
 // are deblurred and read again. Bounded: four corners, a few binarizations and filters each.
 std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTuning& tuning = {});
 
+// Whether our code on a flat sheet of `size` prints at under `belowPixels` pixels a module (a 100-dpi
+// scan, a far photo): there zxing misses the ragged modules of a 1-bit scan, and the harder look is
+// worth its cost on a scan too (it is cheap on so small a sheet).
+bool qrLowResolution(cv::Size size, double belowPixels = 3.5, const QrHardTuning& tuning = {});
+
 } // namespace bubblescope::identity

@@ -370,10 +370,11 @@ struct QrFound {
 };
 
 // The QR code: on the flat sheet (with a finder pattern drawn back in where a torn corner took one);
-// on a photo's, one last harder look in its corners (blur, JPEG blocks
-// or a shadow hide codes the first search does not read; a scan's code is read by it, and a scan
-// without one is not slowed); else the text already read on this sheet; else on the decoded image (the
-// paper was not found right), whose code still names the form but says nothing of the flat sheet.
+// on a photo's (or a low-resolution scan's), one last harder look in its corners (blur, JPEG blocks,
+// a shadow or 1-bit modules a few pixels wide hide codes the first search does not read; an ordinary
+// scan's code is read by it, and a scan without one is not slowed); else the text already read on
+// this sheet; else on the decoded image (the paper was not found right), whose code still names the
+// form but says nothing of the flat sheet.
 QrFound findQrCode(const cv::Mat& flatGrey, const cv::Mat& source, const std::optional<std::string>& knownQr,
                    SheetRead& read) {
     QrFound found;
@@ -381,7 +382,7 @@ QrFound findQrCode(const cv::Mat& flatGrey, const cv::Mat& source, const std::op
     if (!found.onFlat) { // a torn or cut corner took one finder pattern: it is drawn back in
         found.onFlat = identity::readTornQrCode(flatGrey);
     }
-    if (!found.onFlat && !source.empty()) {
+    if (!found.onFlat && (!source.empty() || identity::qrLowResolution(flatGrey.size()))) {
         found.onFlat = identity::readQrCodeHarder(flatGrey);
     }
     if (found.onFlat) {
