@@ -52,7 +52,7 @@ std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTunin
 
 // Whether our code on a flat sheet of `size` prints at under `belowPixels` pixels a module (a 100-dpi
 // scan, a far photo): there zxing misses the ragged modules of a 1-bit scan, and the harder look is
-// worth its cost on a scan too (it is cheap on so small a sheet).
+// worth its cost on such a scan too (it is cheap on so small a sheet).
 bool qrLowResolution(cv::Size size, double belowPixels = 3.5, const QrHardTuning& tuning = {});
 
 } // namespace bubblescope::identity

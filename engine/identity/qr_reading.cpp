@@ -125,6 +125,15 @@ bool bilevel(const cv::Mat& patch) {
     return static_cast<double>(counts[0] + counts[1]) >= 0.95 * static_cast<double>(patch.total());
 }
 
+} // namespace
+
+bool qrBilevelSheet(const cv::Mat& image, double cornerShare) {
+    const cv::Mat grey = qrGrey(image);
+    return !grey.empty() && bilevel(grey(qrCornerBox(grey.size(), 0, cornerShare)));
+}
+
+namespace {
+
 // A bilevel scan's ragged module edges and speckle make zxing fail at full size; an area-averaged
 // reduced copy of the whole sheet reads it (the averaging gives the edges back a grey ramp), and the
 // page placement is tuned on the corners that copy gives, so such a sheet is searched that way.

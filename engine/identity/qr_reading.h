@@ -66,6 +66,10 @@ cv::Mat qrGrey(const cv::Mat& image);
 // (half a turn), 2 top left and 3 bottom right (quarter turns).
 cv::Rect qrCornerBox(cv::Size size, int corner, double share);
 
+// Whether the sheet is a scan thresholded by the scanner (nearly nothing but two grey levels in its
+// top right corner box), as a PNG or TIFF stores a 1-bit scan.
+bool qrBilevelSheet(const cv::Mat& image, double cornerShare = 0.36);
+
 // `image` is CV_8UC1 (BGR and BGRA are converted). The four corner boxes are searched first, top right
 // first (a bilevel scan instead on its reduced copy; each box only where it shows finder patterns), then
 // the whole image with the harder scan.

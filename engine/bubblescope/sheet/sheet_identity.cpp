@@ -370,7 +370,7 @@ struct QrFound {
 };
 
 // The QR code: on the flat sheet (with a finder pattern drawn back in where a torn corner took one);
-// on a photo's (or a low-resolution scan's), one last harder look in its corners (blur, JPEG blocks,
+// on a photo's (or a low-resolution 1-bit scan's), one last harder look in its corners (blur, JPEG blocks,
 // a shadow or 1-bit modules a few pixels wide hide codes the first search does not read; an ordinary
 // scan's code is read by it, and a scan without one is not slowed); else the text already read on
 // this sheet; else on the decoded image (the paper was not found right), whose code still names the
@@ -382,7 +382,8 @@ QrFound findQrCode(const cv::Mat& flatGrey, const cv::Mat& source, const std::op
     if (!found.onFlat) { // a torn or cut corner took one finder pattern: it is drawn back in
         found.onFlat = identity::readTornQrCode(flatGrey);
     }
-    if (!found.onFlat && (!source.empty() || identity::qrLowResolution(flatGrey.size()))) {
+    if (!found.onFlat && (!source.empty() || (identity::qrLowResolution(flatGrey.size()) &&
+                                              identity::qrBilevelSheet(flatGrey)))) {
         found.onFlat = identity::readQrCodeHarder(flatGrey);
     }
     if (found.onFlat) {

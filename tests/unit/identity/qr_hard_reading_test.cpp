@@ -71,13 +71,15 @@ TEST(QrHardReading, ReadsABlurredSmallCodeTheOrdinarySearchesMiss) {
 }
 
 // A 1-bit scan at about 90 dpi (the scanner's own threshold, a shadow across it): our code's modules
-// are three ragged pixels wide, which the ordinary search misses; the sheet counts as low resolution,
-// so the harder look is made for it too, and reads it. A 200-dpi scan does not count.
+// are three ragged pixels wide, which the ordinary search misses; the sheet counts as a low-resolution
+// 1-bit scan, so the harder look is made for it too, and reads it. A 200-dpi scan does not count.
 TEST(QrHardReading, ALowResolutionBilevelScanIsLookedAtHarder) {
     cv::Mat bits;
     cv::threshold(photoSheet(true, 0.6).image, bits, 120, 255, cv::THRESH_BINARY);
     EXPECT_TRUE(qrLowResolution(bits.size()));
     EXPECT_FALSE(qrLowResolution({1654, 2339}));
+    EXPECT_TRUE(qrBilevelSheet(bits));
+    EXPECT_FALSE(qrBilevelSheet(photoSheet(true, 0.6).image)); // a photo has its greys
     EXPECT_FALSE(readQrCode(bits).has_value());
     const auto found = readQrCodeHarder(bits);
     ASSERT_TRUE(found.has_value());
