@@ -382,9 +382,14 @@ QrFound findQrCode(const cv::Mat& flatGrey, const cv::Mat& source, const std::op
     if (!found.onFlat) { // a torn or cut corner took one finder pattern: it is drawn back in
         found.onFlat = identity::readTornQrCode(flatGrey);
     }
-    if (!found.onFlat && (!source.empty() || (identity::qrLowResolution(flatGrey.size()) &&
-                                              identity::qrBilevelSheet(flatGrey)))) {
+    if (!found.onFlat && !source.empty()) {
         found.onFlat = identity::readQrCodeHarder(flatGrey);
+    } else if (!found.onFlat && identity::qrLowResolution(flatGrey.size()) &&
+               identity::qrBilevelSheet(flatGrey)) {
+        // A 1-bit scan is not out of focus: the discs of the finer grid are left out.
+        identity::QrHardTuning scan;
+        scan.finePixelsPerModule = 0;
+        found.onFlat = identity::readQrCodeHarder(flatGrey, scan);
     }
     if (found.onFlat) {
         found.text = found.onFlat->text;
