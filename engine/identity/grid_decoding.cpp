@@ -3,10 +3,12 @@
 #include "identity/identity_alphabets.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bubblescope::identity {
 
 ColumnRead readColumn(const GridReading& grid, int col) {
+    const ColumnTuning tuning;
     std::vector<int> clear;
     std::vector<int> faint;
     for (int r = 0; r < grid.rows; ++r) {
@@ -21,13 +23,30 @@ ColumnRead readColumn(const GridReading& grid, int col) {
     if (clear.size() == 1) {
         read.state = ColumnRead::State::single;
         read.symbol = clear.front();
-        read.doubtful = !faint.empty();
-    } else if (clear.size() > 1 || faint.size() > 1) {
+        read.doubtful = !faint.empty() || grid.darknessAt(read.symbol, col) < tuning.sureLevel;
+    } else if (clear.size() > 1) {
         read.state = ColumnRead::State::multiple;
-    } else if (faint.size() == 1) {
-        read.state = ColumnRead::State::single;
-        read.symbol = faint.front();
-        read.doubtful = true;
+    } else if (!faint.empty()) {
+        // No clear mark: the darkest weak one is taken (flagged) only where it stands out of the
+        // column's other bubbles, as a light pencil's mark does; a crease or a speck raises a few
+        // bubbles alike. Its two neighbours are left out of the comparison: a blur or a bent page
+        // spreads a fill into the bubbles just above and below it.
+        int best = faint.front();
+        for (int r : faint) {
+            best = grid.darknessAt(r, col) > grid.darknessAt(best, col) ? r : best;
+        }
+        double second = 0;
+        for (int r = 0; r < grid.rows; ++r) {
+            second = std::abs(r - best) <= 1 ? second : std::max(second, grid.darknessAt(r, col));
+        }
+        const double level = grid.darknessAt(best, col);
+        if (level >= tuning.loneLevel && level >= tuning.loneContrast * second + tuning.loneMargin) {
+            read.state = ColumnRead::State::single;
+            read.symbol = best;
+        } else if (faint.size() > 1) {
+            read.state = ColumnRead::State::multiple;
+        }
+        read.doubtful = true; // a blank column with a weak mark in it is still worth a look
     }
     return read;
 }
@@ -81,17 +100,38 @@ std::string symbolOf(const ColumnRead& read, const std::vector<std::string>& sym
 IdentityField decodeNumber(const GridReading& grid, IdentityKind kind) {
     IdentityField field = emptyField(kind, grid.cols, grid.rows);
     const auto reads = readColumns(grid);
-    std::string value;
+    const auto written = [&](std::size_t c) { return reads[c].state != ColumnRead::State::blank; };
+    std::size_t first = reads.size(), last = 0;
     for (std::size_t c = 0; c < reads.size(); ++c) {
-        value += symbolOf(reads[c], digitSymbols());
-        if (reads[c].state != ColumnRead::State::blank) {
+        if (written(c)) {
+            first = std::min(first, c);
+            last = c;
+        }
+    }
+    if (first == reads.size()) {
+        return field; // nothing written: no digit to doubt
+    }
+    // A T.C. number always fills every column; a student number is written from the left and may stop
+    // short, so only its blanks before the first digit or between digits betray a skipped one.
+    const std::size_t end = kind == IdentityKind::tcKimlikNo ? reads.size() : last + 1;
+    for (std::size_t c = 0; c < reads.size(); ++c) {
+        const ColumnRead& read = reads[c];
+        if (written(c)) {
             ++field.markedCount;
         }
-        if (reads[c].state == ColumnRead::State::blank || reads[c].suspect()) {
+        if (read.state == ColumnRead::State::single && read.symbol >= 0 &&
+            read.symbol < static_cast<int>(digitSymbols().size())) {
+            field.value += digitSymbols()[static_cast<std::size_t>(read.symbol)];
+        }
+        // The value holds only the digits read; every column that gave none, or a doubtful one, is named
+        // for review, so that nothing missing is passed over silently.
+        const bool gap = !written(c) && c < end;
+        const bool unreadable = read.state == ColumnRead::State::single &&
+                                (read.symbol < 0 || read.symbol >= static_cast<int>(digitSymbols().size()));
+        if (gap || read.suspect() || unreadable) {
             field.suspectColumns.push_back(static_cast<int>(c));
         }
     }
-    field.value = trimSpaces(value);
     return field;
 }
 

@@ -13,20 +13,39 @@ namespace bubblescope::identity {
 struct ColumnRead {
     enum class State { blank, single, multiple };
     State state = State::blank;
-    int symbol = -1;       // row of the mark when single
-    bool doubtful = false; // a faint mark was taken, or a faint second mark sits beside the clear one
+    int symbol = -1; // row of the mark when single
+    // A faint mark was taken, a faint second mark sits beside the clear one, or a weak mark that does
+    // not stand out was left.
+    bool doubtful = false;
     bool suspect() const { return state == State::multiple || doubtful; }
 };
 
-// One clear mark: that row. A clear mark with a faint one beside it: the clear one, doubtful (an
-// erasure or a slip). No clear mark but a single faint one: that row, doubtful (a light pencil).
-// Two or more clear marks, or several faint ones and no clear mark: multiple. Nothing: blank.
+// How an identity column is judged beside the engine's two thresholds, as the answers are.
+struct ColumnTuning {
+    // A lone clear mark below this level is kept but doubtful: full fills read 0.7 and more even on a
+    // dim photo, a partial fill covering the centre up to about 0.65.
+    double sureLevel = 0.68;
+    // With no clear mark, the darkest weak mark is the column's symbol only where it reaches this level
+    // (a light pencil's fill reads 0.4 and more; a crease or a speck, barely over the partial level) and
+    // this many times the column's next darkest bubble plus the margin.
+    double loneLevel = 0.35;
+    double loneContrast = 1.6;
+    double loneMargin = 0.05;
+};
+
+// One clear mark: that row (doubtful below the sure level). A clear mark with a faint one beside it:
+// the clear one, doubtful (an erasure or a slip). No clear mark but a faint one that stands out of the
+// column: that row, doubtful (a light pencil). Faint marks none of which stands out: several of them
+// are multiple, a single one leaves the column blank; both doubtful. Two or more clear marks: multiple.
+// Nothing: blank.
 ColumnRead readColumn(const GridReading& grid, int col);
 std::vector<ColumnRead> readColumns(const GridReading& grid);
 
-// Digit columns read as a number. A blank column is a gap (" " inside the value, dropped at either
-// end) and, like a double mark ("?"), a suspect: a number has no spaces, so a skipped column is
-// always worth a look.
+// Digit columns read as a number whose value holds only the digits read. A blank column before the
+// first digit or between digits is a skipped digit and, like a column with several marks or a doubtful
+// one, a suspect column (left out of the value). A student number written from the left may stop
+// short: blank columns after its last digit are no doubt. A T.C. number fills every column, so its
+// blank columns after the last digit are suspects too. A grid with nothing marked has no suspects.
 IdentityField decodeNumber(const GridReading& grid, IdentityKind kind);
 
 // Letter columns read as a name. A blank column is the space between words; runs of blanks fold to

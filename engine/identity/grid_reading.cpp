@@ -29,6 +29,9 @@ double quantile(std::vector<double> levels, double share) {
     return *at;
 }
 
+// Rows of at least this many bubbles are taken relative to their own empty cells.
+constexpr int kMinRowForOwnLevel = 3;
+
 } // namespace
 
 GridReading gridFromLevels(int rows, int cols, std::vector<double> levels, cv::Rect2f box, double clearLevel,
@@ -37,15 +40,17 @@ GridReading gridFromLevels(int rows, int cols, std::vector<double> levels, cv::R
     // of their own darkness (Ş, Ğ, M, 8 darker than I, 1), so under a light pencil whole rows of empty
     // cells can sit at a partial level. Each row's levels are taken relative to its own empty cells
     // (its lower quartile: a row of one symbol is marked in only a few columns), 1 staying a full
-    // mark. A row whose quartile is already a clear mark (the same digit in most columns) uses the
-    // grid's median instead.
+    // mark. A row whose quartile is already a clear mark (the same digit in most columns), or a row
+    // too short to have empty cells of its own, uses the grid's median instead.
     const auto n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     if (rows > 0 && cols > 0 && levels.size() == n) {
         const double gridEmpty = quantile(levels, 0.5);
         for (int r = 0; r < rows; ++r) {
             const auto begin = levels.begin() + static_cast<long>(r) * cols;
             double empty = quantile(std::vector<double>(begin, begin + cols), 0.25);
-            if (empty >= clearLevel) {
+            // A row of one or two bubbles (a booklet printed as a column: one a row) has no empty cells
+            // of its own to go by: its quartile would be its mark and wipe a partial one out.
+            if (empty >= clearLevel || cols < kMinRowForOwnLevel) {
                 empty = gridEmpty;
             }
             if (empty <= 0 || empty >= clearLevel) {

@@ -59,6 +59,9 @@ IdentityReading readRoles(const std::vector<GridReading>& grids, std::vector<Gri
             break;
         case IdentityKind::tcKimlikNo:
             setIfNotEmpty(reading.tcKimlikNo, field.value);
+            if (field.markedCount > 0) {
+                reading.tcKimlikValid = tcKimlikValid(field.value);
+            }
             break;
         }
         reading.fields.push_back(std::move(field));
@@ -75,6 +78,17 @@ IdentityReading readIdentity(const ClassifyInput& input) {
     return readRoles(*input.grids, classifyGrids(input));
 }
 
+void flagEveryMarkedField(IdentityReading& reading) {
+    for (auto& field : reading.fields) {
+        if (field.markedCount > 0) {
+            field.suspectColumns.clear();
+            for (int c = 0; c < field.columns; ++c) {
+                field.suspectColumns.push_back(c);
+            }
+        }
+    }
+}
+
 void writeIdentityKeys(Json& out, const IdentityReading& reading) {
     const std::pair<const char*, const std::optional<std::string>*> values[] = {
         {"studentNumber", &reading.studentNumber},
@@ -85,6 +99,9 @@ void writeIdentityKeys(Json& out, const IdentityReading& reading) {
     for (const auto& [key, value] : values) {
         if (*value) {
             out[key] = **value;
+        }
+        if (value == &reading.tcKimlikNo && reading.tcKimlikValid) {
+            out["tcKimlikValid"] = *reading.tcKimlikValid;
         }
     }
     if (!reading.fields.empty()) {

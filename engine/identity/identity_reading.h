@@ -18,6 +18,9 @@ struct IdentityReading {
     std::optional<std::string> studentName; // the name grids' values joined by a space
     std::optional<std::string> booklet;
     std::optional<std::string> tcKimlikNo;
+    // Whether the T.C. number read holds its check digits (11 digits, the first not 0, the 10th and
+    // 11th as the rule computes them); set wherever a T.C. grid carries a mark.
+    std::optional<bool> tcKimlikValid;
     std::optional<std::string> qrCode;
 };
 
@@ -31,7 +34,12 @@ IdentityReading readRoles(const std::vector<GridReading>& grids, std::vector<Gri
 // qrCode is left for the caller (see qr_reading.h).
 IdentityReading readIdentity(const ClassifyInput& input);
 
-// Adds "studentNumber", "studentName", "booklet", "tcKimlikNo", "qrCode" (each only when set) and
+// Every field that carries a mark flagged in every column: for a sheet read so badly (every answer
+// in doubt) that whatever its identity grids seem to say cannot be passed as read.
+void flagEveryMarkedField(IdentityReading& reading);
+
+// Adds "studentNumber", "studentName", "booklet", "tcKimlikNo", "tcKimlikValid" (true or false),
+// "qrCode" (each only when set) and
 // "detectedFields" (only when there are fields), in that order, to the engine's output object.
 void writeIdentityKeys(Json& out, const IdentityReading& reading);
 

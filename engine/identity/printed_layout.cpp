@@ -1,6 +1,7 @@
 #include "identity/printed_layout.h"
 
 #include "forms/form_layout.h"
+#include "identity/seen_lattice.h"
 
 #include <algorithm>
 #include <array>
@@ -460,16 +461,43 @@ IdentityReading readIdentityWithLayout(const ClassifyInput& found, const Printed
     // shifted) would otherwise be read as it was found.
     std::vector<GridReading> measured;
     std::vector<GridRole> measuredRoles;
+    std::vector<std::vector<int>>
+        readOtherwise; // by measured grid: columns the search's lattice reads otherwise
     for (const auto& p : printed) {
         auto placed = placer ? placer(p, *toSheet) : std::nullopt;
         if (placed && placed->size() == p.centres.size()) {
             measured.push_back(measurePrintedAt(p, std::move(*placed), *toSheet, levelAt, thresholds));
         } else {
             measured.push_back(measurePrinted(p, *toSheet, levelAt, thresholds));
+            // Mapped alone, the field shows no mark at all: the mapping may have put it on bare paper.
+            // A lattice the search found of its shape close by, on which marks are seen, is the field.
+            // (Where the mapped place shows marks it stands: a lattice found a column or a row off
+            // reads marks too, of the wrong symbols.)
+            if (!anyMark(measured.back())) {
+                if (auto seen = seenLattice(p, grids, roles, *toSheet)) {
+                    GridReading onSeen = measurePrintedAt(p, std::move(*seen), *toSheet, levelAt, thresholds);
+                    if (anyMark(onSeen)) {
+                        measured.back() = std::move(onSeen);
+                    }
+                }
+            }
+        }
+        // Where the search found the field's lattice on other bubbles than the ones measured (a page
+        // bent or tilted so that one of the two is a column or a row off), the columns the two read
+        // differently cannot be told right: they are flagged for review, never passed as read.
+        readOtherwise.emplace_back();
+        if (auto seen = seenLattice(p, grids, roles, *toSheet);
+            seen && latticesApart(*seen, measured.back())) {
+            readOtherwise.back() = columnsReadOtherwise(
+                measured.back(), measurePrintedAt(p, std::move(*seen), *toSheet, levelAt, thresholds));
         }
         measuredRoles.push_back({static_cast<int>(measured.size()) - 1, p.kind, p.alphabet});
     }
-    return readRoles(measured, std::move(measuredRoles));
+    IdentityReading reading = readRoles(measured, std::move(measuredRoles));
+    for (std::size_t f = 0; f < reading.fields.size(); ++f) {
+        addSuspectColumns(reading.fields[f], readOtherwise[static_cast<std::size_t>(reading.fieldGrids[f])]);
+    }
+    return reading;
 }
 
 } // namespace bubblescope::identity

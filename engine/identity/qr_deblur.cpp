@@ -121,6 +121,31 @@ cv::Mat motionKernel(double angleRad, double lengthPx) {
     return k;
 }
 
+cv::Mat diskKernel(double radiusPx) {
+    // A lens out of focus spreads a point over a disc of even light (its aperture's image), not a
+    // bell: the disc's transfer has rings of zeros a Gaussian's does not, and only the matching kernel
+    // puts the modules back. Each cell holds the share of it inside the disc (8 x 8 samples a cell).
+    const double radius = std::max(0.5, radiusPx);
+    const int half = static_cast<int>(std::ceil(radius)) + 1;
+    cv::Mat k = cv::Mat::zeros(2 * half + 1, 2 * half + 1, CV_32F);
+    constexpr int samples = 8;
+    for (int y = 0; y < k.rows; ++y) {
+        for (int x = 0; x < k.cols; ++x) {
+            int inside = 0;
+            for (int i = 0; i < samples; ++i) {
+                for (int j = 0; j < samples; ++j) {
+                    const double dx = x - half + (i + 0.5) / samples - 0.5;
+                    const double dy = y - half + (j + 0.5) / samples - 0.5;
+                    inside += dx * dx + dy * dy <= radius * radius ? 1 : 0;
+                }
+            }
+            k.at<float>(y, x) = static_cast<float>(inside);
+        }
+    }
+    k /= cv::sum(k)[0];
+    return k;
+}
+
 cv::Mat gaussianKernel(double sigmaPx) {
     const double sigma = std::max(0.3, sigmaPx);
     const int half = static_cast<int>(std::ceil(sigma * 3));
@@ -262,7 +287,19 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
             }
         }
     }
-    // 3. the longest smears, which spill farther: their region has the room for it
+    // 3. a lens out of focus: discs of a few radii round the one that defeats the other looks
+    if (!tuning.focusDiskRadiiModules.empty()) {
+        const Region wide = regionFor(evenPatch, *code, module, {&tuning.focusDiskRadiiModules});
+        for (const double radius : tuning.focusDiskRadiiModules) {
+            const cv::Mat kernel = diskKernel(radius * module);
+            for (const double nsr : tuning.focusDiskNoiseToSignal) {
+                if (auto found = readRestoredIn(wide, kernel, nsr)) {
+                    return found;
+                }
+            }
+        }
+    }
+    // 4. the longest smears, which spill farther: their region has the room for it
     if (blur.anisotropy >= tuning.minAnisotropy && !tuning.longMotionLengthsModules.empty()) {
         const Region wide = regionFor(evenPatch, *code, module, {&tuning.longMotionLengthsModules});
         for (const double length : tuning.longMotionLengthsModules) {

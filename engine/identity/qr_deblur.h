@@ -38,6 +38,12 @@ struct QrDeblurTuning {
     std::vector<double> smearFocusLengthsModules = {2.0, 2.25, 1.75, 2.5};
     double smearFocusSigmaModules = 0.35;
     std::vector<double> smearFocusNoiseToSignal = {0.003, 0.01, 0.03};
+    // Then a lens out of focus (a photo taken too close, or focused on the desk): the disc of these
+    // radii (in modules), the likeliest first, with these noise-to-signal ratios. A defocused code
+    // that the sharpened look misses spreads each module over a disc about a module in radius; the
+    // disc's transfer has zeros, so the band of radii that restores it is narrow and tried in tenths.
+    std::vector<double> focusDiskRadiiModules = {1.0, 1.1, 0.9, 1.2, 0.8};
+    std::vector<double> focusDiskNoiseToSignal = {0.01, 0.003};
     // Last of all, the longest smears (in modules) a hand's shake leaves on a small code, a code
     // smeared over three modules and more, with the bare smear's noise-to-signal ratios.
     std::vector<double> longMotionLengthsModules = {3.25, 3.0, 3.5};
@@ -63,6 +69,7 @@ MotionBlur estimateMotionBlur(const cv::Mat& region);
 // Point-spread functions, normalised to sum 1, CV_32F, odd square size.
 cv::Mat motionKernel(double angleRad, double lengthPx);
 cv::Mat gaussianKernel(double sigmaPx);
+cv::Mat diskKernel(double radiusPx); // a lens out of focus: an even disc
 // The blur of both in turn: `first` spread by `second` (full convolution, so nothing is cut off).
 cv::Mat combinedKernel(const cv::Mat& first, const cv::Mat& second);
 

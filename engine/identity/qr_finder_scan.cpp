@@ -92,7 +92,8 @@ public:
 
 private:
     int& blackAt(int bx, int by) {
-        return black_[static_cast<std::size_t>(by) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(bx)];
+        return black_[static_cast<std::size_t>(by) * static_cast<std::size_t>(cols_) +
+                      static_cast<std::size_t>(bx)];
     }
 
     // The black points of the next block row.
@@ -111,7 +112,8 @@ private:
             if (mx - mn <= minRange_) {
                 point = mn / 2;
                 if (by > 0 && bx > 0) {
-                    const int around = (blackAt(bx, by - 1) + 2 * blackAt(bx - 1, by) + blackAt(bx - 1, by - 1)) / 4;
+                    const int around =
+                        (blackAt(bx, by - 1) + 2 * blackAt(bx - 1, by) + blackAt(bx - 1, by - 1)) / 4;
                     if (mn < around) {
                         point = around;
                     }
@@ -124,7 +126,8 @@ private:
     // The thresholds of block row `by`: the black points of the 5 x 5 blocks around each, summed
     // down the five block rows and then along them.
     const std::uint8_t* row(int by) {
-        std::uint8_t* out = threshold_.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(cols_);
+        std::uint8_t* out =
+            threshold_.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(cols_);
         if (ready_[static_cast<std::size_t>(by)]) {
             return out;
         }
@@ -197,9 +200,11 @@ bool finderLike(const Runs& r, const FinderScanTuning& t, bool acrossRow) {
 
 // The five runs along direction `step` through the ink pixel `p`, the centre run holding it; none where
 // a run other than the outer ones leaves the image or any is longer than `reach`.
-bool runsAlong(const cv::Mat& grey, BlockThresholds& th, cv::Point p, cv::Point step, int reach,
-               Runs& r, int* centreFrom = nullptr) {
-    const auto inside = [&](cv::Point q) { return q.x >= 0 && q.y >= 0 && q.x < grey.cols && q.y < grey.rows; };
+bool runsAlong(const cv::Mat& grey, BlockThresholds& th, cv::Point p, cv::Point step, int reach, Runs& r,
+               int* centreFrom = nullptr) {
+    const auto inside = [&](cv::Point q) {
+        return q.x >= 0 && q.y >= 0 && q.x < grey.cols && q.y < grey.rows;
+    };
     const auto ink = [&](cv::Point q) { return grey.ptr<uchar>(q.y)[q.x] <= th.at(q.x, q.y); };
     std::array<int, 3> back{}, ahead{};
     for (const int dir : {-1, 1}) {
@@ -234,7 +239,8 @@ struct Pattern {
 // two legs of about one length, at about a right angle, each leg at least two patterns long less the
 // slack of a turned or tilted code.
 bool codeLike(const Pattern& corner, const Pattern& a, const Pattern& b, const FinderScanTuning& t) {
-    const float big = std::max({corner.size, a.size, b.size}), small = std::min({corner.size, a.size, b.size});
+    const float big = std::max({corner.size, a.size, b.size}),
+                small = std::min({corner.size, a.size, b.size});
     if (big > t.tripleSizeRatio * small) {
         return false;
     }
@@ -344,15 +350,11 @@ std::optional<Pattern> confirmedPattern(const cv::Mat& grey, BlockThresholds& th
     return Pattern{cv::Point2f(centre), size};
 }
 
-} // namespace
-
-bool mayHoldQrCode(const cv::Mat& grey, const FinderScanTuning& t) {
-    CV_Assert(grey.type() == CV_8UC1);
-    if (grey.cols < 5 * t.block || grey.rows < 5 * t.block) {
-        return true; // zxing takes a global threshold on an image this small
-    }
+// Every confirmed finder pattern of `grey`, row by row; with `untilCode`, only until three of them
+// lie as a code's do (true then).
+bool scanPatterns(const cv::Mat& grey, const FinderScanTuning& t, std::vector<Pattern>& found,
+                  bool untilCode) {
     BlockThresholds th(grey, t);
-    std::vector<Pattern> found;
     std::vector<std::uint8_t> limit;
     std::vector<int> runs;
     int expanded = -1;
@@ -376,12 +378,36 @@ bool mayHoldQrCode(const cv::Mat& grey, const FinderScanTuning& t) {
                 continue;
             }
             found.push_back(*pattern);
-            if (found.size() >= 3 && anyCode(found, t)) {
+            if (untilCode && found.size() >= 3 && anyCode(found, t)) {
                 return true;
             }
         }
     }
     return false;
+}
+
+} // namespace
+
+bool mayHoldQrCode(const cv::Mat& grey, const FinderScanTuning& t) {
+    CV_Assert(grey.type() == CV_8UC1);
+    if (grey.cols < 5 * t.block || grey.rows < 5 * t.block) {
+        return true; // zxing takes a global threshold on an image this small
+    }
+    std::vector<Pattern> found;
+    return scanPatterns(grey, t, found, true);
+}
+
+std::vector<FinderPattern> findFinderPatterns(const cv::Mat& grey, const FinderScanTuning& t) {
+    CV_Assert(grey.type() == CV_8UC1);
+    std::vector<Pattern> found;
+    if (grey.cols >= 5 * t.block && grey.rows >= 5 * t.block) {
+        scanPatterns(grey, t, found, false);
+    }
+    std::vector<FinderPattern> out;
+    for (const auto& p : found) {
+        out.push_back({p.centre, p.size});
+    }
+    return out;
 }
 
 } // namespace bubblescope::identity

@@ -2,6 +2,7 @@
 // A cheap look for a QR code's three finder patterns before zxing's search of an image.
 
 #include <opencv2/core.hpp>
+#include <vector>
 
 namespace bubblescope::identity {
 
@@ -48,5 +49,14 @@ struct FinderScanTuning {
 // the same image finds no code, and is not worth its cost. An image too small for block thresholds
 // always passes.
 bool mayHoldQrCode(const cv::Mat& grey, const FinderScanTuning& tuning = {});
+
+struct FinderPattern {
+    cv::Point2f centre;
+    float size; // its width in pixels, about seven modules
+};
+
+// Every place of `grey` (CV_8UC1) that passes for a finder pattern, across and down, in the order
+// the rows find them. Empty for an image too small for block thresholds.
+std::vector<FinderPattern> findFinderPatterns(const cv::Mat& grey, const FinderScanTuning& tuning = {});
 
 } // namespace bubblescope::identity

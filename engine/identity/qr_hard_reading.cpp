@@ -87,7 +87,33 @@ std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTunin
             }
         }
     }
+    // A disc of defocus a module wide is undone far better on a finer grid than four pixels a module
+    // (its transfer's zeros then fall between the samples that carry the code): the lens's discs alone
+    // are tried once more on corners resampled finer.
+    if (tuning.deblur && tuning.finePixelsPerModule > tuning.pixelsPerModule &&
+        !tuning.deblurring.focusDiskRadiiModules.empty()) {
+        QrHardTuning fine = tuning;
+        fine.pixelsPerModule = tuning.finePixelsPerModule;
+        QrDeblurTuning discsOnly;
+        discsOnly.motionLengthsModules.clear();
+        discsOnly.focusSigmaModules.clear();
+        discsOnly.smearFocusLengthsModules.clear();
+        discsOnly.longMotionLengthsModules.clear();
+        discsOnly.focusDiskRadiiModules = tuning.deblurring.focusDiskRadiiModules;
+        discsOnly.focusDiskNoiseToSignal = tuning.deblurring.focusDiskNoiseToSignal;
+        for (int corner = 0; corner < 4; ++corner) {
+            const QrCornerPatch patch = qrCornerPatch(grey, corner, fine);
+            if (auto found = inFlat(readQrDeblurred(patch.even, fine.pixelsPerModule, discsOnly), patch)) {
+                return found;
+            }
+        }
+    }
     return std::nullopt;
+}
+
+bool qrLowResolution(cv::Size size, double belowPixels, const QrHardTuning& tuning) {
+    const double module = tuning.moduleMm * std::min(size.width, size.height) / tuning.shortSideMm;
+    return module > 0 && module < belowPixels;
 }
 
 } // namespace bubblescope::identity

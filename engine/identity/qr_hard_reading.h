@@ -25,6 +25,9 @@ struct QrHardTuning {
     double cornerShare = 0.36;
     // Last of all, where a corner shows a QR-like region, its blur is estimated and undone.
     bool deblur = true;
+    // ... and where that reads nothing either, the discs of defocus once more at this many pixels a
+    // module.
+    double finePixelsPerModule = 6.0;
     QrDeblurTuning deblurring;
 };
 
@@ -46,5 +49,10 @@ QrCornerPatch qrCornerPatch(const cv::Mat& grey, int corner, const QrHardTuning&
 // are returned in pixels of `flat`. Where that reads nothing, the corners that show a QR-like region
 // are deblurred and read again. Bounded: four corners, a few binarizations and filters each.
 std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTuning& tuning = {});
+
+// Whether our code on a flat sheet of `size` prints at under `belowPixels` pixels a module (a 100-dpi
+// scan, a far photo): there zxing misses the ragged modules of a 1-bit scan, and the harder look is
+// worth its cost on such a scan too (it is cheap on so small a sheet).
+bool qrLowResolution(cv::Size size, double belowPixels = 3.5, const QrHardTuning& tuning = {});
 
 } // namespace bubblescope::identity

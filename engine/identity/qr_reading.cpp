@@ -39,6 +39,7 @@ std::optional<QrReading> decodeQrOnce(const cv::Mat& grey, bool tryHarder, float
     }
     QrReading reading;
     reading.text = result.text();
+    reading.mirrored = result.isMirrored();
     const auto& p = result.position();
     const ZXing::PointI points[4] = {p.topLeft(), p.topRight(), p.bottomRight(), p.bottomLeft()};
     for (int i = 0; i < 4; ++i) {
@@ -91,7 +92,8 @@ cv::Mat reducedBy(const cv::Mat& grey, cv::Rect box, int k) {
 // centres: reduced pixel i covers source pixels k*i .. k*i + k - 1). With `scan`, zxing searches the copy
 // only where it shows three finder patterns (a sheet without a code in that corner mostly shows none,
 // and zxing's binarizer costs the same for every pixel).
-std::optional<QrReading> readIn(const cv::Mat& grey, cv::Rect box, int k, const FinderScanTuning* scan = nullptr) {
+std::optional<QrReading> readIn(const cv::Mat& grey, cv::Rect box, int k,
+                                const FinderScanTuning* scan = nullptr) {
     if (box.width < 21 * k || box.height < 21 * k) {
         return std::nullopt; // smaller than the smallest code's 21 modules at a pixel each
     }
@@ -122,6 +124,15 @@ bool bilevel(const cv::Mat& patch) {
     std::partial_sort(counts.begin(), counts.begin() + 2, counts.end(), std::greater<>());
     return static_cast<double>(counts[0] + counts[1]) >= 0.95 * static_cast<double>(patch.total());
 }
+
+} // namespace
+
+bool qrBilevelSheet(const cv::Mat& image, double cornerShare) {
+    const cv::Mat grey = qrGrey(image);
+    return !grey.empty() && bilevel(grey(qrCornerBox(grey.size(), 0, cornerShare)));
+}
+
+namespace {
 
 // A bilevel scan's ragged module edges and speckle make zxing fail at full size; an area-averaged
 // reduced copy of the whole sheet reads it (the averaging gives the edges back a grey ramp), and the

@@ -49,6 +49,7 @@ struct QrReading {
     // The symbol's own corners (its top-left, top-right, bottom-right, bottom-left finder corners as
     // printed), in pixels of the searched image: they show which way the code, and so the sheet, is turned.
     std::array<cv::Point2f, 4> corners;
+    bool mirrored = false; // zxing read the symbol as its mirror image
     cv::Point2f centre() const;
 };
 
@@ -64,6 +65,10 @@ cv::Mat qrGrey(const cv::Mat& image);
 // corners are numbered in the order they are searched: 0 top right (the sheet upright), 1 bottom left
 // (half a turn), 2 top left and 3 bottom right (quarter turns).
 cv::Rect qrCornerBox(cv::Size size, int corner, double share);
+
+// Whether the sheet is a scan thresholded by the scanner (nearly nothing but two grey levels in its
+// top right corner box), as a PNG or TIFF stores a 1-bit scan.
+bool qrBilevelSheet(const cv::Mat& image, double cornerShare = 0.36);
 
 // `image` is CV_8UC1 (BGR and BGRA are converted). The four corner boxes are searched first, top right
 // first (a bilevel scan instead on its reduced copy; each box only where it shows finder patterns), then

@@ -20,10 +20,13 @@ std::optional<std::string> text(const json& o, const char* key) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-int same(const std::optional<std::optional<std::string>>& truth, const std::optional<std::string>& read) {
+// 1 the same value (digit fields on their digits: a "?" or a gap may be shown or left out), 0 not,
+// -1 unknown for this set.
+int same(IdentityPart part, const std::optional<std::optional<std::string>>& truth,
+         const std::optional<std::string>& read) {
     if (!truth)
         return -1;
-    return *truth == read ? 1 : 0;
+    return sameIdentityValue(part, *truth, read) ? 1 : 0;
 }
 
 std::string percent(long part, long whole) {
@@ -90,6 +93,7 @@ EngineReading parseEngineOutput(const std::string& out) {
     r.booklet = text(o, "booklet");
     r.tcKimlikNo = text(o, "tcKimlikNo");
     r.qrCode = text(o, "qrCode");
+    r.identityDoubts = engineDoubts(o);
     r.ok = true;
     return r;
 }
@@ -99,8 +103,15 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
     s.answers = int(expected.answers.size());
     s.engineOk = reading.ok;
     s.notRead = true;
-    if (!reading.ok)
-        return s; // a failed read is reported to the user as such: nothing silently wrong
+    if (!reading.ok) {
+        // A failed read is reported to the user as such: nothing silently wrong, nothing read.
+        const auto& t = expected.identity;
+        const std::optional<std::optional<std::string>>* truths[identityPartCount] = {
+            &t.qrCode, &t.studentNumber, &t.studentName, &t.booklet, &t.tcKimlikNo};
+        for (int i = 0; i < identityPartCount; ++i)
+            s.identity[size_t(i)] = *truths[i] ? IdentityOutcome::missing : IdentityOutcome::unknown;
+        return s;
+    }
     s.suspects = reading.suspectCount;
     for (int i = 0; i < s.answers; ++i) {
         const auto& truth = expected.answers[i];
@@ -129,11 +140,19 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
             s.notRead = false;
     }
     s.fullyCorrect = s.correct == s.answers;
-    s.studentNumber = same(expected.identity.studentNumber, reading.studentNumber);
-    s.studentName = same(expected.identity.studentName, reading.studentName);
-    s.booklet = same(expected.identity.booklet, reading.booklet);
-    s.tcKimlikNo = same(expected.identity.tcKimlikNo, reading.tcKimlikNo);
-    s.qrCode = same(expected.identity.qrCode, reading.qrCode);
+    s.studentNumber = same(IdentityPart::studentNumber, expected.identity.studentNumber, reading.studentNumber);
+    s.studentName = same(IdentityPart::studentName, expected.identity.studentName, reading.studentName);
+    s.booklet = same(IdentityPart::booklet, expected.identity.booklet, reading.booklet);
+    s.tcKimlikNo = same(IdentityPart::tcKimlikNo, expected.identity.tcKimlikNo, reading.tcKimlikNo);
+    s.qrCode = same(IdentityPart::qrCode, expected.identity.qrCode, reading.qrCode);
+    const auto& truth = expected.identity;
+    const std::optional<std::optional<std::string>>* truths[identityPartCount] = {
+        &truth.qrCode, &truth.studentNumber, &truth.studentName, &truth.booklet, &truth.tcKimlikNo};
+    const std::optional<std::string>* reads[identityPartCount] = {
+        &reading.qrCode, &reading.studentNumber, &reading.studentName, &reading.booklet, &reading.tcKimlikNo};
+    for (int i = 0; i < identityPartCount; ++i)
+        s.identity[size_t(i)] = scoreIdentity(IdentityPart(i), {*truths[i], truth.doubtful[size_t(i)]},
+                                              {*reads[i], reading.identityDoubts[size_t(i)]});
     return s;
 }
 
@@ -142,11 +161,15 @@ void SetSummary::add(const SheetScore& score, const std::string& file, const std
     ++sheets;
     answers += score.answers;
     notRead += score.notRead ? 1 : 0;
+    for (int i = 0; i < identityPartCount; ++i)
+        identity[size_t(i)].add(score.identity[size_t(i)]);
     for (const auto& name : conditions) {
         auto& tally = byCondition[name];
         ++tally.sheets;
         tally.answers += score.answers;
         tally.notRead += score.notRead ? 1 : 0;
+        for (int i = 0; i < identityPartCount; ++i)
+            tally.identity[size_t(i)].add(score.identity[size_t(i)]);
         if (score.engineOk) {
             tally.correct += score.correct;
             tally.fullyCorrect += score.fullyCorrect ? 1 : 0;
@@ -177,6 +200,46 @@ void SetSummary::add(const SheetScore& score, const std::string& file, const std
             ++identityKnown[i];
             identityExact[i] += identity[i];
         }
+}
+
+static std::string identityCell(const IdentityTally& t) {
+    if (t.known == 0)
+        return "—";
+    return percent(t.correct, t.known) + " · " + std::to_string(t.correctFlagged) + " · " +
+           std::to_string(t.flagged) + " · " + std::to_string(t.missing) + " · " + std::to_string(t.wrongNotFlagged);
+}
+
+std::string formatIdentity(const SetSummary& s) {
+    const auto known = [](const std::array<IdentityTally, identityPartCount>& tallies) {
+        return std::any_of(tallies.begin(), tallies.end(), [](const IdentityTally& t) { return t.known > 0; });
+    };
+    if (!known(s.identity))
+        return {};
+    std::ostringstream o;
+    o << "\n| identity | known | correct | right but flagged | flagged | not read | wrong not flagged "
+         "|\n|---|---|---|---|---|---|---|\n";
+    for (int i = 0; i < identityPartCount; ++i) {
+        const auto& t = s.identity[size_t(i)];
+        if (t.known)
+            o << "| " << identityPartName(IdentityPart(i)) << " | " << t.known << " | " << percent(t.correct, t.known)
+              << " | " << t.correctFlagged << " | " << t.flagged << " | " << t.missing << " | " << t.wrongNotFlagged
+              << " |\n";
+    }
+    if (!s.byCondition.empty()) {
+        o << "\n| condition (identity: correct · right but flagged · flagged · not read · wrong not flagged)";
+        for (int i = 0; i < identityPartCount; ++i)
+            o << " | " << identityPartName(IdentityPart(i));
+        o << " |\n|---|---|---|---|---|---|\n";
+        for (const auto& [name, t] : s.byCondition) {
+            if (!known(t.identity))
+                continue;
+            o << "| " << name;
+            for (int i = 0; i < identityPartCount; ++i)
+                o << " | " << identityCell(t.identity[size_t(i)]);
+            o << " |\n";
+        }
+    }
+    return o.str();
 }
 
 double median(std::vector<double> v) {
@@ -223,6 +286,7 @@ std::string formatSet(const SetSummary& s) {
               << percent(t.fullyCorrect, t.sheets) << " | " << t.wrongNotFlagged << " | " << t.notRead << " ("
               << percent(t.notRead, t.sheets) << ") |\n";
     }
+    o << formatIdentity(s);
     for (const auto& f : s.failures)
         o << "\n- failed: " << f;
     if (!s.failures.empty())

@@ -6,6 +6,9 @@
 // question as a suspect. "Wrong and not flagged" is a choice that differs from the truth on a
 // question the engine did not flag: the one error nobody would catch.
 
+#include "identity_scoring.h"
+
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,6 +33,7 @@ struct SituationTally {
 struct ExpectedIdentity {
     // Each is set only when the set knows it; the inner optional is none for "left blank".
     std::optional<std::optional<std::string>> studentNumber, studentName, booklet, tcKimlikNo, qrCode;
+    std::array<bool, identityPartCount> doubtful{}; // by IdentityPart: the sheet itself asks a look
 };
 
 struct ExpectedSheet {
@@ -54,6 +58,7 @@ struct EngineReading {
     std::set<int> suspectQuestions; // 0-based question indices
     int suspectCount = 0;
     std::optional<std::string> studentNumber, studentName, booklet, tcKimlikNo, qrCode;
+    std::array<bool, identityPartCount> identityDoubts{}; // by IdentityPart
 };
 
 // Reads the engine's standard output: the last non-empty line must be one JSON object.
@@ -71,6 +76,7 @@ struct SheetScore {
     bool notRead = false;
     // Identity: 1 exact, 0 not, -1 unknown for this set.
     int studentNumber = -1, studentName = -1, booklet = -1, tcKimlikNo = -1, qrCode = -1;
+    std::array<IdentityOutcome, identityPartCount> identity{}; // by IdentityPart
     std::map<std::string, SituationTally> bySituation; // only answers that name a situation
     std::vector<int> notCorrect;                       // 0-based questions that did not count as correct
     std::vector<int> wrongQuestions;                   // 0-based questions wrong and not flagged
@@ -86,6 +92,7 @@ struct ConditionTally {
     int fullyCorrect = 0;
     long wrongNotFlagged = 0;
     int notRead = 0;
+    std::array<IdentityTally, identityPartCount> identity{};
 };
 
 struct SetSummary {
@@ -101,6 +108,7 @@ struct SetSummary {
     long suspects = 0;
     int identityKnown[5] = {0, 0, 0, 0, 0};
     int identityExact[5] = {0, 0, 0, 0, 0};
+    std::array<IdentityTally, identityPartCount> identity{}; // by IdentityPart, failed reads included
     std::vector<double> readMs;   // whole engine process, sequential sample on one core
     std::vector<double> decodeMs; // decoding the same files, same core
     std::map<std::string, SituationTally> bySituation;
@@ -114,6 +122,8 @@ struct SetSummary {
 double median(std::vector<double> values);
 // A Markdown table of one set.
 std::string formatSet(const SetSummary& set);
+// The identity fields of one set: overall and by condition (empty when the set knows none).
+std::string formatIdentity(const SetSummary& set);
 // One row per set, for pasting into a report.
 std::string formatOverview(const std::vector<SetSummary>& sets);
 

@@ -169,6 +169,7 @@ std::optional<ExpectedSheet> sheetFromTruthFile(const std::string& truthPath, st
         s.identity.booklet = truthText(t, "booklet");
         s.identity.tcKimlikNo = truthText(t, "tcKimlikNo");
         s.identity.qrCode = truthText(t, "qrCode");
+        s.identity.doubtful = truthDoubts(t);
         // The hard kinds list their conditions; a hard sheet made without any is the set's reference.
         if (t.contains("conditions") && t["conditions"].is_object() && t["conditions"].contains("names")) {
             s.conditions = t["conditions"]["names"].get<std::vector<std::string>>();

@@ -98,6 +98,20 @@ void writeDetails(QFile* details, const std::string& set, const bench::ExpectedS
     compare("booklet", score.booklet, truth.booklet, read.booklet);
     compare("tcKimlikNo", score.tcKimlikNo, truth.tcKimlikNo, read.tcKimlikNo);
     compare("qrCode", score.qrCode, truth.qrCode, read.qrCode);
+    // Identity fields not plainly correct: how they came out, what the sheet says, what was read.
+    static const char* outcomes[] = {"unknown", "correct", "rightButFlagged", "flagged", "notRead",
+                                     "wrongNotFlagged"};
+    const std::optional<std::optional<std::string>>* wants[bench::identityPartCount] = {
+        &truth.qrCode, &truth.studentNumber, &truth.studentName, &truth.booklet, &truth.tcKimlikNo};
+    const std::optional<std::string>* gots[bench::identityPartCount] = {
+        &read.qrCode, &read.studentNumber, &read.studentName, &read.booklet, &read.tcKimlikNo};
+    nlohmann::ordered_json outcome = nlohmann::ordered_json::object();
+    for (int i = 0; i < bench::identityPartCount; ++i) {
+        const auto o = score.identity[size_t(i)];
+        if (o != bench::IdentityOutcome::unknown && o != bench::IdentityOutcome::correct)
+            outcome[bench::identityPartName(bench::IdentityPart(i))] = {
+                outcomes[int(o)], wants[i]->value_or(std::nullopt).value_or(""), gots[i]->value_or("")};
+    }
     const nlohmann::ordered_json line = {{"set", set},
                                          {"image", sheet.imagePath},
                                          {"conditions", sheet.conditions},
@@ -106,6 +120,7 @@ void writeDetails(QFile* details, const std::string& set, const bench::ExpectedS
                                          {"wrongNotFlagged", oneBased(score.wrongQuestions)},
                                          {"notCorrect", oneBased(score.notCorrect)},
                                          {"identityNotExact", identity},
+                                         {"identityOutcome", outcome},
                                          {"readMs", run.wallMs}};
     const std::string text = line.dump() + "\n";
     details->write(text.data(), qint64(text.size()));

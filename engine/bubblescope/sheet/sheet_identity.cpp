@@ -3,6 +3,7 @@
 #include "bubblescope/forms/forms.h"
 #include "identity/printed_layout.h"
 #include "identity/qr_hard_reading.h"
+#include "identity/qr_torn_corner.h"
 
 #include <algorithm>
 #include <array>
@@ -43,6 +44,14 @@ const PaperLevel& paperLevelFor(PaperLevels& levels, const AnswerReading& readin
     return paperLevelFor(levels, largestDiameter(reading));
 }
 
+// Rows of a digit grid, of the Latin and of the Turkish alphabet: the grids whose columns are symbols.
+bool identityShaped(const BubbleGrid& g) {
+    return g.cols >= 2 && (g.rows == 10 || g.rows == 26 || g.rows == 29);
+}
+
+// Columns added past either edge of a found identity grid at most.
+constexpr int kMaxEdgeColumns = 2;
+
 std::vector<identity::GridReading> identityGridsWith(const cv::Mat& flatGrey, const AnswerReading& reading,
                                                      const PaperLevel& paper, const EngineOptions& options) {
     std::vector<identity::GridReading> out;
@@ -62,13 +71,47 @@ std::vector<identity::GridReading> identityGridsWith(const cv::Mat& flatGrey, co
                 --r1;
             }
         }
+        const auto levelAt = [&](cv::Point2f centre) {
+            return reading.scale.level(bubbleDarkness(flatGrey, paper, centre, g.diameter, options.marks));
+        };
+        // An identity grid's edge column holding a fill may not be found with the rest (its rings
+        // faint at the paper's edge, a crumple): where the lattice, carried on by its own pitch, meets a
+        // clear mark just past either edge, that column is read too rather than the mark dropped.
+        const auto centreAt = [&](int r, int c) {
+            if (c < 0) {
+                return g.at(r, 0) + (g.at(r, 0) - g.at(r, 1)) * static_cast<float>(-c);
+            }
+            if (c >= g.cols) {
+                return g.at(r, g.cols - 1) +
+                       (g.at(r, g.cols - 1) - g.at(r, g.cols - 2)) * static_cast<float>(c - g.cols + 1);
+            }
+            return g.at(r, c);
+        };
+        const auto markedColumn = [&](int c) {
+            const cv::Rect2f sheet(g.diameter, g.diameter, flatGrey.cols - 2 * g.diameter,
+                                   flatGrey.rows - 2 * g.diameter);
+            for (int r = r0; r <= r1; ++r) {
+                const cv::Point2f at = centreAt(r, c);
+                if (sheet.contains(at) && levelAt(at) >= options.marks.clearLevel) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (identityShaped(g)) {
+            for (int k = 0; k < kMaxEdgeColumns && c0 == -k && markedColumn(c0 - 1); ++k) {
+                --c0;
+            }
+            for (int k = 0; k < kMaxEdgeColumns && c1 == g.cols - 1 + k && markedColumn(c1 + 1); ++k) {
+                ++c1;
+            }
+        }
         std::vector<double> levels;
         std::vector<cv::Point2f> centres;
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
-                centres.push_back(g.at(r, c));
-                levels.push_back(reading.scale.level(
-                    bubbleDarkness(flatGrey, paper, centres.back(), g.diameter, options.marks)));
+                centres.push_back(centreAt(r, c));
+                levels.push_back(levelAt(centres.back()));
             }
         }
         cv::Rect2f box;
@@ -329,16 +372,27 @@ struct QrFound {
     std::optional<std::string> text;           // the code's text, wherever it was read
 };
 
-// The QR code: on the flat sheet; on a photo's, one last harder look in its corners (blur, JPEG blocks
-// or a shadow hide codes the first search does not read; a scan's code is read by it, and a scan
-// without one is not slowed); else the text already read on this sheet; else on the decoded image (the
-// paper was not found right), whose code still names the form but says nothing of the flat sheet.
+// The QR code: on the flat sheet (with a finder pattern drawn back in where a torn corner took one);
+// on a photo's (or a low-resolution 1-bit scan's), one last harder look in its corners (blur, JPEG blocks,
+// a shadow or 1-bit modules a few pixels wide hide codes the first search does not read; an ordinary
+// scan's code is read by it, and a scan without one is not slowed); else the text already read on
+// this sheet; else on the decoded image (the paper was not found right), whose code still names the
+// form but says nothing of the flat sheet.
 QrFound findQrCode(const cv::Mat& flatGrey, const cv::Mat& source, const std::optional<std::string>& knownQr,
                    SheetRead& read) {
     QrFound found;
     found.onFlat = identity::readQrCode(flatGrey);
+    if (!found.onFlat) { // a torn or cut corner took one finder pattern: it is drawn back in
+        found.onFlat = identity::readTornQrCode(flatGrey);
+    }
     if (!found.onFlat && !source.empty()) {
         found.onFlat = identity::readQrCodeHarder(flatGrey);
+    } else if (!found.onFlat && identity::qrLowResolution(flatGrey.size()) &&
+               identity::qrBilevelSheet(flatGrey)) {
+        // A 1-bit scan is not out of focus: the discs of the finer grid are left out.
+        identity::QrHardTuning scan;
+        scan.finePixelsPerModule = 0;
+        found.onFlat = identity::readQrCodeHarder(flatGrey, scan);
     }
     if (found.onFlat) {
         found.text = found.onFlat->text;
@@ -432,6 +486,11 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
         readOnForm(sheet, qr, *form);
     } else {
         readWithoutForm(sheet);
+    }
+    // Every answer in doubt: the grids were not found where the sheet has them (a page among other
+    // papers, cut out wrong), and a booklet or number that seems to read there is no more certain.
+    if (questionCount > 0 && sheet.read.answers.suspects.size() >= static_cast<std::size_t>(questionCount)) {
+        identity::flagEveryMarkedField(sheet.read.identity);
     }
     if (qr.text && !qr.text->empty()) {
         sheet.read.identity.qrCode = *qr.text;

@@ -45,13 +45,46 @@ std::vector<int> rowsOf(const std::string& text, const std::vector<std::string>&
     return rows;
 }
 
-TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
-    std::vector<Block> blocks;
+// The answer block every drawn sheet here carries: 20 questions, one mark each.
+Block answerBlock() {
     Block answers = columnsBlock({320, 1330}, 20, 5, {});
     for (int q = 0; q < 20; ++q) {
         answers.fills[static_cast<std::size_t>(q)][static_cast<std::size_t>(q % 5)] = 1.0;
     }
-    blocks.push_back(answers);
+    return answers;
+}
+
+drawn::Sheet drawBlocks(const std::vector<Block>& blocks) {
+    std::vector<drawn::BlockSpec> specs;
+    drawn::Fills fills;
+    for (const auto& b : blocks) {
+        specs.push_back(b.layout);
+        fills.insert(fills.end(), b.fills.begin(), b.fills.end());
+    }
+    return drawn::drawSheet({1600, 2200}, specs, fills);
+}
+
+struct EngineRead {
+    bubblescope::AnswerReading answers;
+    IdentityReading identity;
+};
+
+// The engine's answers of the drawn sheet, and the identity read on its grids.
+EngineRead readDrawn(const drawn::Sheet& sheet) {
+    const bubblescope::EngineOptions options;
+    EngineRead out;
+    out.answers = bubblescope::readAnswers(sheet.grey, 20, 5, options);
+    const auto grids = bubblescope::identityGrids(sheet.grey, out.answers, options);
+    std::vector<cv::Rect2f> answerBoxes;
+    for (int b : out.answers.layout.blocks) {
+        answerBoxes.push_back(out.answers.grids[static_cast<std::size_t>(b)].bounds());
+    }
+    out.identity = readIdentity({&grids, sheet.grey.size(), answerBoxes, {}});
+    return out;
+}
+
+TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
+    std::vector<Block> blocks = {answerBlock()};
     auto number = rowsOf("2024001234", digitSymbols());
     number[6] = -1; // a skipped column
     blocks.push_back(columnsBlock({900, 160}, 10, 10, number));
@@ -61,24 +94,11 @@ TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
     Block booklet = columnsBlock({1330, 160}, 1, 5, {});
     booklet.fills[0][3] = 1.0;
     blocks.push_back(booklet);
+    const EngineRead read = readDrawn(drawBlocks(blocks));
+    const IdentityReading& r = read.identity;
+    const auto& reading = read.answers;
 
-    std::vector<drawn::BlockSpec> specs;
-    drawn::Fills fills;
-    for (const auto& b : blocks) {
-        specs.push_back(b.layout);
-        fills.insert(fills.end(), b.fills.begin(), b.fills.end());
-    }
-    const drawn::Sheet sheet = drawn::drawSheet({1600, 2200}, specs, fills);
-    const bubblescope::EngineOptions options;
-    const auto reading = bubblescope::readAnswers(sheet.grey, 20, 5, options);
-    const auto grids = bubblescope::identityGrids(sheet.grey, reading, options);
-    std::vector<cv::Rect2f> answerBoxes;
-    for (int b : reading.layout.blocks) {
-        answerBoxes.push_back(reading.grids[static_cast<std::size_t>(b)].bounds());
-    }
-    const IdentityReading r = readIdentity({&grids, sheet.grey.size(), answerBoxes, {}});
-
-    EXPECT_EQ(r.studentNumber, "202400 234");
+    EXPECT_EQ(r.studentNumber, "202400234");
     EXPECT_EQ(r.tcKimlikNo, "10000000147");
     EXPECT_EQ(r.studentName, "ÇAĞLA IŞIK");
     EXPECT_EQ(r.booklet, "D");
@@ -88,6 +108,18 @@ TEST(IdentityOnEngineGrids, ADrawnFormReadsBack) {
     // The answers are still the engine's: the identity grids did not disturb the layout.
     ASSERT_EQ(reading.detectedChoices.size(), 20u);
     EXPECT_EQ(reading.detectedChoices[7], 2);
+}
+
+// The name grid's first column shows only its fill: its empty rings did not print (a faded edge, a
+// crumple), so the search finds the grid a column short. The lattice carried on by its own pitch meets
+// the fill, and the first letter is read, not dropped.
+TEST(IdentityOnEngineGrids, AFillJustPastAFoundGridsEdgeIsRead) {
+    const std::vector<int> name = rowsOf("ÇAĞLA IŞIK", turkishLetters());
+    drawn::Sheet sheet =
+        drawBlocks({answerBlock(),
+                    columnsBlock({160 + 34, 160}, 29, 11, std::vector<int>(name.begin() + 1, name.end()))});
+    drawn::drawBubble(sheet.grey, {160, 160 + 36 * name[0]}, drawn::kRadius, 1.0); // Ç, alone in its column
+    EXPECT_EQ(readDrawn(sheet).identity.studentName, "ÇAĞLA IŞIK");
 }
 
 } // namespace

@@ -19,28 +19,51 @@ struct NumberCase {
     int marked;
 };
 
-TEST(IdentityDecoding, NumbersFlagEveryBlankAndDoubleColumn) {
+void expectNumbers(const std::vector<NumberCase>& cases, IdentityKind kind, const std::string& label) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IdentityField f = decodeNumber(gridOf(10, c.columns), kind);
+        EXPECT_EQ(f.value, c.value);
+        EXPECT_EQ(f.suspectColumns, c.suspects);
+        EXPECT_EQ(f.markedCount, c.marked);
+        EXPECT_EQ(f.columns, static_cast<int>(c.columns.size()));
+        EXPECT_EQ(f.rows, 10);
+        EXPECT_EQ(f.kind, kind);
+        EXPECT_EQ(f.label, label);
+    }
+}
+
+// The value holds the digits read; a column that gave none where a digit belongs is a suspect.
+TEST(IdentityDecoding, NumbersKeepTheDigitsReadAndFlagTheSkippedAndDoubleColumns) {
     const std::vector<NumberCase> cases = {
         {"all ten digits", columnsFor("0123456789", digitSymbols()), "0123456789", {}, 10},
-        {"a skipped column inside", columnsFor("12 456", digitSymbols()), "12 456", {2}, 5},
-        {"a short number leaves trailing blanks", columnsFor("4711  ", digitSymbols()), "4711", {4, 5}, 4},
+        {"a skipped column inside", columnsFor("12 456", digitSymbols()), "12456", {2}, 5},
+        {"a short number written from the left is no doubt",
+         columnsFor("4711  ", digitSymbols()),
+         "4711",
+         {},
+         4},
+        {"a short number with a gap", columnsFor("47 1  ", digitSymbols()), "471", {2}, 3},
         {"leading blanks", columnsFor("  93", digitSymbols()), "93", {0, 1}, 2},
-        {"a double mark", {{{1}, {}}, {{3, 7}, {}}, {{5}, {}}}, "1?5", {1}, 3},
+        {"a double mark", {{{1}, {}}, {{3, 7}, {}}, {{5}, {}}}, "15", {1}, 3},
+        {"a double mark last", {{{1}, {}}, {{3, 7}, {}}, {{}, {}}}, "1", {1}, 2},
         {"a lone faint mark is kept but flagged", {{{2}, {}}, {{}, {8}}}, "28", {1}, 2},
         {"a clear mark beside an erasure", {{{6}, {0}}, {{9}, {}}}, "69", {0}, 2},
-        {"several faint marks and no clear one", {{{}, {1, 4}}, {{0}, {}}}, "?0", {0}, 2},
-        {"nothing marked", columnsFor("   ", digitSymbols()), "", {0, 1, 2}, 0},
+        {"several faint marks and no clear one", {{{}, {1, 4}}, {{0}, {}}}, "0", {0}, 2},
+        {"nothing marked", columnsFor("   ", digitSymbols()), "", {}, 0},
     };
-    for (const auto& c : cases) {
-        const IdentityField f = decodeNumber(gridOf(10, c.columns), IdentityKind::studentNumber);
-        EXPECT_EQ(f.value, c.value) << c.what;
-        EXPECT_EQ(f.suspectColumns, c.suspects) << c.what;
-        EXPECT_EQ(f.markedCount, c.marked) << c.what;
-        EXPECT_EQ(f.columns, static_cast<int>(c.columns.size())) << c.what;
-        EXPECT_EQ(f.rows, 10) << c.what;
-        EXPECT_EQ(f.kind, IdentityKind::studentNumber) << c.what;
-        EXPECT_EQ(f.label, "Öğrenci No") << c.what;
-    }
+    expectNumbers(cases, IdentityKind::studentNumber, "Öğrenci No");
+}
+
+// A T.C. number fills all eleven columns: a blank after its last digit is a missing digit too.
+TEST(IdentityDecoding, TcNumbersFlagEveryMissingColumn) {
+    const std::vector<NumberCase> cases = {
+        {"eleven digits", columnsFor("10000000146", digitSymbols()), "10000000146", {}, 11},
+        {"stopped short", columnsFor("100000001  ", digitSymbols()), "100000001", {9, 10}, 9},
+        {"a gap inside", columnsFor("1000 000146", digitSymbols()), "1000000146", {4}, 10},
+        {"left empty", columnsFor("           ", digitSymbols()), "", {}, 0},
+    };
+    expectNumbers(cases, IdentityKind::tcKimlikNo, "T.C. Kimlik No");
 }
 
 struct NameCase {
@@ -140,6 +163,64 @@ TEST(IdentityDecoding, LevelsAreTakenAgainstEachRowsOwnEmptyCells) {
     }
     EXPECT_EQ(decodeNumber(gridFromLevels(10, 10, ones, {}, 0.58, 0.30), IdentityKind::studentNumber).value,
               "1111111111");
+}
+
+} // namespace
+
+namespace {
+
+// One column of ten digit bubbles at the given raw levels, beside two empty columns (so that each
+// row's own empty level is the paper's), read with the engine's thresholds.
+ColumnRead columnAt(const std::vector<double>& column) {
+    std::vector<double> levels;
+    for (double level : column) {
+        levels.insert(levels.end(), {level, 0.0, 0.0});
+    }
+    return readColumn(gridFromLevels(static_cast<int>(column.size()), 3, levels, {}, 0.58, 0.25), 0);
+}
+
+// Columns judged as the answers are: a weak mark counts only where it stands out of its column.
+TEST(IdentityDecoding, AWeakMarkCountsOnlyWhereItStandsOut) {
+    using S = ColumnRead::State;
+    struct Case {
+        const char* what;
+        std::vector<double> column;
+        S state;
+        int symbol;
+        bool doubtful;
+    };
+    const std::vector<Case> cases = {
+        {"a full fill", {0, 0, 0.95, 0, 0, 0, 0, 0, 0, 0}, S::single, 2, false},
+        {"a clear mark below the sure level", {0, 0, 0.62, 0, 0, 0, 0, 0, 0, 0}, S::single, 2, true},
+        {"a light pencil fill", {0, 0, 0, 0, 0.45, 0, 0, 0, 0.05, 0}, S::single, 4, true},
+        {"a light fill bleeding into its neighbours",
+         {0, 0, 0, 0.3, 0.45, 0.3, 0, 0, 0, 0},
+         S::single,
+         4,
+         true},
+        {"a speck barely over the partial level", {0, 0, 0, 0, 0, 0, 0.28, 0, 0, 0}, S::blank, -1, true},
+        {"a weak mark not above the others", {0.2, 0, 0, 0, 0.4, 0, 0, 0, 0.22, 0}, S::blank, -1, true},
+        {"two weak marks alike", {0, 0.4, 0, 0, 0, 0, 0.42, 0, 0, 0}, S::multiple, -1, true},
+        {"nothing", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, S::blank, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ColumnRead read = columnAt(c.column);
+        EXPECT_EQ(read.state, c.state);
+        if (c.state == S::single) {
+            EXPECT_EQ(read.symbol, c.symbol);
+        }
+        EXPECT_EQ(read.doubtful, c.doubtful);
+    }
+}
+
+// A booklet printed as a column is one bubble a row: a partial mark in it is not taken for the row's
+// own empty level and wiped out.
+TEST(IdentityDecoding, APartialMarkInABookletColumnIsKept) {
+    const IdentityField field =
+        decodeBooklet(gridFromLevels(5, 1, {0.02, 0.03, 0.45, 0.02, 0.04}, {}, 0.58, 0.25));
+    EXPECT_EQ(field.value, "C");
+    EXPECT_EQ(field.suspectColumns, std::vector<int>{0}); // a light mark is taken, and flagged
 }
 
 } // namespace

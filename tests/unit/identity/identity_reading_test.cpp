@@ -45,6 +45,7 @@ TEST(IdentityReading, FillsTheTopLevelValuesAndFieldsInKindOrder) {
       "studentName": "ŞÜKRÜ ÇİFTÇİ",
       "booklet": "C",
       "tcKimlikNo": "10000000146",
+      "tcKimlikValid": true,
       "qrCode": "VELUMO;v=1;t=deneme",
       "detectedFields": [
         {"kind": "studentNumber", "label": "Öğrenci No", "value": "2024001234", "columns": 10, "rows": 10, "markedCount": 10},
@@ -60,9 +61,11 @@ TEST(IdentityReading, FlawedFieldsAreReportedWithTheirSuspectColumns) {
     const auto grids = filledForm("ALİ", "12 4", "10000000147", -1);
     const IdentityReading r = readIdentity({&grids, kSheet, {}, {}});
     ASSERT_EQ(r.fields.size(), 4u);
-    EXPECT_EQ(r.studentNumber, "12 4");
-    EXPECT_EQ(r.fields[0].suspectColumns, (std::vector<int>{2, 4, 5, 6, 7, 8, 9}));
+    // The skipped third digit is left out of the value and named; the blanks after the number are not.
+    EXPECT_EQ(r.studentNumber, "124");
+    EXPECT_EQ(r.fields[0].suspectColumns, (std::vector<int>{2}));
     EXPECT_EQ(r.tcKimlikNo, "10000000147");
+    EXPECT_EQ(r.tcKimlikValid, false);
     EXPECT_EQ(r.fields[3].suspectColumns, std::vector<int>{10});
     // An empty booklet is a field with an empty value and no top-level value.
     EXPECT_EQ(r.fields[2].value, "");
@@ -73,6 +76,7 @@ TEST(IdentityReading, FlawedFieldsAreReportedWithTheirSuspectColumns) {
     writeIdentityKeys(out, r);
     EXPECT_FALSE(out.contains("booklet"));
     EXPECT_FALSE(out.contains("qrCode"));
+    EXPECT_EQ(out["tcKimlikValid"], false); // written even where the number fails its check
     EXPECT_EQ(out["detectedFields"][1]["value"], "ALİ");
     EXPECT_FALSE(out["detectedFields"][1].contains("suspectColumns")); // empty lists are left out
     EXPECT_TRUE(out["detectedFields"][2]["suspectColumns"].is_array());
@@ -94,6 +98,24 @@ TEST(IdentityReading, NoIdentityGridsWritesNothing) {
     Json out = Json::object();
     writeIdentityKeys(out, r);
     EXPECT_EQ(out, Json::object());
+}
+
+} // namespace
+
+namespace {
+
+// A sheet read so badly that every answer is in doubt: each marked field is flagged in every column,
+// its value kept for the review; a field left blank stays as it was.
+TEST(IdentityReading, ASheetInDoubtFlagsEveryMarkedField) {
+    const auto grids = filledForm("ALİ", "1234", "10000000146", -1);
+    IdentityReading r = readIdentity({&grids, kSheet, {}, {}});
+    flagEveryMarkedField(r);
+    ASSERT_EQ(r.fields.size(), 4u);
+    EXPECT_EQ(r.studentNumber, "1234");
+    EXPECT_EQ(r.fields[0].suspectColumns, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(r.fields[1].suspectColumns.size(), 20u);
+    EXPECT_EQ(r.fields[3].suspectColumns.size(), 11u);
+    EXPECT_EQ(r.fields[2].suspectColumns, std::vector<int>{0}); // the blank booklet, flagged as before
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "identity/identity_alphabets.h"
 #include "identity/printed_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -132,7 +133,7 @@ TEST(PrintedLayout, FieldsTheSearchMissedAreMeasuredInPlace) {
     const IdentityReading r =
         readIdentityWithLayout({&found, form.grey.size(), {}, {}}, printedForm, qr, form.levelAt, {});
     EXPECT_EQ(r.studentName, "ÇAĞLA");
-    EXPECT_EQ(r.studentNumber, "20240 1234");
+    EXPECT_EQ(r.studentNumber, "202401234");
     EXPECT_EQ(r.tcKimlikNo, "10000000147");
     EXPECT_EQ(r.booklet, "B");
     ASSERT_EQ(r.fields.size(), 4u);
@@ -264,3 +265,80 @@ TEST(PrintedLayout, BrokenGridsAndTheQrRegisterThePageToo) {
 }
 
 } // namespace
+
+namespace {
+
+// The form drawn on the page, booklet C, and the booklet `moved` pixels off its printed place (a bent
+// page puts it elsewhere than one mapping of the whole page says).
+struct BookletMoved {
+    DrawnForm form;
+    PageToSheet page;
+    PageToSheet bookletPage;
+};
+
+BookletMoved formWithBookletMoved(const std::vector<PrintedGrid>& printed, cv::Point2f moved) {
+    const std::map<IdentityKind, std::vector<int>> fills = {
+        {IdentityKind::studentNumber, rowsOf("1234567890")}, {IdentityKind::booklet, {2}}};
+    BookletMoved out{{}, pageScale({1050, 1485}), pageScale({1050, 1485})};
+    out.bookletPage(0, 2) += moved.x;
+    out.bookletPage(1, 2) += moved.y;
+    std::vector<PrintedGrid> others, booklet;
+    for (const auto& g : printed) {
+        (g.kind == IdentityKind::booklet ? booklet : others).push_back(g);
+    }
+    out.form = draw(others, fills, out.page);
+    const DrawnForm movedBooklet = draw(booklet, fills, out.bookletPage);
+    cv::min(out.form.grey, movedBooklet.grey, out.form.grey); // in place: the level function sees it
+    return out;
+}
+
+const IdentityField& fieldOf(const IdentityReading& r, IdentityKind kind) {
+    return *std::find_if(r.fields.begin(), r.fields.end(),
+                         [&](const IdentityField& f) { return f.kind == kind; });
+}
+
+} // namespace
+
+// The booklet lies three bubbles below where the registration on the other grids maps it: measured
+// there it shows no mark. The search found its lattice whole where it is, and that is read.
+TEST(PrintedLayout, AFieldTheMappingPutsOnBarePaperIsReadOnTheSearchedLattice) {
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytForm()));
+    const auto& printed = printedForm.grids;
+    const BookletMoved sheet = formWithBookletMoved(printed, {0, 45});
+    const std::vector<GridReading> found = {
+        measurePrinted(printed[0], sheet.page, sheet.form.levelAt, {}),
+        measurePrinted(printed[1], sheet.page, sheet.form.levelAt, {}),
+        measurePrinted(printed[3], sheet.bookletPage, sheet.form.levelAt, {})};
+    const IdentityReading r = readIdentityWithLayout({&found, sheet.form.grey.size(), {}, {}}, printedForm,
+                                                     std::nullopt, sheet.form.levelAt, {});
+    EXPECT_EQ(r.studentNumber, "1234567890");
+    EXPECT_EQ(r.booklet, "C");
+    EXPECT_TRUE(fieldOf(r, IdentityKind::booklet).suspectColumns.empty());
+
+    // Nothing found there: the booklet stays empty (and flagged as such), nothing invented.
+    const std::vector<GridReading> withoutIt(found.begin(), found.begin() + 2);
+    const IdentityReading missed = readIdentityWithLayout({&withoutIt, sheet.form.grey.size(), {}, {}},
+                                                          printedForm, std::nullopt, sheet.form.levelAt, {});
+    EXPECT_FALSE(missed.booklet.has_value());
+    EXPECT_EQ(fieldOf(missed, IdentityKind::booklet).suspectColumns, std::vector<int>{0});
+}
+
+// The booklet read at its printed place says C; the search's lattice of it lies one bubble to the
+// right and says B. Which is right cannot be told from the two: the booklet is flagged, not passed.
+TEST(PrintedLayout, AFieldTheSearchReadsABubbleOffIsFlagged) {
+    const PrintedForm printedForm = *printedFormFromQr(forms::qrTextFor(tytForm()));
+    const auto& printed = printedForm.grids;
+    const BookletMoved sheet = formWithBookletMoved(printed, {0, 0});
+    const PrintedGrid& booklet = printed[3];
+    PageToSheet oneRight = sheet.page;
+    oneRight(0, 2) += (booklet.centres[1].x - booklet.centres[0].x) * sheet.page(0, 0);
+    const std::vector<GridReading> found = {measurePrinted(printed[0], sheet.page, sheet.form.levelAt, {}),
+                                            measurePrinted(printed[1], sheet.page, sheet.form.levelAt, {}),
+                                            measurePrinted(booklet, oneRight, sheet.form.levelAt, {})};
+    const IdentityReading r = readIdentityWithLayout({&found, sheet.form.grey.size(), {}, {}}, printedForm,
+                                                     std::nullopt, sheet.form.levelAt, {});
+    EXPECT_EQ(r.booklet, "C");
+    EXPECT_EQ(fieldOf(r, IdentityKind::booklet).suspectColumns, std::vector<int>{0});
+    // The number, found where it is printed, reads alike both ways: no doubt on it.
+    EXPECT_TRUE(fieldOf(r, IdentityKind::studentNumber).suspectColumns.empty());
+}

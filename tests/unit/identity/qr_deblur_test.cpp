@@ -37,7 +37,8 @@ struct SmearedSheet {
     cv::Point2f codeCentre;
 };
 
-SmearedSheet smearedSheet(bool withCode, double angleDeg, double lengthPx, double focusSigmaPx = 0) {
+SmearedSheet smearedSheet(bool withCode, double angleDeg, double lengthPx, double focusSigmaPx = 0,
+                          double discRadiusPx = 0) {
     cv::Mat sheet(1188, 840, CV_8UC1, cv::Scalar(225));
     cv::RNG rng(5);
     for (int i = 0; i < 400; ++i) {
@@ -57,6 +58,9 @@ SmearedSheet smearedSheet(bool withCode, double angleDeg, double lengthPx, doubl
     }
     if (focusSigmaPx > 0) {
         cv::GaussianBlur(sheet, sheet, cv::Size(), focusSigmaPx);
+    }
+    if (discRadiusPx > 0) {
+        cv::filter2D(sheet, sheet, -1, diskKernel(discRadiusPx), {-1, -1}, 0, cv::BORDER_REPLICATE);
     }
     cv::filter2D(sheet, sheet, -1, motionKernel(angleDeg * kDegree, lengthPx), {-1, -1}, 0,
                  cv::BORDER_REPLICATE);
@@ -113,6 +117,22 @@ void expectReadOnlyByDefault(const SmearedSheet& sheet, const QrHardTuning& with
     EXPECT_EQ(found->text, kText);
     EXPECT_NEAR(found->centre().x, sheet.codeCentre.x, 4);
     EXPECT_NEAR(found->centre().y, sheet.codeCentre.y, 4);
+}
+
+// A lens out of focus spreads each module over a disc about a module in radius: neither the
+// sharpened look, the smears nor the Gaussian focus blurs read it; the disc's own kernel does, on the
+// coarse corner grid or the finer one.
+TEST(QrDeblur, ReadsACodeOutOfFocusByADisc) {
+    QrHardTuning withoutDiscs;
+    withoutDiscs.deblurring.focusDiskRadiiModules.clear();
+    for (const double radius : {3.0, 3.3}) {
+        SCOPED_TRACE(testing::Message() << "disc of " << radius << " px");
+        const SmearedSheet sheet = smearedSheet(true, 0, 1.0, 0, radius);
+        EXPECT_FALSE(readQrCode(sheet.image).has_value());
+        expectReadOnlyByDefault(sheet, withoutDiscs);
+    }
+    // A disc's restoration finds nothing where there is no code.
+    EXPECT_FALSE(readQrCodeHarder(smearedSheet(false, 0, 1.0, 0, 3.0).image).has_value());
 }
 
 // A phone's smear comes on top of its lens blur: a smear alone, or a focus blur alone, undone leaves

@@ -70,6 +70,22 @@ TEST(QrHardReading, ReadsABlurredSmallCodeTheOrdinarySearchesMiss) {
     EXPECT_NEAR(onLarge->centre().y, 1.8 * upright.codeCentre.y, 5);
 }
 
+// A 1-bit scan at about 90 dpi (the scanner's own threshold, a shadow across it): our code's modules
+// are three ragged pixels wide, which the ordinary search misses; the sheet counts as a low-resolution
+// 1-bit scan, so the harder look is made for it too, and reads it. A 200-dpi scan does not count.
+TEST(QrHardReading, ALowResolutionBilevelScanIsLookedAtHarder) {
+    cv::Mat bits;
+    cv::threshold(photoSheet(true, 0.6).image, bits, 120, 255, cv::THRESH_BINARY);
+    EXPECT_TRUE(qrLowResolution(bits.size()));
+    EXPECT_FALSE(qrLowResolution({1654, 2339}));
+    EXPECT_TRUE(qrBilevelSheet(bits));
+    EXPECT_FALSE(qrBilevelSheet(photoSheet(true, 0.6).image)); // a photo has its greys
+    EXPECT_FALSE(readQrCode(bits).has_value());
+    const auto found = readQrCodeHarder(bits);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->text, kText);
+}
+
 // Nothing is invented: the same photo without a code, a blank or uniform image, bad input.
 TEST(QrHardReading, NoCodeGivesNothing) {
     EXPECT_FALSE(readQrCodeHarder(photoSheet(false, 1.6).image).has_value());

@@ -52,7 +52,7 @@ TEST(TcKimlik, AFailingNumberIsStillReportedWithItsColumns) {
 
     // A skipped column is flagged by the decoding; the sums are not run on a broken number.
     const IdentityField gap = decodeGrid(grid("1000 000146"), role);
-    EXPECT_EQ(gap.value, "1000 000146");
+    EXPECT_EQ(gap.value, "1000000146");
     EXPECT_EQ(gap.suspectColumns, std::vector<int>{4});
 }
 

@@ -1,5 +1,6 @@
 #include "bench_scoring.h"
 #include "expected_sets.h"
+#include "identity_scoring.h"
 
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,12 @@ TEST(BenchScoring, IdentityIsComparedOnlyWhereTheSetKnowsIt) {
     const auto wrong = scoreSheet(truth, r);
     EXPECT_EQ(wrong.studentNumber, 0);
     EXPECT_EQ(wrong.booklet, 0);
+    // A double-marked digit may be shown as "?" or left out of the value: the digits are compared.
+    truth.identity.studentNumber = std::optional<std::string>("37?1");
+    r.studentNumber = "371";
+    EXPECT_EQ(scoreSheet(truth, r).studentNumber, 1);
+    r.studentNumber = "3711";
+    EXPECT_EQ(scoreSheet(truth, r).studentNumber, 0);
 }
 
 TEST(EngineOutput, LastLineIsTheResult) {
@@ -288,8 +295,9 @@ TEST(BenchScoring, ASheetIsNotReadWhenNothingUsableCameBackAndConditionsAreTalli
         SCOPED_TRACE(c.what);
         const auto score = scoreSheet(truth, c.read);
         EXPECT_EQ(score.notRead, c.notRead);
-        set.add(score, "x.jpg", c.read.message, c.notRead ? std::vector<std::string>{"bend", "motionBlur"}
-                                                          : std::vector<std::string>{"bend"});
+        set.add(score, "x.jpg", c.read.message,
+                c.notRead ? std::vector<std::string>{"bend", "motionBlur"}
+                          : std::vector<std::string>{"bend"});
     }
     EXPECT_EQ(set.notRead, 3);
     EXPECT_EQ(set.byCondition["bend"].sheets, 5);
@@ -312,7 +320,8 @@ TEST(ExpectedSets, HardSheetsCarryTheirConditions) {
     TempDir dir;
     const std::string base = R"({"format":"velumo-sheet-truth","questions":1,"choices":5,
         "answers":[{"choice":0,"mustReview":false}],)";
-    dir.write("a.truth.json", base + R"("image":"a.jpg","conditions":{"kind":"photo-hard","names":["bend","cornerOut"]}})");
+    dir.write("a.truth.json",
+              base + R"("image":"a.jpg","conditions":{"kind":"photo-hard","names":["bend","cornerOut"]}})");
     dir.write("b.truth.json", base + R"("image":"b.jpg","conditions":{"kind":"photo-hard","names":[]}})");
     dir.write("c.truth.json", base + R"("image":"c.jpg","conditions":{"kind":"photo"}})");
     std::string error;
@@ -320,5 +329,99 @@ TEST(ExpectedSets, HardSheetsCarryTheirConditions) {
     ASSERT_EQ(set.size(), 3u) << error;
     EXPECT_EQ(set[0].conditions, (std::vector<std::string>{"bend", "cornerOut"}));
     EXPECT_EQ(set[1].conditions, std::vector<std::string>{"none"}); // the hard set's own reference
-    EXPECT_TRUE(set[2].conditions.empty());                          // an ordinary photo: no table
+    EXPECT_TRUE(set[2].conditions.empty());                         // an ordinary photo: no table
+}
+
+TEST(BenchScoring, IdentityOutcomes) {
+    using O = IdentityOutcome;
+    using P = IdentityPart;
+    const std::optional<std::string> blank;
+    struct Case {
+        const char* what;
+        P part;
+        std::optional<std::string> truth;
+        bool doubtful;
+        std::optional<std::string> read;
+        bool doubt;
+        O outcome;
+    };
+    const std::vector<Case> cases = {
+        {"number read", P::studentNumber, "351", false, "351", false, O::correct},
+        {"short number flagged needlessly", P::studentNumber, "351", false, "351", true, O::correctFlagged},
+        {"double mark left out and flagged", P::studentNumber, "37?1", true, "371", true, O::correct},
+        {"double mark shown as ? and flagged", P::studentNumber, "37?1", true, "37?1", true, O::correct},
+        {"skipped digit as a space, flagged", P::studentNumber, "28 84", true, "2884", true, O::correct},
+        {"double mark read as one digit, silent", P::studentNumber, "37?1", true, "371", false,
+         O::wrongNotFlagged},
+        {"wrong digit, flagged", P::studentNumber, "351", false, "357", true, O::flagged},
+        {"wrong digit, silent", P::studentNumber, "351", false, "357", false, O::wrongNotFlagged},
+        {"not read", P::studentNumber, "351", false, blank, false, O::missing},
+        {"not read, flagged", P::studentNumber, "351", false, blank, true, O::flagged},
+        {"invented on a blank field", P::booklet, blank, true, "A", false, O::wrongNotFlagged},
+        {"blank booklet flagged", P::booklet, blank, true, blank, true, O::correct},
+        {"a name's ? is compared as it is", P::studentName, "ALİ", false, "AL?", true, O::flagged},
+        {"T.C. failing its check, flagged", P::tcKimlikNo, "77353251094", true, "77353251094", true,
+         O::correct},
+        {"T.C. failing its check, silent", P::tcKimlikNo, "77353251094", true, "77353251094", false,
+         O::wrongNotFlagged},
+        {"QR read", P::qrCode, "VELUMO;v=1", false, "VELUMO;v=1", false, O::correct},
+        {"QR not read", P::qrCode, "VELUMO;v=1", false, blank, true, O::missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(scoreIdentity(c.part, {std::optional<std::optional<std::string>>(c.truth), c.doubtful},
+                                {c.read, c.doubt}),
+                  c.outcome);
+    }
+    EXPECT_EQ(scoreIdentity(P::booklet, {}, {"A", false}), O::unknown); // the set does not know it
+}
+
+TEST(BenchScoring, IdentityDoubtsOfTheEngineAndTheTruth) {
+    const auto engine =
+        nlohmann::json::parse(R"({"status": "ok", "tcKimlikNo": "12345678901", "tcKimlikValid": false,
+      "detectedFields": [{"kind": "studentNumber", "value": "12", "suspectColumns": [4]},
+                         {"kind": "studentName", "value": "ALİ"},
+                         {"kind": "booklet", "value": "", "suspectColumns": []}]})");
+    const auto doubts = engineDoubts(engine);
+    EXPECT_TRUE(doubts[size_t(IdentityPart::studentNumber)]);
+    EXPECT_FALSE(doubts[size_t(IdentityPart::studentName)]);
+    EXPECT_FALSE(doubts[size_t(IdentityPart::booklet)]);
+    EXPECT_TRUE(doubts[size_t(IdentityPart::tcKimlikNo)]); // by its failing check alone
+
+    const auto truth = nlohmann::json::parse(R"({"studentNumber": "351", "studentName": "AYŞE ŞAHİ?",
+      "booklet": null, "tcKimlikNo": "10000000146"})");
+    const auto asked = truthDoubts(truth);
+    EXPECT_FALSE(asked[size_t(IdentityPart::studentNumber)]); // a short number is no doubt
+    EXPECT_TRUE(asked[size_t(IdentityPart::studentName)]);
+    EXPECT_TRUE(asked[size_t(IdentityPart::booklet)]);
+    EXPECT_FALSE(asked[size_t(IdentityPart::tcKimlikNo)]);
+    const auto gaps =
+        truthDoubts(nlohmann::json::parse(R"({"studentNumber": "28 84", "tcKimlikNo": "1000000014"})"));
+    EXPECT_TRUE(gaps[size_t(IdentityPart::studentNumber)]);
+    EXPECT_TRUE(gaps[size_t(IdentityPart::tcKimlikNo)]);
+}
+
+TEST(BenchScoring, IdentityTableByCondition) {
+    auto truth = sheet({{0, false}});
+    truth.identity.studentNumber = std::optional<std::string>("351");
+    truth.identity.qrCode = std::optional<std::string>("VELUMO;v=1");
+    auto right = reading({0}, {});
+    right.studentNumber = "351";
+    right.qrCode = "VELUMO;v=1";
+    auto wrong = right;
+    wrong.studentNumber = "357";
+    SetSummary set;
+    set.add(scoreSheet(truth, right), "a.jpg", "", {"bend"});
+    set.add(scoreSheet(truth, wrong), "b.jpg", "", {"bend"});
+    EngineReading failed;
+    set.add(scoreSheet(truth, failed), "c.jpg", "not ok", {"motionBlur"});
+    const auto& number = set.identity[size_t(IdentityPart::studentNumber)];
+    EXPECT_EQ(number.known, 3);
+    EXPECT_EQ(number.correct, 1);
+    EXPECT_EQ(number.wrongNotFlagged, 1);
+    EXPECT_EQ(number.missing, 1); // the failed read
+    const auto table = formatSet(set);
+    EXPECT_NE(table.find("| student no. | 3 | 33.33 % | 0 | 0 | 1 | 1 |"), std::string::npos) << table;
+    EXPECT_NE(table.find("| bend | 100.00 % · 0 · 0 · 0 · 0 | 50.00 % · 0 · 0 · 0 · 1 |"), std::string::npos)
+        << table;
 }
