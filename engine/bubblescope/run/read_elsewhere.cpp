@@ -154,9 +154,11 @@ void keep(SheetRead&& read, const Quad& corners, const cv::Mat& grey, PaperLocat
 // The sheet read on each place in turn. Kept, in this order of preference:
 //   1. the first reading whose answers register (on an outline, only where the QR code it shows, if
 //      any, lies at its printed place): kept at once;
-//   2. without a code read before, the first reading on whose flat sheet the QR code shows at its
-//      printed place, even where its answers do not register: it is the sheet, and the page is placed
-//      once more from that code (`readElsewhere` again);
+//   2. without a code read before, or where the first reading was read off its print (a part of the
+//      page, or more than it), the first reading on whose flat sheet the QR code shows at its printed
+//      place, even where its answers do not register: it is the sheet (a corner of it may lie out of
+//      the frame), and a sheet whose code was not read before is placed once more from that code
+//      (`readElsewhere` again);
 //   3. without a code read before, the first outline on which most questions read clearly (a form not
 //      of ours, or ours not guessed), over the first outline, on which little was found.
 bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
@@ -164,24 +166,25 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
                         SheetRead& sheet) {
     std::optional<Found> coded, readable;
     const bool lost = !sheet.identity.qrCode;
+    const bool offPrint = readOffItsPrint(sheet, options);
     for (const Place& t : places) {
         FlatSheet again = flattenSheet(grey, t.corners, flatTuning);
         // Without a code read, the decoded image is given again: the sheet may show its code, or be
         // one of our forms printed for this exam, on the flat sheet of the right outline.
         SheetRead reread = readSheet(again.image, lost ? grey : cv::Mat(), command.questions, command.choices,
                                      options, sheet.identity.qrCode);
-        const auto named = t.outline && reread.qrOnFlat && reread.identity.qrCode
+        const auto named = reread.qrOnFlat && reread.identity.qrCode
                                ? identity::printedFormFromQr(*reread.identity.qrCode)
                                : std::nullopt;
         const bool qrInPlace = named && qrOffsetOnFlat(reread, *named) <= options.paper.maxQrOffset;
-        if (named && !qrInPlace) {
+        if (t.outline && named && !qrInPlace) {
             continue;
         }
         if (reread.answersRegistered) {
             keep(std::move(reread), t.corners, grey, paper, sheet);
             return true;
         }
-        if (lost && qrInPlace && !coded) {
+        if ((lost || offPrint) && qrInPlace && !coded) {
             coded.emplace(Found{std::move(reread), std::move(again), t.corners});
         } else if (lost && t.outline && !readable && !foundLittle(reread, command.questions)) {
             readable.emplace(Found{std::move(reread), std::move(again), t.corners});
@@ -189,7 +192,9 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
     }
     if (coded) {
         keep(std::move(coded->sheet), coded->corners, grey, paper, sheet);
-        readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet);
+        if (lost) {
+            readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet);
+        }
         return true;
     }
     if (readable) {
@@ -200,6 +205,24 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
 }
 
 } // namespace
+
+bool readOffItsPrint(const SheetRead& sheet, const EngineOptions& options) {
+    if (sheet.answersRegistered || !sheet.identity.qrCode) {
+        return false;
+    }
+    const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
+    if (!form) {
+        return false;
+    }
+    // A code read only on the decoded image is not on the flat sheet at all.
+    const bool codeOff = sheet.qrOnFlat ? qrOffsetOnFlat(sheet, *form) > options.paper.maxQrOffset
+                                        : sheet.qrOnSource.has_value();
+    // A flat sheet a little off the page (a bend, a corner clamped to the frame) may still show every
+    // block the exam needs where the code places it: the search numbered them right.
+    return codeOff && !blocksFollowPrint(sheet.answers, *form,
+                                         static_cast<int>(sheet.answers.layout.questions.size()),
+                                         sheet.qrOnFlat);
+}
 
 bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                    const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,

@@ -1,5 +1,6 @@
 #include "bubblescope/run/read_pipeline.h"
 
+#include "bubblescope/marks/marks.h"
 #include "bubblescope/paper/paper.h"
 #include "bubblescope/run/read_elsewhere.h"
 #include "bubblescope/sheet/sheet.h"
@@ -28,6 +29,7 @@
 //     the page the form's print places in the decoded image and on the search's other outlines; kept
 //     as keepFirstThatReads says (registered first, then a code at its printed place, then a clear
 //     reading);
+//     a sheet of ours still read where its print does not lie has every answer flagged;
 //  5. the output: the flat sheet and overlay JPEGs, then the JSON.
 
 namespace bubblescope {
@@ -123,6 +125,9 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
                                 command.questions, command.choices, options);
     // 4. a sheet that did not read, read elsewhere in the decoded image
     readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
+    if (readOffItsPrint(sheet, options)) {
+        flagEveryAnswer(sheet.answers);
+    }
     // 5. the output
     return writeOutput(sheet, paper, command, options, started);
 }
