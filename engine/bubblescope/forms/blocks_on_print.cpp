@@ -3,6 +3,8 @@
 #include "bubblescope/forms/page_mapping.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -35,6 +37,38 @@ float distanceTo(const cv::Rect2f& r, cv::Point2f p) {
     return std::hypot(dx, dy);
 }
 
+// Page fractions to pixels of the flat sheet through the QR code's four corners alone.
+std::optional<PageMapping> codeMapping(const identity::PrintedForm& form, const std::array<cv::Point2f, 4>& qr) {
+    PointPairs code;
+    const auto printed = identity::cornersOf(form.qr);
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        code.add(printed[i], qr[i]);
+    }
+    return fitMapping(code, MappingModel::affine, cv::Size(1000, 1000));
+}
+
+cv::Point2f rowCentre(const BubbleGrid& grid, int row) {
+    cv::Point2f sum(0, 0);
+    for (int c = 0; c < grid.cols; ++c) {
+        sum += grid.at(row, c);
+    }
+    return sum / static_cast<float>(std::max(1, grid.cols));
+}
+
+// A block found shorter than its print, its first row where the printed first row lies: within half
+// a row, or it starts on another question.
+bool startsOnItsFirstRow(const BubbleGrid& grid, const identity::PrintedForm& form,
+                         const identity::PrintedBlock& block, const PageMapping& h) {
+    const auto rows = identity::blockCentres(form, block);
+    if (rows.empty() || grid.rows < 1 || grid.cols < 1) {
+        return false;
+    }
+    const cv::Point2f first = centreOf({rows.front()});
+    const cv::Point2f at = mapPoint(h, first);
+    const float pitch = static_cast<float>(cv::norm(mapPoint(h, first + cv::Point2f(0, form.answerPitch.y)) - at));
+    return cv::norm(rowCentre(grid, 0) - at) <= 0.5f * pitch;
+}
+
 } // namespace
 
 bool blocksFollowPrint(const AnswerReading& reading, const identity::PrintedForm& form, int questionCount,
@@ -45,35 +79,32 @@ bool blocksFollowPrint(const AnswerReading& reading, const identity::PrintedForm
             needed.push_back(&block);
         }
     }
-    // Blocks past the flat sheet's edge are not found, and their questions are flagged as not found;
-    // the ones found must then be the first printed ones, which only their places can show.
     const auto& found = reading.layout.blocks;
-    if (found.empty() || found.size() > needed.size() || (!qrOnFlat && found.size() != needed.size())) {
+    if (found.empty() || found.size() > needed.size()) {
         return false;
     }
+    // Blocks past the flat sheet's edge are not found (their questions are flagged as not found): the
+    // ones found must then be the first printed ones, which only their places can show.
+    const auto h = qrOnFlat ? codeMapping(form, *qrOnFlat) : std::nullopt;
+    if (!h && found.size() != needed.size()) {
+        return false;
+    }
+    const cv::Point2f qrCentre =
+        h ? mapPoint(*h, {form.qr.x + form.qr.width / 2, form.qr.y + form.qr.height / 2}) : cv::Point2f();
     for (std::size_t i = 0; i < found.size(); ++i) {
-        if (reading.grids[static_cast<std::size_t>(found[i])].rows != needed[i]->rows) {
+        const BubbleGrid& grid = reading.grids[static_cast<std::size_t>(found[i])];
+        const identity::PrintedBlock& block = *needed[i];
+        // The last block found may end at the sheet's edge, short of its printed rows.
+        const bool cutShort = h && i + 1 == found.size() && grid.rows < block.rows &&
+                              startsOnItsFirstRow(grid, form, block, *h);
+        if (grid.rows != block.rows && !cutShort) {
             return false;
         }
-    }
-    if (!qrOnFlat) {
-        return true;
-    }
-    PointPairs code;
-    const auto printed = identity::cornersOf(form.qr);
-    for (std::size_t i = 0; i < printed.size(); ++i) {
-        code.add(printed[i], (*qrOnFlat)[i]);
-    }
-    const auto h = fitMapping(code, MappingModel::affine, cv::Size(1000, 1000));
-    if (!h) {
-        return true; // no place to compare with: the count and rows above are all there is
-    }
-    const cv::Point2f qrCentre = mapPoint(*h, {form.qr.x + form.qr.width / 2, form.qr.y + form.qr.height / 2});
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const cv::Point2f at = mapPoint(*h, centreOf(identity::blockCentres(form, *needed[i])));
-        const cv::Rect2f box = reading.grids[static_cast<std::size_t>(found[i])].bounds();
-        if (distanceTo(box, at) > kPlaceGrowth * static_cast<float>(cv::norm(at - qrCentre))) {
-            return false;
+        if (h) {
+            const cv::Point2f at = mapPoint(*h, centreOf(identity::blockCentres(form, block)));
+            if (distanceTo(grid.bounds(), at) > kPlaceGrowth * static_cast<float>(cv::norm(at - qrCentre))) {
+                return false;
+            }
         }
     }
     return true;

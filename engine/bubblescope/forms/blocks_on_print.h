@@ -11,8 +11,9 @@ namespace bubblescope {
 // True when the reading's answer blocks are, one for one and in order, the printed blocks that hold
 // the exam's `questionCount` questions, each with its printed rows. Where the QR code's corners on the
 // flat sheet are known (`qrOnFlat`, upright), each must also lie about where the code places its
-// printed block, and the first ones alone may be found (the rest lie past the sheet's edge); without
-// them every block must be found.
+// printed block, the first ones alone may be found (the rest lie past the sheet's edge), and the last
+// one found may be cut short by that edge, its first row at its printed place; without them every
+// block must be found whole.
 bool blocksFollowPrint(const AnswerReading& reading, const identity::PrintedForm& form, int questionCount,
                        const identity::QrCorners& qrOnFlat);
 

@@ -166,7 +166,7 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
                         SheetRead& sheet) {
     std::optional<Found> coded, readable;
     const bool lost = !sheet.identity.qrCode;
-    const bool offPrint = readOffItsPrint(sheet, options);
+    const bool offPrint = readOffItsPrint(sheet);
     for (const Place& t : places) {
         FlatSheet again = flattenSheet(grey, t.corners, flatTuning);
         // Without a code read, the decoded image is given again: the sheet may show its code, or be
@@ -206,22 +206,15 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
 
 } // namespace
 
-bool readOffItsPrint(const SheetRead& sheet, const EngineOptions& options) {
+bool readOffItsPrint(const SheetRead& sheet) {
     if (sheet.answersRegistered || !sheet.identity.qrCode) {
         return false;
     }
     const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
-    if (!form) {
-        return false;
-    }
-    // A code read only on the decoded image is not on the flat sheet at all.
-    const bool codeOff = sheet.qrOnFlat ? qrOffsetOnFlat(sheet, *form) > options.paper.maxQrOffset
-                                        : sheet.qrOnSource.has_value();
     // A flat sheet a little off the page (a bend, a corner clamped to the frame) may still show every
-    // block the exam needs where the code places it: the search numbered them right.
-    return codeOff && !blocksFollowPrint(sheet.answers, *form,
-                                         static_cast<int>(sheet.answers.layout.questions.size()),
-                                         sheet.qrOnFlat);
+    // block the exam needs where the code places it: the search then numbered them right.
+    return form && !blocksFollowPrint(sheet.answers, *form,
+                                      static_cast<int>(sheet.answers.layout.questions.size()), sheet.qrOnFlat);
 }
 
 bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,

@@ -27,11 +27,11 @@ bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const Engine
                    SheetRead& sheet);
 
 // A sheet of our own form read where its print does not lie: its answers did not register at their
-// printed places, and its QR code shows away from its printed place on the flat sheet (or only on the
-// decoded image). The flat sheet is then a part of the page or more than it (a corner out of the
-// frame, a page underneath), and the layout-free reading numbers the blocks it found from the wrong
-// question: unless its blocks are the printed ones where the code places them, none of its answers
-// may be given as sure.
-bool readOffItsPrint(const SheetRead& sheet, const EngineOptions& options);
+// printed places, and the blocks the layout-free reading found are not the printed ones where its QR
+// code places them (or, with no code on the flat sheet, not as many as the exam needs). The flat sheet
+// is then a part of the page or more than it (a corner out of the frame, a page underneath), and the
+// search numbered the blocks it found from the wrong question: none of its answers may be given as
+// sure.
+bool readOffItsPrint(const SheetRead& sheet);
 
 } // namespace bubblescope

@@ -125,7 +125,7 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
                                 command.questions, command.choices, options);
     // 4. a sheet that did not read, read elsewhere in the decoded image
     readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
-    if (readOffItsPrint(sheet, options)) {
+    if (readOffItsPrint(sheet)) {
         flagEveryAnswer(sheet.answers);
     }
     // 5. the output
