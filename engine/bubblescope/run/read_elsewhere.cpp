@@ -4,6 +4,7 @@
 #include "identity/orientation.h"
 #include "identity/printed_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -215,6 +216,23 @@ bool readOffItsPrint(const SheetRead& sheet) {
     // block the exam needs where the code places it: the search then numbered them right.
     return form && !blocksFollowPrint(sheet.answers, *form,
                                       static_cast<int>(sheet.answers.layout.questions.size()), sheet.qrOnFlat);
+}
+
+bool readOnACutPage(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options) {
+    if (sheet.answersRegistered || paper.source != CornersSource::automatic || coversFrame(paper.fractions)) {
+        return false;
+    }
+    if (sheet.identity.qrCode && identity::printedFormFromQr(*sheet.identity.qrCode)) {
+        return false; // the code's own place tells (readOffItsPrint)
+    }
+    // Where every question was found, the blocks seen hold the whole exam: a page cut at its margin, or
+    // a form printing more than the exam asks. Questions not found on a cut page say that more of it
+    // lies past the frame, and before the blocks seen as well as after them.
+    const auto& slots = sheet.answers.layout.questions;
+    const bool questionsMissing =
+        std::any_of(slots.begin(), slots.end(), [](const QuestionSlot& slot) { return slot.grid < 0; });
+    return questionsMissing &&
+           sideOnFrameEdge(paper.fractions, static_cast<float>(options.paper.frameSnapFraction));
 }
 
 bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,

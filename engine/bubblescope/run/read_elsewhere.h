@@ -34,4 +34,12 @@ bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const Engine
 // sure.
 bool readOffItsPrint(const SheetRead& sheet);
 
+// A sheet that names none of our forms, read layout-free on a paper whose outline runs along the
+// frame's edge, with questions not found: the page goes on past the frame there, and what the search
+// found of it may be numbered from the wrong question (a photo that cut off the first answer blocks),
+// so none of it is sure. A
+// sheet whose answers registered on a form's rings, a scan filling the frame and corners given by
+// hand are not in doubt.
+bool readOnACutPage(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options);
+
 } // namespace bubblescope

@@ -29,7 +29,8 @@
 //     the page the form's print places in the decoded image and on the search's other outlines; kept
 //     as keepFirstThatReads says (registered first, then a code at its printed place, then a clear
 //     reading);
-//     a sheet of ours still read where its print does not lie has every answer flagged;
+//     a sheet of ours still read where its print does not lie, or one read layout-free on a page the
+//     frame cuts, has every answer flagged;
 //  5. the output: the flat sheet and overlay JPEGs, then the JSON.
 
 namespace bubblescope {
@@ -125,7 +126,7 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
                                 command.questions, command.choices, options);
     // 4. a sheet that did not read, read elsewhere in the decoded image
     readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
-    if (readOffItsPrint(sheet)) {
+    if (readOffItsPrint(sheet) || readOnACutPage(sheet, paper, options)) {
         flagEveryAnswer(sheet.answers);
     }
     // 5. the output
