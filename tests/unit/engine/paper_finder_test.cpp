@@ -272,3 +272,23 @@ TEST(PaperFinder, OtherOutlinesOfferTheSheetBesideTheLargerPageChosenFirst) {
     }
     EXPECT_LE(static_cast<int>(others.size()), tuning.otherOutlines);
 }
+
+TEST(Quad, ASideOnTheFrameEdgeIsAPageTheFrameCuts) {
+    struct Case {
+        const char* what;
+        bubblescope::Quad fractions;
+        bool onEdge;
+    };
+    const Case cases[] = {
+        {"inside the frame", {cv::Point2f(0.1f, 0.1f), {0.9f, 0.12f}, {0.88f, 0.9f}, {0.12f, 0.88f}}, false},
+        {"one corner on the frame", {cv::Point2f(0.0f, 0.1f), {0.9f, 0.12f}, {0.88f, 0.9f}, {0.12f, 0.88f}}, false},
+        {"the top side along the frame", {cv::Point2f(0.4f, 0.001f), {0.8f, 0.0f}, {0.9f, 0.8f}, {0.5f, 0.8f}}, true},
+        {"the right side along the frame", {cv::Point2f(0.1f, 0.1f), {1.0f, 0.3f}, {0.998f, 0.9f}, {0.1f, 0.9f}},
+         true},
+        {"corners on two edges, no side along them",
+         {cv::Point2f(0.0f, 0.5f), {0.5f, 0.0f}, {0.9f, 0.5f}, {0.5f, 0.9f}}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bubblescope::sideOnFrameEdge(c.fractions, 0.004f), c.onEdge) << c.what;
+    }
+}
