@@ -28,5 +28,8 @@ Quad inOrderOf(const Quad& quad, const Quad& reference);
 // its corners within `tolerance` of it: a page cut by the frame there, which may go on past it (a scan
 // whose page fills the frame has all four sides on it).
 bool sideOnFrameEdge(const Quad& fractions, float tolerance);
+// Whether any corner of the outline lies within `tolerance` of the frame's edge (or was clamped onto
+// it from outside the frame).
+bool cornerOnFrameEdge(const Quad& fractions, float tolerance);
 
 } // namespace bubblescope

@@ -152,6 +152,19 @@ void keep(SheetRead&& read, const Quad& corners, const cv::Mat& grey, PaperLocat
     paper.source = CornersSource::automatic;
 }
 
+// Our form named by the sheet's code, read layout-free, its blocks not the printed ones where the code
+// places them (or, with no code on the flat sheet, not as many as the exam needs).
+bool blocksOffPrint(const SheetRead& sheet, std::optional<identity::PrintedForm>& form) {
+    if (sheet.answersRegistered || !sheet.identity.qrCode) {
+        return false;
+    }
+    form = identity::printedFormFromQr(*sheet.identity.qrCode);
+    // A flat sheet a little off the page (a bend, a corner clamped to the frame) may still show every
+    // block the exam needs where the code places it: the search then numbered them right.
+    return form && !blocksFollowPrint(sheet.answers, *form,
+                                      static_cast<int>(sheet.answers.layout.questions.size()), sheet.qrOnFlat);
+}
+
 // The sheet read on each place in turn. Kept, in this order of preference:
 //   1. the first reading whose answers register (on an outline, only where the QR code it shows, if
 //      any, lies at its printed place): kept at once;
@@ -167,7 +180,8 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
                         SheetRead& sheet) {
     std::optional<Found> coded, readable;
     const bool lost = !sheet.identity.qrCode;
-    const bool offPrint = readOffItsPrint(sheet);
+    std::optional<identity::PrintedForm> named;
+    const bool offPrint = blocksOffPrint(sheet, named);
     for (const Place& t : places) {
         FlatSheet again = flattenSheet(grey, t.corners, flatTuning);
         // Without a code read, the decoded image is given again: the sheet may show its code, or be
@@ -207,15 +221,18 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
 
 } // namespace
 
-bool readOffItsPrint(const SheetRead& sheet) {
-    if (sheet.answersRegistered || !sheet.identity.qrCode) {
+bool readOffItsPrint(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options) {
+    std::optional<identity::PrintedForm> form;
+    if (!blocksOffPrint(sheet, form)) {
         return false;
     }
-    const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
-    // A flat sheet a little off the page (a bend, a corner clamped to the frame) may still show every
-    // block the exam needs where the code places it: the search then numbered them right.
-    return form && !blocksFollowPrint(sheet.answers, *form,
-                                      static_cast<int>(sheet.answers.layout.questions.size()), sheet.qrOnFlat);
+    // The flat sheet is the page where its code shows at its printed place and the page lies wholly in
+    // the frame: blocks other than the printed ones are then a form that carries another's code, which
+    // the search reads as it would any sheet.
+    const bool codeOff = !sheet.qrOnFlat || qrOffsetOnFlat(sheet, *form) > options.paper.maxQrOffset;
+    const bool pageCut = !coversFrame(paper.fractions) &&
+                         cornerOnFrameEdge(paper.fractions, static_cast<float>(options.paper.frameSnapFraction));
+    return codeOff || pageCut;
 }
 
 bool readOnACutPage(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options) {

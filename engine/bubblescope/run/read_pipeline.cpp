@@ -126,7 +126,7 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
                                 command.questions, command.choices, options);
     // 4. a sheet that did not read, read elsewhere in the decoded image
     readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
-    if (readOffItsPrint(sheet) || readOnACutPage(sheet, paper, options)) {
+    if (readOffItsPrint(sheet, paper, options) || readOnACutPage(sheet, paper, options)) {
         flagEveryAnswer(sheet.answers);
     }
     // 5. the output
