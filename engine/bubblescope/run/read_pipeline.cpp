@@ -1,6 +1,5 @@
 #include "bubblescope/run/read_pipeline.h"
 
-#include "bubblescope/marks/marks.h"
 #include "bubblescope/paper/paper.h"
 #include "bubblescope/run/read_elsewhere.h"
 #include "bubblescope/sheet/sheet.h"
@@ -29,8 +28,6 @@
 //     the page the form's print places in the decoded image and on the search's other outlines; kept
 //     as keepFirstThatReads says (registered first, then a code at its printed place, then a clear
 //     reading);
-//     a sheet of ours still read where its print does not lie, or one read layout-free on a page the
-//     frame cuts, has every answer flagged;
 //  5. the output: the flat sheet and overlay JPEGs, then the JSON.
 
 namespace bubblescope {
@@ -126,6 +123,8 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
                                 command.questions, command.choices, options);
     // 4. a sheet that did not read, read elsewhere in the decoded image
     readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
+    // A sheet of ours still read where its print does not lie, or one read layout-free on a page the
+    // frame cuts, gives nothing as sure.
     if (readOffItsPrint(sheet, paper, options) || readOnACutPage(sheet, paper, options)) {
         flagEveryAnswer(sheet.answers);
     }
