@@ -170,9 +170,10 @@ bool blocksOffPrint(const SheetRead& sheet, std::optional<identity::PrintedForm>
 //      any, lies at its printed place): kept at once;
 //   2. without a code read before, or where the first reading was read off its print (a part of the
 //      page, or more than it), the first reading on whose flat sheet the QR code shows at its printed
-//      place, even where its answers do not register: it is the sheet (a corner of it may lie out of
-//      the frame), and a sheet whose code was not read before is placed once more from that code
-//      (`readElsewhere` again);
+//      place, or (read off its print) whose blocks are the printed ones where its code puts them, even
+//      where its answers do not register: it is the sheet (a corner of it may lie out of the frame),
+//      and a sheet whose code was not read before is placed once more from that code (`readElsewhere`
+//      again);
 //   3. without a code read before, the first outline on which most questions read clearly (a form not
 //      of ours, or ours not guessed), over the first outline, on which little was found.
 bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
@@ -199,7 +200,12 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
             keep(std::move(reread), t.corners, grey, paper, sheet);
             return true;
         }
-        if ((lost || offPrint) && qrInPlace && !coded) {
+        // A page placed from the print whose reading finds the printed blocks where its code puts
+        // them is the page too, though the code shows a little off its place there (a corner square
+        // missed leaves the fit a little off).
+        std::optional<identity::PrintedForm> unused;
+        const bool followsPrint = offPrint && named && !blocksOffPrint(reread, unused);
+        if ((((lost || offPrint) && qrInPlace) || followsPrint) && !coded) {
             coded.emplace(Found{std::move(reread), std::move(again), t.corners});
         } else if (lost && t.outline && !readable && !foundLittle(reread, command.questions)) {
             readable.emplace(Found{std::move(reread), std::move(again), t.corners});
