@@ -18,6 +18,11 @@ namespace {
 // a whole block's width (about a seventh of the page) or more away.
 constexpr float kPlaceGrowth = 0.12f;
 
+// ... and never this share of the way to another printed block's place or more: a block numbered one
+// off lies a whole block's pitch from its place, while the code's corners put a block of a page
+// photographed at a slant up to about three quarters of that off.
+constexpr float kNeighbourShare = 0.8f;
+
 cv::Point2f centreOf(const std::vector<std::vector<cv::Point2f>>& rows) {
     cv::Point2f sum(0, 0);
     int n = 0;
@@ -30,11 +35,20 @@ cv::Point2f centreOf(const std::vector<std::vector<cv::Point2f>>& rows) {
     return n > 0 ? sum / static_cast<float>(n) : sum;
 }
 
-// Pixels from `p` to the rectangle `r`; 0 inside it.
-float distanceTo(const cv::Rect2f& r, cv::Point2f p) {
-    const float dx = std::max({r.x - p.x, 0.0f, p.x - (r.x + r.width)});
-    const float dy = std::max({r.y - p.y, 0.0f, p.y - (r.y + r.height)});
-    return std::hypot(dx, dy);
+// Whether the block found as the `i`-th lies where the code puts the `i`-th printed block: its centre
+// within the code's growing error of that place, and not most of the way to another printed block's.
+bool nearItsPrint(const BubbleGrid& grid, const std::vector<cv::Point2f>& printedCentres, std::size_t i,
+                  cv::Point2f qrCentre) {
+    const cv::Rect2f box = grid.bounds();
+    const cv::Point2f centre(box.x + box.width / 2, box.y + box.height / 2);
+    const cv::Point2f at = printedCentres[i];
+    float allowed = kPlaceGrowth * static_cast<float>(cv::norm(at - qrCentre));
+    for (std::size_t j = 0; j < printedCentres.size(); ++j) {
+        if (j != i) {
+            allowed = std::min(allowed, kNeighbourShare * static_cast<float>(cv::norm(printedCentres[j] - at)));
+        }
+    }
+    return cv::norm(centre - at) <= allowed;
 }
 
 // Page fractions to pixels of the flat sheet through the QR code's four corners alone.
@@ -91,6 +105,12 @@ bool blocksFollowPrint(const AnswerReading& reading, const identity::PrintedForm
     }
     const cv::Point2f qrCentre =
         h ? mapPoint(*h, {form.qr.x + form.qr.width / 2, form.qr.y + form.qr.height / 2}) : cv::Point2f();
+    std::vector<cv::Point2f> printedCentres; // every printed block's centre where the code puts it
+    if (h) {
+        for (const auto& block : form.blocks) {
+            printedCentres.push_back(mapPoint(*h, centreOf(identity::blockCentres(form, block))));
+        }
+    }
     for (std::size_t i = 0; i < found.size(); ++i) {
         const BubbleGrid& grid = reading.grids[static_cast<std::size_t>(found[i])];
         const identity::PrintedBlock& block = *needed[i];
@@ -100,11 +120,9 @@ bool blocksFollowPrint(const AnswerReading& reading, const identity::PrintedForm
         if (grid.rows != block.rows && !cutShort) {
             return false;
         }
-        if (h) {
-            const cv::Point2f at = mapPoint(*h, centreOf(identity::blockCentres(form, block)));
-            if (distanceTo(grid.bounds(), at) > kPlaceGrowth * static_cast<float>(cv::norm(at - qrCentre))) {
-                return false;
-            }
+        // A block cut short has its first row at its printed place already, closer than this asks.
+        if (h && !cutShort && !nearItsPrint(grid, printedCentres, i, qrCentre)) {
+            return false;
         }
     }
     return true;

@@ -154,11 +154,11 @@ void keep(SheetRead&& read, const Quad& corners, const cv::Mat& grey, PaperLocat
 
 // Our form named by the sheet's code, read layout-free, its blocks not the printed ones where the code
 // places them (or, with no code on the flat sheet, not as many as the exam needs).
-bool blocksOffPrint(const SheetRead& sheet, std::optional<identity::PrintedForm>& form) {
+bool blocksOffPrint(const SheetRead& sheet) {
     if (sheet.answersRegistered || !sheet.identity.qrCode) {
         return false;
     }
-    form = identity::printedFormFromQr(*sheet.identity.qrCode);
+    const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
     // A flat sheet a little off the page (a bend, a corner clamped to the frame) may still show every
     // block the exam needs where the code places it: the search then numbered them right.
     return form && !blocksFollowPrint(sheet.answers, *form,
@@ -168,21 +168,20 @@ bool blocksOffPrint(const SheetRead& sheet, std::optional<identity::PrintedForm>
 // The sheet read on each place in turn. Kept, in this order of preference:
 //   1. the first reading whose answers register (on an outline, only where the QR code it shows, if
 //      any, lies at its printed place): kept at once;
-//   2. without a code read before, or where the first reading was read off its print (a part of the
-//      page, or more than it), the first reading on whose flat sheet the QR code shows at its printed
-//      place, or (read off its print) whose blocks are the printed ones where its code puts them, even
-//      where its answers do not register: it is the sheet (a corner of it may lie out of the frame),
-//      and a sheet whose code was not read before is placed once more from that code (`readElsewhere`
-//      again);
+//   2. where the first reading was read off its print (a part of the page, or more than it), the first
+//      reading whose blocks are the printed ones where its code puts them; else, without a code read
+//      before or read off its print, the first reading on whose flat sheet the QR code shows at its
+//      printed place; either even where its answers do not register: it is the sheet (a corner of it
+//      may lie out of the frame), and a sheet whose code was not read before is placed once more from
+//      that code (`readElsewhere` again);
 //   3. without a code read before, the first outline on which most questions read clearly (a form not
 //      of ours, or ours not guessed), over the first outline, on which little was found.
 bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                         const FlatTuning& flatTuning, const std::vector<Place>& places, PaperLocation& paper,
                         SheetRead& sheet) {
-    std::optional<Found> coded, readable;
+    std::optional<Found> followed, coded, readable;
     const bool lost = !sheet.identity.qrCode;
-    std::optional<identity::PrintedForm> named;
-    const bool offPrint = blocksOffPrint(sheet, named);
+    const bool offPrint = blocksOffPrint(sheet);
     for (const Place& t : places) {
         FlatSheet again = flattenSheet(grey, t.corners, flatTuning);
         // Without a code read, the decoded image is given again: the sheet may show its code, or be
@@ -193,23 +192,27 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
                                ? identity::printedFormFromQr(*reread.identity.qrCode)
                                : std::nullopt;
         const bool qrInPlace = named && qrOffsetOnFlat(reread, *named) <= options.paper.maxQrOffset;
-        if (t.outline && named && !qrInPlace) {
+        // A place whose reading finds the printed blocks where its code puts them is the page too,
+        // though the code shows a little off its place there (a corner square missed leaves the fit a
+        // little off; an outline took in a strip of the page underneath).
+        const bool followsPrint = offPrint && named && !reread.answersRegistered && !blocksOffPrint(reread);
+        if (t.outline && named && !qrInPlace && !followsPrint) {
             continue;
         }
         if (reread.answersRegistered) {
             keep(std::move(reread), t.corners, grey, paper, sheet);
             return true;
         }
-        // A page placed from the print whose reading finds the printed blocks where its code puts
-        // them is the page too, though the code shows a little off its place there (a corner square
-        // missed leaves the fit a little off).
-        std::optional<identity::PrintedForm> unused;
-        const bool followsPrint = offPrint && named && !blocksOffPrint(reread, unused);
-        if ((((lost || offPrint) && qrInPlace) || followsPrint) && !coded) {
+        if (followsPrint && !followed) {
+            followed.emplace(Found{std::move(reread), std::move(again), t.corners});
+        } else if ((lost || offPrint) && qrInPlace && !coded) {
             coded.emplace(Found{std::move(reread), std::move(again), t.corners});
         } else if (lost && t.outline && !readable && !foundLittle(reread, command.questions)) {
             readable.emplace(Found{std::move(reread), std::move(again), t.corners});
         }
+    }
+    if (followed) {
+        coded = std::move(followed);
     }
     if (coded) {
         keep(std::move(coded->sheet), coded->corners, grey, paper, sheet);
@@ -228,10 +231,10 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
 } // namespace
 
 bool readOffItsPrint(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options) {
-    std::optional<identity::PrintedForm> form;
-    if (!blocksOffPrint(sheet, form)) {
+    if (!blocksOffPrint(sheet)) {
         return false;
     }
+    const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
     // The flat sheet is the page where its code shows at its printed place and the page lies wholly in
     // the frame: blocks other than the printed ones are then a form that carries another's code, which
     // the search reads as it would any sheet.

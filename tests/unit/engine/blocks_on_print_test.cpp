@@ -54,6 +54,8 @@ const Case kCases[] = {
     {"a part of the page: blocks 3 to 6 taken for 1 to 4", {{2, 0, 20}, {3, 0, 20}, {4, 0, 20}, {5, 0, 20}}, true,
      false},
     {"the fourth block past the edge", {{0, 0, 20}, {1, 0, 20}, {2, 0, 20}}, true, true},
+    {"the first block past the edge: blocks 2 to 4 taken for 1 to 3", {{1, 0, 20}, {2, 0, 20}, {3, 0, 20}},
+     true, false},
     {"the fourth block past the edge, no code to place them", {{0, 0, 20}, {1, 0, 20}, {2, 0, 20}}, false, false},
     {"the last block cut short at its foot", {{0, 0, 20}, {1, 0, 20}, {2, 0, 20}, {3, 0, 14}}, true, true},
     {"the last block without its first rows", {{0, 0, 20}, {1, 0, 20}, {2, 0, 20}, {3, 6, 14}}, true, false},
