@@ -165,15 +165,21 @@ bool blocksOffPrint(const SheetRead& sheet) {
                                       static_cast<int>(sheet.answers.layout.questions.size()), sheet.qrOnFlat);
 }
 
+// Whether `reread` flagged or missed fewer questions than `first`: a code at its printed place on a page
+// placed from the print that reads worse than the first reading is no better a page.
+bool fewerSuspects(const SheetRead& reread, const SheetRead& first) {
+    return reread.answers.suspects.size() < first.answers.suspects.size();
+}
+
 // The sheet read on each place in turn. Kept, in this order of preference:
 //   1. the first reading whose answers register (on an outline, only where the QR code it shows, if
 //      any, lies at its printed place): kept at once;
 //   2. where the first reading was read off its print (a part of the page, or more than it), the first
 //      reading whose blocks are the printed ones where its code puts them; else, without a code read
-//      before or read off its print, the first reading on whose flat sheet the QR code shows at its
-//      printed place; either even where its answers do not register: it is the sheet (a corner of it
-//      may lie out of the frame), and a sheet whose code was not read before is placed once more from
-//      that code (`readElsewhere` again);
+//      before, or read off its print and flagging fewer questions than it, the first reading on whose
+//      flat sheet the QR code shows at its printed place; either even where its answers do not
+//      register: it is the sheet (a corner of it may lie out of the frame), and a sheet whose code was
+//      not read before is placed once more from that code (`readElsewhere` again);
 //   3. without a code read before, the first outline on which most questions read clearly (a form not
 //      of ours, or ours not guessed), over the first outline, on which little was found.
 bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
@@ -205,7 +211,7 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
         }
         if (followsPrint && !followed) {
             followed.emplace(Found{std::move(reread), std::move(again), t.corners});
-        } else if ((lost || offPrint) && qrInPlace && !coded) {
+        } else if ((lost || (offPrint && fewerSuspects(reread, sheet))) && qrInPlace && !coded) {
             coded.emplace(Found{std::move(reread), std::move(again), t.corners});
         } else if (lost && t.outline && !readable && !foundLittle(reread, command.questions)) {
             readable.emplace(Found{std::move(reread), std::move(again), t.corners});
