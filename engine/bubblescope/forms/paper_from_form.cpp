@@ -27,6 +27,9 @@ constexpr float kMaxResidualShare = 0.35f;
 // fit: marks along one edge (a timing track and the QR code beside it) leave the perspective across
 // the page unknown, and an affine one is the safer guess there.
 constexpr float kProjectiveSpread = 0.5f;
+// The QR code counts as a place of its own in the page fit when it lies this far (page fractions)
+// from every mark found: about half the page's width.
+constexpr float kQrApart = 0.4f;
 // Dashes looked for above the first one seen: the guess of where the track starts may be off by a few.
 constexpr int kMaxDashesAbove = 6;
 // Dashes in a row that may be missed (a shadow, a fold) before the track is given up.
@@ -77,10 +80,26 @@ bool runsDownThePage(const PointPairs& pairs, float share) {
     return high->y - low->y >= share;
 }
 
+// Whether the QR code lies far from every mark: with three corner squares, the code beside the
+// fourth corner (its own square out of the frame or missed) is the fourth place a projective fit needs.
+bool qrStandsApart(const PointPairs& qr, const PointPairs& marks) {
+    if (qr.from.empty()) {
+        return false;
+    }
+    cv::Point2f centre(0, 0);
+    for (const auto& p : qr.from) {
+        centre += p;
+    }
+    centre /= static_cast<float>(qr.from.size());
+    return std::all_of(marks.from.begin(), marks.from.end(),
+                       [&](cv::Point2f p) { return cv::norm(p - centre) >= kQrApart; });
+}
+
 std::optional<PageMapping> fitOn(const PointPairs& qr, const PointPairs& marks, cv::Size image) {
     PointPairs all = marks;
     all.append(qr, kQrWeight);
-    if (marks.from.size() >= 4 && spreadsOver(all, kProjectiveSpread)) {
+    const bool fourPlaces = marks.from.size() >= 4 || (marks.from.size() == 3 && qrStandsApart(qr, marks));
+    if (fourPlaces && spreadsOver(all, kProjectiveSpread)) {
         return fitMapping(all, MappingModel::projective, image);
     }
     if (marks.from.size() >= kMinDashes && runsDownThePage(marks, kProjectiveSpread)) {

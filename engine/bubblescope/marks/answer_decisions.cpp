@@ -77,6 +77,18 @@ double scatterAbove(const std::vector<std::vector<double>>& values,
     return *at;
 }
 
+// An answer the sheet cannot vouch for: flagged for a look, its choice (if any) kept as the one to check.
+void flagForLook(QuestionDecision& decision) {
+    if (decision.suspect != SuspectKind::none) {
+        return;
+    }
+    decision.suspect = SuspectKind::ambiguous;
+    decision.choices.clear();
+    if (decision.choice) {
+        decision.choices = {*decision.choice};
+    }
+}
+
 } // namespace
 
 void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& darkness,
@@ -117,11 +129,8 @@ void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& dar
                 decision.suspect = SuspectKind::ambiguous;
                 decision.choices = {static_cast<int>(darkest - decision.levels.begin())};
             }
-            if (flagAll && decision.suspect == SuspectKind::none) {
-                decision.suspect = SuspectKind::ambiguous;
-                if (decision.choice) {
-                    decision.choices = {*decision.choice};
-                }
+            if (flagAll) {
+                flagForLook(decision);
             }
         }
         r.detectedChoices.push_back(decision.choice);
@@ -129,6 +138,20 @@ void decideAnswers(AnswerReading& r, const std::vector<std::vector<double>>& dar
             r.suspects.push_back({static_cast<int>(q), decision.suspect, decision.choices, decision.levels});
         }
         r.decisions.push_back(std::move(decision));
+    }
+}
+
+void flagEveryAnswer(AnswerReading& r) {
+    // A question without a decision of its own has no answer and is flagged already (decideAnswers).
+    r.decisions.resize(std::max(r.decisions.size(), r.detectedChoices.size()));
+    r.suspects.clear();
+    for (std::size_t q = 0; q < r.decisions.size(); ++q) {
+        QuestionDecision& decision = r.decisions[q];
+        if (q < r.detectedChoices.size()) {
+            decision.choice = r.detectedChoices[q];
+        }
+        flagForLook(decision);
+        r.suspects.push_back({static_cast<int>(q), decision.suspect, decision.choices, decision.levels});
     }
 }
 

@@ -17,4 +17,9 @@ void decideAnswers(AnswerReading& reading, const std::vector<std::vector<double>
                    const std::vector<std::vector<double>>& peaks, int choiceCount, bool flagAll,
                    const MarkTuning& tuning);
 
+// Every question of the reading flagged, each keeping its choice and the flag it had: for a reading
+// whose places on the sheet cannot be trusted (the flat sheet is not the page its code says it is), so
+// that nothing it read is given as sure. Rebuilds the suspects, one per question in order.
+void flagEveryAnswer(AnswerReading& reading);
+
 } // namespace bubblescope

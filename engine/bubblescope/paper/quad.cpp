@@ -119,4 +119,23 @@ Quad inOrderOf(const Quad& quad, const Quad& reference) {
     return out;
 }
 
+bool cornerOnFrameEdge(const Quad& fractions, float tolerance) {
+    return std::any_of(fractions.begin(), fractions.end(), [&](cv::Point2f p) {
+        return p.x <= tolerance || p.y <= tolerance || p.x >= 1 - tolerance || p.y >= 1 - tolerance;
+    });
+}
+
+bool sideOnFrameEdge(const Quad& fractions, float tolerance) {
+    const auto onEdge = [&](cv::Point2f a, cv::Point2f b) {
+        return (a.x <= tolerance && b.x <= tolerance) || (a.y <= tolerance && b.y <= tolerance) ||
+               (a.x >= 1 - tolerance && b.x >= 1 - tolerance) || (a.y >= 1 - tolerance && b.y >= 1 - tolerance);
+    };
+    for (std::size_t i = 0; i < fractions.size(); ++i) {
+        if (onEdge(fractions[i], fractions[(i + 1) % fractions.size()])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace bubblescope

@@ -24,5 +24,12 @@ double cornerDistance(const Quad& a, const Quad& b);
 // the same sheet: the image's order turned into the page's (a page upside down in the photo keeps
 // its top-left corner first).
 Quad inOrderOf(const Quad& quad, const Quad& reference);
+// Whether a side of the outline (`fractions`, 0..1 of the frame) runs along an edge of the frame, both
+// its corners within `tolerance` of it: a page cut by the frame there, which may go on past it (a scan
+// whose page fills the frame has all four sides on it).
+bool sideOnFrameEdge(const Quad& fractions, float tolerance);
+// Whether any corner of the outline lies within `tolerance` of the frame's edge (or was clamped onto
+// it from outside the frame).
+bool cornerOnFrameEdge(const Quad& fractions, float tolerance);
 
 } // namespace bubblescope

@@ -4,6 +4,7 @@
 #include "identity/orientation.h"
 #include "identity/printed_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -151,45 +152,79 @@ void keep(SheetRead&& read, const Quad& corners, const cv::Mat& grey, PaperLocat
     paper.source = CornersSource::automatic;
 }
 
+// Our form named by the sheet's code, read layout-free, its blocks not the printed ones where the code
+// places them (or, with no code on the flat sheet, not as many as the exam needs).
+bool blocksOffPrint(const SheetRead& sheet) {
+    if (sheet.answersRegistered || !sheet.identity.qrCode) {
+        return false;
+    }
+    const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
+    // A flat sheet a little off the page (a bend, a corner clamped to the frame) may still show every
+    // block the exam needs where the code places it: the search then numbered them right.
+    return form && !blocksFollowPrint(sheet.answers, *form,
+                                      static_cast<int>(sheet.answers.layout.questions.size()), sheet.qrOnFlat);
+}
+
+// Whether `reread` flagged or missed fewer questions than `first`: a code at its printed place on a page
+// placed from the print that reads worse than the first reading is no better a page.
+bool fewerSuspects(const SheetRead& reread, const SheetRead& first) {
+    return reread.answers.suspects.size() < first.answers.suspects.size();
+}
+
 // The sheet read on each place in turn. Kept, in this order of preference:
 //   1. the first reading whose answers register (on an outline, only where the QR code it shows, if
 //      any, lies at its printed place): kept at once;
-//   2. without a code read before, the first reading on whose flat sheet the QR code shows at its
-//      printed place, even where its answers do not register: it is the sheet, and the page is placed
-//      once more from that code (`readElsewhere` again);
+//   2. where the first reading was read off its print (a part of the page, or more than it), the first
+//      reading whose blocks are the printed ones where its code puts them; else, without a code read
+//      before, or read off its print and flagging fewer questions than it, the first reading on whose
+//      flat sheet the QR code shows at its printed place; either even where its answers do not
+//      register: it is the sheet (a corner of it may lie out of the frame), and a sheet whose code was
+//      not read before is placed once more from that code (`readElsewhere` again);
 //   3. without a code read before, the first outline on which most questions read clearly (a form not
 //      of ours, or ours not guessed), over the first outline, on which little was found.
 bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                         const FlatTuning& flatTuning, const std::vector<Place>& places, PaperLocation& paper,
                         SheetRead& sheet) {
-    std::optional<Found> coded, readable;
+    std::optional<Found> followed, coded, readable;
     const bool lost = !sheet.identity.qrCode;
+    const bool offPrint = blocksOffPrint(sheet);
     for (const Place& t : places) {
         FlatSheet again = flattenSheet(grey, t.corners, flatTuning);
         // Without a code read, the decoded image is given again: the sheet may show its code, or be
         // one of our forms printed for this exam, on the flat sheet of the right outline.
         SheetRead reread = readSheet(again.image, lost ? grey : cv::Mat(), command.questions, command.choices,
                                      options, sheet.identity.qrCode);
-        const auto named = t.outline && reread.qrOnFlat && reread.identity.qrCode
+        const auto named = reread.qrOnFlat && reread.identity.qrCode
                                ? identity::printedFormFromQr(*reread.identity.qrCode)
                                : std::nullopt;
         const bool qrInPlace = named && qrOffsetOnFlat(reread, *named) <= options.paper.maxQrOffset;
-        if (named && !qrInPlace) {
+        // A place whose reading finds the printed blocks where its code puts them is the page too,
+        // though the code shows a little off its place there (a corner square missed leaves the fit a
+        // little off; an outline took in a strip of the page underneath).
+        const bool followsPrint = offPrint && named && !reread.answersRegistered && !blocksOffPrint(reread);
+        if (t.outline && named && !qrInPlace && !followsPrint) {
             continue;
         }
         if (reread.answersRegistered) {
             keep(std::move(reread), t.corners, grey, paper, sheet);
             return true;
         }
-        if (lost && qrInPlace && !coded) {
+        if (followsPrint && !followed) {
+            followed.emplace(Found{std::move(reread), std::move(again), t.corners});
+        } else if ((lost || (offPrint && fewerSuspects(reread, sheet))) && qrInPlace && !coded) {
             coded.emplace(Found{std::move(reread), std::move(again), t.corners});
         } else if (lost && t.outline && !readable && !foundLittle(reread, command.questions)) {
             readable.emplace(Found{std::move(reread), std::move(again), t.corners});
         }
     }
+    if (followed) {
+        coded = std::move(followed);
+    }
     if (coded) {
         keep(std::move(coded->sheet), coded->corners, grey, paper, sheet);
-        readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet);
+        if (lost) {
+            readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet);
+        }
         return true;
     }
     if (readable) {
@@ -200,6 +235,37 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
 }
 
 } // namespace
+
+bool readOffItsPrint(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options) {
+    if (!blocksOffPrint(sheet)) {
+        return false;
+    }
+    const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
+    // The flat sheet is the page where its code shows at its printed place and the page lies wholly in
+    // the frame: blocks other than the printed ones are then a form that carries another's code, which
+    // the search reads as it would any sheet.
+    const bool codeOff = !sheet.qrOnFlat || qrOffsetOnFlat(sheet, *form) > options.paper.maxQrOffset;
+    const bool pageCut = !coversFrame(paper.fractions) &&
+                         cornerOnFrameEdge(paper.fractions, static_cast<float>(options.paper.frameSnapFraction));
+    return codeOff || pageCut;
+}
+
+bool readOnACutPage(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options) {
+    if (sheet.answersRegistered || paper.source != CornersSource::automatic || coversFrame(paper.fractions)) {
+        return false;
+    }
+    if (sheet.identity.qrCode && identity::printedFormFromQr(*sheet.identity.qrCode)) {
+        return false; // the code's own place tells (readOffItsPrint)
+    }
+    // Where every question was found, the blocks seen hold the whole exam: a page cut at its margin, or
+    // a form printing more than the exam asks. Questions not found on a cut page say that more of it
+    // lies past the frame, and before the blocks seen as well as after them.
+    const auto& slots = sheet.answers.layout.questions;
+    const bool questionsMissing =
+        std::any_of(slots.begin(), slots.end(), [](const QuestionSlot& slot) { return slot.grid < 0; });
+    return questionsMissing &&
+           sideOnFrameEdge(paper.fractions, static_cast<float>(options.paper.frameSnapFraction));
+}
 
 bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                    const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,

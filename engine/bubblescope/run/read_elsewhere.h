@@ -26,4 +26,21 @@ bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const Engine
                    const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
                    SheetRead& sheet);
 
+// A sheet of our own form read where its print does not lie: its answers did not register at their
+// printed places, the flat sheet is in doubt (its QR code shows away from its printed place or not at
+// all, or the page runs to the frame's edge), and the blocks the layout-free reading found are not the
+// printed ones where the code places them (or, with no code on the flat sheet, not as many as the exam
+// needs). The flat sheet is then a part of the page or more than it (a corner out of the frame, a page
+// underneath), and the search numbered the blocks it found from the wrong question: none of its
+// answers may be given as sure.
+bool readOffItsPrint(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options);
+
+// A sheet that names none of our forms, read layout-free on a paper whose outline runs along the
+// frame's edge, with questions not found: the page goes on past the frame there, and what the search
+// found of it may be numbered from the wrong question (a photo that cut off the first answer blocks),
+// so none of it is sure. A
+// sheet whose answers registered on a form's rings, a scan filling the frame and corners given by
+// hand are not in doubt.
+bool readOnACutPage(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options);
+
 } // namespace bubblescope

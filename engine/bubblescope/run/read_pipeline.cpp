@@ -171,6 +171,11 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
             sheet = std::move(bent);
         }
     }
+    // A sheet of ours still read where its print does not lie, or one read layout-free on a page the
+    // frame cuts, gives nothing as sure.
+    if (readOffItsPrint(sheet, paper, options) || readOnACutPage(sheet, paper, options)) {
+        flagEveryAnswer(sheet.answers);
+    }
     // 5. the output
     return writeOutput(sheet, paper, command, options, started);
 }

@@ -382,3 +382,33 @@ TEST(DecideAnswers, NoisyEmptyBubbleDoesNotCancelALoneMark) {
 }
 
 } // namespace
+
+// A reading whose places cannot be trusted has every question flagged, each keeping what it read: a
+// clear answer is flagged with its choice for a look, a double stays a double, a blank stays blank.
+TEST(DecideAnswers, FlaggingEveryAnswerKeepsWhatEachOneRead) {
+    std::vector<std::vector<double>> darkness;
+    for (int q = 0; q < 30; ++q) {
+        darkness.push_back({0.05, 0.05, 0.05, 0.05});
+        darkness.back()[static_cast<std::size_t>(q % 4)] = 0.6;
+    }
+    darkness.push_back({0.6, 0.05, 0.6, 0.05});   // a double
+    darkness.push_back({0.05, 0.05, 0.05, 0.05}); // blank
+    AnswerReading reading;
+    decideAnswers(reading, darkness, darkness, 4, false, MarkTuning{});
+    ASSERT_EQ(reading.decisions.size(), darkness.size());
+    ASSERT_EQ(reading.decisions[30].suspect, SuspectKind::doubleMark);
+    const auto detected = reading.detectedChoices;
+    flagEveryAnswer(reading);
+    EXPECT_EQ(reading.detectedChoices, detected);
+    ASSERT_EQ(reading.suspects.size(), darkness.size());
+    for (std::size_t q = 0; q < reading.suspects.size(); ++q) {
+        EXPECT_EQ(reading.suspects[q].questionIndex, static_cast<int>(q));
+        EXPECT_EQ(reading.suspects[q].kind, reading.decisions[q].suspect);
+    }
+    EXPECT_EQ(reading.suspects[0].kind, SuspectKind::ambiguous);
+    EXPECT_EQ(reading.suspects[5].choices, std::vector<int>{1});
+    EXPECT_EQ(reading.suspects[30].kind, SuspectKind::doubleMark);
+    EXPECT_EQ(reading.suspects[30].choices, (std::vector<int>{0, 2}));
+    EXPECT_FALSE(reading.detectedChoices[31]);
+    EXPECT_TRUE(reading.suspects[31].choices.empty());
+}

@@ -272,3 +272,27 @@ TEST(PaperFinder, OtherOutlinesOfferTheSheetBesideTheLargerPageChosenFirst) {
     }
     EXPECT_LE(static_cast<int>(others.size()), tuning.otherOutlines);
 }
+
+TEST(Quad, ASideOrACornerOnTheFrameEdgeIsAPageTheFrameMayCut) {
+    struct Case {
+        const char* what;
+        bubblescope::Quad fractions;
+        bool sideOnEdge;
+        bool cornerOnEdge;
+    };
+    const Case cases[] = {
+        {"inside the frame", {cv::Point2f(0.1f, 0.1f), {0.9f, 0.12f}, {0.88f, 0.9f}, {0.12f, 0.88f}}, false, false},
+        {"one corner on the frame", {cv::Point2f(0.0f, 0.1f), {0.9f, 0.12f}, {0.88f, 0.9f}, {0.12f, 0.88f}}, false,
+         true},
+        {"the top side along the frame", {cv::Point2f(0.4f, 0.001f), {0.8f, 0.0f}, {0.9f, 0.8f}, {0.5f, 0.8f}}, true,
+         true},
+        {"the right side along the frame", {cv::Point2f(0.1f, 0.1f), {1.0f, 0.3f}, {0.998f, 0.9f}, {0.1f, 0.9f}},
+         true, true},
+        {"corners on two edges, no side along them",
+         {cv::Point2f(0.0f, 0.5f), {0.5f, 0.0f}, {0.9f, 0.5f}, {0.5f, 0.9f}}, false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bubblescope::sideOnFrameEdge(c.fractions, 0.004f), c.sideOnEdge) << c.what;
+        EXPECT_EQ(bubblescope::cornerOnFrameEdge(c.fractions, 0.004f), c.cornerOnEdge) << c.what;
+    }
+}

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 #include <unistd.h>
@@ -350,6 +351,112 @@ TEST(PaperFromForm, OurFormBesideALargerPageIsReadOnTheNextOutline) {
     ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
     EXPECT_EQ(wrongAnswers(result["detectedChoices"], *form, every), 0);
     EXPECT_LT(result["suspects"].size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// The program's reading of `photo` (written as a PNG), or null where it did not run; `extra` are more
+// arguments (corners given by hand).
+nlohmann::ordered_json readPhoto(const cv::Mat& photo, const std::string& name, int questions, int choices,
+                                 const std::vector<std::string>& extra = {}) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("bubblescope_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / (name + ".png")).string();
+    if (!imageio::writePng(input, photo)) {
+        return nullptr;
+    }
+    std::vector<std::string> args{"--input",     input, "--out-dir", (dir / "out").string(), "--questions",
+                                  std::to_string(questions), "--choices", std::to_string(choices)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProgramRun run = runBubblescope(args);
+    std::filesystem::remove_all(dir);
+    return run.exitCode == 0 ? run.last : nullptr;
+}
+
+struct Unflagged {
+    int answers = 0; // questions given without a flag
+    int wrong = 0;   // ... of them not the choice filled
+};
+
+Unflagged unflaggedAnswers(const nlohmann::ordered_json& result, const bubblescope::identity::PrintedForm& form,
+                           int questions, int every) {
+    std::set<int> flagged;
+    for (const auto& s : result["suspects"]) {
+        flagged.insert(s["questionIndex"].get<int>());
+    }
+    Unflagged out;
+    const auto& detected = result["detectedChoices"];
+    for (int q = 0; q < questions && q < static_cast<int>(detected.size()); ++q) {
+        if (flagged.count(q) > 0) {
+            continue;
+        }
+        const auto i = static_cast<std::size_t>(q);
+        const auto expected = filledChoice(i, every, form.questions[i].centres.size());
+        const bool same =
+            expected ? detected[i].is_number() && detected[i].get<int>() == *expected : detected[i].is_null();
+        ++out.answers;
+        out.wrong += same ? 0 : 1;
+    }
+    return out;
+}
+
+struct PartOfThePage {
+    const char* what;
+    const char* corners; // --corners, fractions of the photo
+    int minUnflagged;    // answers that must still be given without a flag
+};
+
+// Parts of our 120-question corner-square form taken for the sheet, for an exam of its first 70
+// questions (four of its six blocks), as a paper search does on a busy desk or with a corner out of
+// the frame. On its right half the search finds the last three blocks and would number them from the
+// first question; the code shows away from its printed place, and the blocks are not the printed ones
+// where it puts them: nothing of it is given as sure. Its left part, without the code, holds every
+// block the exam needs: read as it is.
+const PartOfThePage kPartsOfThePage[] = {
+    {"the right half", "0.52,0.02,0.98,0.02,0.98,0.98,0.52,0.98", 0},
+    {"the left three quarters", "0.02,0.02,0.72,0.02,0.72,0.98,0.02,0.98", 60},
+};
+
+TEST(PaperFromForm, APartOfThePageTakenForTheSheetGivesNoAnswerOffItsPrint) {
+    const auto form = bubblescope::identity::printedFormFromQr(kFiducial);
+    ASSERT_TRUE(form);
+    // Every seventh question filled: blocks of 20 numbered from the wrong one read other answers.
+    const int every = 7, questions = 70;
+    const cv::Mat sheet = renderForm(kFiducial, 120, *form, every);
+    cv::Mat photo(1500, 1100, CV_8UC1, cv::Scalar(60));
+    drawn::placeOnto(photo, sheet, {cv::Point2f(0, 0), {1100, 0}, {1100, 1500}, {0, 1500}});
+    for (const auto& part : kPartsOfThePage) {
+        SCOPED_TRACE(part.what);
+        const auto result = readPhoto(photo, "part_page", questions, 5, {"--corners", part.corners});
+        ASSERT_TRUE(result.is_object());
+        ASSERT_EQ(result["detectedChoices"].size(), static_cast<std::size_t>(questions));
+        const Unflagged given = unflaggedAnswers(result, *form, questions, every);
+        EXPECT_EQ(given.wrong, 0) << "of " << given.answers << " unflagged";
+        EXPECT_GE(given.answers, part.minUnflagged);
+    }
+}
+
+TEST(PaperFromForm, ThreeCornerSquaresAndTheCodeBesideTheFourthPlaceAPageInPerspective) {
+    // Our corner-square form photographed at a slant, its top-right corner (the square beside the QR
+    // code) out of the frame. The three squares left and the code are four places across the page: the
+    // page they give is in perspective, to a few pixels at every corner, also the one out of the frame.
+    const auto form = bubblescope::identity::printedFormFromQr(kFiducial);
+    ASSERT_TRUE(form);
+    const cv::Mat sheet = renderForm(kFiducial, 100, *form, 3);
+    const Quad corners{cv::Point2f(420, 210), {1540, 110}, {1470, 1700}, {130, 1560}};
+    const cv::Mat photo = formOnPage(sheet, {1500, 1750}, corners);
+    const cv::Matx33d h = pageToPixels(corners);
+    std::array<cv::Point2f, 4> qr;
+    const auto printed = bubblescope::identity::cornersOf(form->qr);
+    for (std::size_t i = 0; i < qr.size(); ++i) {
+        qr[i] = apply(h, printed[i]);
+    }
+    const auto located = bubblescope::locateFormOnImage(photo, *form, qr, bubblescope::PaperTuning{});
+    ASSERT_TRUE(located);
+    EXPECT_LT(worstCornerError(located->corners, corners), 8);
 }
 
 } // namespace
