@@ -109,7 +109,12 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count();
-    if (foundNoAnswerForm(reading)) {
+    // One of our forms, named by its code, printed with more choices than the exam has: its rows are not
+    // the exam's questions, whatever the layout-free search took for them (it can take four of five
+    // printed choice columns, the wrong four, for a row's choices). Fewer printed choices read as they are.
+    const auto printed = printedChoiceCount(sheet);
+    const bool otherForm = command.layout.empty() && printed && *printed > command.choices;
+    if (otherForm || foundNoAnswerForm(reading)) {
         return {noFormJson(noFormMessage(sheet, command.choices), flatFile.path, overlayFile.path, paper,
                            static_cast<long long>(ms)),
                 0,
@@ -130,10 +135,18 @@ bool foundNoAnswerForm(const AnswerReading& reading) {
                         [](const QuestionSlot& slot) { return slot.grid >= 0; });
 }
 
-std::string noFormMessage(const SheetRead& sheet, int choiceCount) {
+std::optional<int> printedChoiceCount(const SheetRead& sheet) {
     const auto form = sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
-    if (form && form->choiceCount > 0 && form->choiceCount != choiceCount) {
-        return "Görselde bu sınava uyan cevap formu bulunamadı: formda " + std::to_string(form->choiceCount) +
+    if (!form || form->choiceCount <= 0) {
+        return std::nullopt;
+    }
+    return form->choiceCount;
+}
+
+std::string noFormMessage(const SheetRead& sheet, int choiceCount) {
+    const auto printed = printedChoiceCount(sheet);
+    if (printed && choiceCount > 0 && *printed != choiceCount) {
+        return "Görselde bu sınava uyan cevap formu bulunamadı: formda " + std::to_string(*printed) +
                " şık var, sınavda " + std::to_string(choiceCount) + ".";
     }
     return kNoFormMessage;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <string>
 
 namespace bubblescope {
@@ -32,6 +33,9 @@ cv::Mat toGrey(const cv::Mat& image);
 // blank form that was found places its questions, and so does a form printing more or fewer
 // questions than the exam has.
 bool foundNoAnswerForm(const AnswerReading& reading);
+
+// The choice count of the form of ours the sheet's QR code names, if it names one.
+std::optional<int> printedChoiceCount(const SheetRead& sheet);
 
 // What a run that found no answer form tells the user: kNoFormMessage, or, where the sheet's QR code
 // names one of our forms printed with another choice count than the exam's (whose answer rows the
