@@ -3,6 +3,7 @@
 // ones and ones printed for another question count among them.
 
 #include "drawn_sheet.h"
+#include "gui_app_for_fonts.h"
 #include "form_renderer.h"
 #include "forms/form_layout.h"
 #include "imageio/image_io.h"
@@ -22,23 +23,10 @@ namespace {
 
 const std::string kNoFormMessage = "Görselde cevap formu bulunamadı";
 
-// The renderer's fonts need an application.
-void ensureApp() {
-    if (QGuiApplication::instance()) {
-        return;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "no_form_test";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 // Our printed form for `qrText`, grey, unfilled.
 cv::Mat blankForm(const std::string& qrText, double dpi) {
-    ensureApp();
+    ensureGuiAppForFonts();
     const auto definition = forms::definitionFromQrText(qrText);
     const auto layout = definition ? forms::computeFormLayout(*definition).layout : std::nullopt;
     if (!layout) {

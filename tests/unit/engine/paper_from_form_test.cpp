@@ -2,6 +2,7 @@
 // misleads: the page lies on a larger white page, which a paper search takes for the sheet.
 
 #include "bubblescope/paper/paper_finder.h"
+#include "gui_app_for_fonts.h"
 #include "bubblescope/forms/paper_from_form.h"
 #include "drawn_sheet.h"
 #include "forms/form_layout.h"
@@ -26,19 +27,6 @@ const char* const kTimingLeft = "VELUMO;v=1;t=ktt-t-30;f=kttTiming;q=30;c=4;s=30
 const char* const kSekonic = "VELUMO;v=1;t=sek-100;f=sekonicTiming;q=100;c=5;s=25,25,25,25";
 const char* const kFiducial = "VELUMO;v=1;t=tyt-120;f=kttFiducial;q=120;c=5;s=40,20,40,20";
 
-// The renderer's fonts need an application.
-void ensureApp() {
-    if (QGuiApplication::instance()) {
-        return;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "paper_from_form_test";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 // The choice filled on question `q` when every `every`-th question is filled; none otherwise.
 std::optional<int> filledChoice(std::size_t q, int every, std::size_t choices) {
@@ -65,7 +53,7 @@ int wrongAnswers(const nlohmann::ordered_json& detected, const bubblescope::iden
 // The printed form, grey, at `dpi`, with one choice of every `every`-th question filled.
 cv::Mat renderForm(const std::string& qrText, double dpi, const bubblescope::identity::PrintedForm& form,
                    int every) {
-    ensureApp();
+    ensureGuiAppForFonts();
     const auto definition = forms::definitionFromQrText(qrText);
     const auto layout = definition ? forms::computeFormLayout(*definition).layout : std::nullopt;
     if (!layout) {
