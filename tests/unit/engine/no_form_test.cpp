@@ -3,7 +3,7 @@
 // ones and ones printed for another question count among them.
 
 #include "drawn_sheet.h"
-#include "gui_app_for_fonts.h"
+#include "rendered_form.h"
 #include "form_renderer.h"
 #include "forms/form_layout.h"
 #include "imageio/image_io.h"
@@ -26,16 +26,7 @@ const std::string kNoFormMessage = "Görselde cevap formu bulunamadı";
 
 // Our printed form for `qrText`, grey, unfilled.
 cv::Mat blankForm(const std::string& qrText, double dpi) {
-    ensureGuiAppForFonts();
-    const auto definition = forms::definitionFromQrText(qrText);
-    const auto layout = definition ? forms::computeFormLayout(*definition).layout : std::nullopt;
-    if (!layout) {
-        return {};
-    }
-    const QImage image = forms::renderFormImage(*layout, dpi).convertToFormat(QImage::Format_Grayscale8);
-    const cv::Mat grey(image.height(), image.width(), CV_8UC1, const_cast<uchar*>(image.constBits()),
-                       static_cast<std::size_t>(image.bytesPerLine()));
-    return grey.clone();
+    return renderedBlankForm(qrText, dpi);
 }
 
 // A ruled notebook page: pale, blue lines, a red margin and a few lines of handwriting.

@@ -2,7 +2,7 @@
 // misleads: the page lies on a larger white page, which a paper search takes for the sheet.
 
 #include "bubblescope/paper/paper_finder.h"
-#include "gui_app_for_fonts.h"
+#include "rendered_form.h"
 #include "bubblescope/forms/paper_from_form.h"
 #include "drawn_sheet.h"
 #include "forms/form_layout.h"
@@ -53,16 +53,10 @@ int wrongAnswers(const nlohmann::ordered_json& detected, const bubblescope::iden
 // The printed form, grey, at `dpi`, with one choice of every `every`-th question filled.
 cv::Mat renderForm(const std::string& qrText, double dpi, const bubblescope::identity::PrintedForm& form,
                    int every) {
-    ensureGuiAppForFonts();
-    const auto definition = forms::definitionFromQrText(qrText);
-    const auto layout = definition ? forms::computeFormLayout(*definition).layout : std::nullopt;
-    if (!layout) {
+    cv::Mat grey = renderedBlankForm(qrText, dpi);
+    if (grey.empty()) {
         return {};
     }
-    const QImage image = forms::renderFormImage(*layout, dpi).convertToFormat(QImage::Format_Grayscale8);
-    cv::Mat grey(image.height(), image.width(), CV_8UC1, const_cast<uchar*>(image.constBits()),
-                 static_cast<std::size_t>(image.bytesPerLine()));
-    grey = grey.clone();
     const float d = form.answerDiameter * static_cast<float>(grey.cols);
     for (std::size_t q = 0; q < form.questions.size(); ++q) {
         const auto& centres = form.questions[q].centres;
