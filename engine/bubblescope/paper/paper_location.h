@@ -17,6 +17,10 @@ struct PaperLocation {
     Quad pixels;    // in the searched image
     Quad fractions; // the same corners as fractions of its width and height
     CornersSource source = CornersSource::none;
+    // Placed from the form's print (its QR code and marks) rather than found on the paper's edges: the
+    // code then shows at its printed place on the flat sheet whatever page it cut out, so its place
+    // there tells nothing of whether this is the page.
+    bool fromPrint = false;
 };
 
 // Given corners (fractions, any order) win; otherwise the paper is searched; otherwise the full frame.

@@ -95,6 +95,9 @@ bool worthReadingElsewhere(const SheetRead& sheet, const PaperLocation& paper,
 struct Place {
     Quad corners;
     bool outline; // one of the paper search's outlines (else a page placed from the form's print)
+    // Corners the form's print gave (else the paper's edges: an outline, or the first paper where the
+    // print places the page about where it lies).
+    bool fromPrint = false;
 };
 
 // Where the sheet is read again, in order: the page as its marks place it first, then with its far
@@ -116,24 +119,24 @@ std::vector<Place> placesToTry(const cv::Mat& grey, const SheetRead& sheet, cons
             return cornerDistance(located->corners, q) <= options.paper.outlineAgreement * diagonal;
         };
         if (!sheet.answersRegistered && agrees(paper.pixels)) {
-            places.push_back({paper.pixels, false});
+            places.push_back({paper.pixels, false, false});
         }
         for (auto it = outlines.begin(); it != outlines.end();) {
             if (agrees(*it)) {
                 // Reported in the page's order, as the print places it.
-                places.push_back({inOrderOf(*it, located->corners), true});
+                places.push_back({inOrderOf(*it, located->corners), true, false});
                 it = outlines.erase(it);
             } else {
                 ++it;
             }
         }
-        places.push_back({located->corners, false});
+        places.push_back({located->corners, false, true});
         for (const Quad& guess : located->farSideGuesses) {
-            places.push_back({guess, false});
+            places.push_back({guess, false, true});
         }
     }
     for (const Quad& q : outlines) {
-        places.push_back({q, true});
+        places.push_back({q, true, false});
     }
     return places;
 }
@@ -141,15 +144,15 @@ std::vector<Place> placesToTry(const cv::Mat& grey, const SheetRead& sheet, cons
 struct Found {
     SheetRead sheet;
     FlatSheet flat;
-    Quad corners;
+    Place place;
 };
 
-void keep(SheetRead&& read, const Quad& corners, const cv::Mat& grey, PaperLocation& paper,
-          SheetRead& sheet) {
+void keep(SheetRead&& read, const Place& place, const cv::Mat& grey, PaperLocation& paper, SheetRead& sheet) {
     sheet = std::move(read);
-    paper.pixels = corners;
-    paper.fractions = toFractions(corners, grey.cols, grey.rows);
+    paper.pixels = place.corners;
+    paper.fractions = toFractions(place.corners, grey.cols, grey.rows);
     paper.source = CornersSource::automatic;
+    paper.fromPrint = place.fromPrint;
 }
 
 // Our form named by the sheet's code, read layout-free, its blocks not the printed ones where the code
@@ -206,29 +209,29 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
             continue;
         }
         if (reread.answersRegistered) {
-            keep(std::move(reread), t.corners, grey, paper, sheet);
+            keep(std::move(reread), t, grey, paper, sheet);
             return true;
         }
         if (followsPrint && !followed) {
-            followed.emplace(Found{std::move(reread), std::move(again), t.corners});
+            followed.emplace(Found{std::move(reread), std::move(again), t});
         } else if ((lost || (offPrint && fewerSuspects(reread, sheet))) && qrInPlace && !coded) {
-            coded.emplace(Found{std::move(reread), std::move(again), t.corners});
+            coded.emplace(Found{std::move(reread), std::move(again), t});
         } else if (lost && t.outline && !readable && !foundLittle(reread, command.questions)) {
-            readable.emplace(Found{std::move(reread), std::move(again), t.corners});
+            readable.emplace(Found{std::move(reread), std::move(again), t});
         }
     }
     if (followed) {
         coded = std::move(followed);
     }
     if (coded) {
-        keep(std::move(coded->sheet), coded->corners, grey, paper, sheet);
+        keep(std::move(coded->sheet), coded->place, grey, paper, sheet);
         if (lost) {
             readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet);
         }
         return true;
     }
     if (readable) {
-        keep(std::move(readable->sheet), readable->corners, grey, paper, sheet);
+        keep(std::move(readable->sheet), readable->place, grey, paper, sheet);
         return true;
     }
     return false;
@@ -243,8 +246,11 @@ bool readOffItsPrint(const SheetRead& sheet, const PaperLocation& paper, const E
     const auto form = identity::printedFormFromQr(*sheet.identity.qrCode);
     // The flat sheet is the page where its code shows at its printed place and the page lies wholly in
     // the frame: blocks other than the printed ones are then a form that carries another's code, which
-    // the search reads as it would any sheet.
-    const bool codeOff = !sheet.qrOnFlat || qrOffsetOnFlat(sheet, *form) > options.paper.maxQrOffset;
+    // the search reads as it would any sheet. On a page placed from the code itself the code shows in
+    // place whatever was cut out (a corner square mistaken on a tilted page stretches the rest of it),
+    // and blocks away from their print say the placement is wrong as much as the form is another's.
+    const bool codeOff =
+        paper.fromPrint || !sheet.qrOnFlat || qrOffsetOnFlat(sheet, *form) > options.paper.maxQrOffset;
     const bool pageCut = !coversFrame(paper.fractions) &&
                          cornerOnFrameEdge(paper.fractions, static_cast<float>(options.paper.frameSnapFraction));
     return codeOff || pageCut;

@@ -28,7 +28,8 @@ bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const Engine
 
 // A sheet of our own form read where its print does not lie: its answers did not register at their
 // printed places, the flat sheet is in doubt (its QR code shows away from its printed place or not at
-// all, or the page runs to the frame's edge), and the blocks the layout-free reading found are not the
+// all, the page was placed from that code and the form's marks, so its code shows in place whatever was
+// cut out, or the page runs to the frame's edge), and the blocks the layout-free reading found are not the
 // printed ones where the code places them (or, with no code on the flat sheet, not as many as the exam
 // needs). The flat sheet is then a part of the page or more than it (a corner out of the frame, a page
 // underneath), and the search numbered the blocks it found from the wrong question: none of its

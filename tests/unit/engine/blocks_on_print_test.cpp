@@ -3,6 +3,7 @@
 // are told from the page's own first blocks.
 
 #include "bubblescope/forms/forms.h"
+#include "bubblescope/run/read_elsewhere.h"
 #include "identity/printed_layout.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,38 @@ TEST(BlocksOnPrint, TheBlocksFoundAreThePrintedOnesOnlyAtTheirPlacesAndInFull) {
         const identity::QrCorners code = c.withCode ? identity::QrCorners(qr) : std::nullopt;
         EXPECT_EQ(blocksFollowPrint(reading, *form, 70, code), c.follows);
     }
+}
+
+// A page placed from the print shows the code at its printed place by its making: a corner square
+// mistaken on a steeply tilted photo leaves the code where the form prints it and stretches the rest,
+// so the search finds later blocks where the first ones belong. That is no form carrying another's
+// code, and nothing read there may pass as sure; on a page found on its own edges it may be one.
+TEST(BlocksOnPrint, BlocksOffTheirPrintOnAPagePlacedFromTheCodeAreReadOffItsPrint) {
+    const auto form = identity::printedFormFromQr(kFiducial);
+    ASSERT_TRUE(form);
+    SheetRead sheet;
+    sheet.flat = cv::Mat(static_cast<int>(kHeight), static_cast<int>(kWidth), CV_8U, cv::Scalar(255));
+    sheet.identity.qrCode = kFiducial;
+    std::array<cv::Point2f, 4> qr;
+    const auto printed = identity::cornersOf(form->qr);
+    for (std::size_t i = 0; i < qr.size(); ++i) {
+        qr[i] = onSheet(printed[i]);
+    }
+    sheet.qrOnFlat = qr;
+    // Blocks 3 to 6 taken for 1 to 4, an exam of 70 questions.
+    for (std::size_t b = 2; b < 6; ++b) {
+        sheet.answers.layout.blocks.push_back(static_cast<int>(sheet.answers.grids.size()));
+        sheet.answers.grids.push_back(foundBlock(*form, b, 0, 20));
+    }
+    sheet.answers.layout.questions.resize(70);
+    PaperLocation paper;
+    paper.fractions = {cv::Point2f(0.25f, 0.15f), cv::Point2f(0.72f, 0.12f), cv::Point2f(0.69f, 0.53f),
+                       cv::Point2f(0.28f, 0.52f)};
+    paper.source = CornersSource::automatic;
+    const EngineOptions options;
+    EXPECT_FALSE(readOffItsPrint(sheet, paper, options)) << "a page found on its edges, its code in place";
+    paper.fromPrint = true;
+    EXPECT_TRUE(readOffItsPrint(sheet, paper, options)) << "the same page placed from the code";
 }
 
 } // namespace
