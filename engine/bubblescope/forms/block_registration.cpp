@@ -491,8 +491,9 @@ placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Poin
     // Of the places lying on rings nearly as well as the best, one alone may pass the check, and it
     // must be the one lying best: a place a row or a choice off shares most of its rings with the true
     // one, and must not stand in for it where the true one failed its check (a block laid a choice
-    // left puts its first column on the question numbers, which the check does not look at). A place lying clearly worse (between the rings, where a
-    // pattern half a pitch off both ways still shows a ring's edge at every bubble) is no candidate.
+    // left puts its first column on the question numbers, which the check does not look at). A place
+    // lying clearly worse (between the rings, where a pattern half a pitch off both ways still shows a
+    // ring's edge at every bubble) is no candidate.
     if (found.empty()) {
         return std::nullopt;
     }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <opencv2/imgproc.hpp>
+#include <set>
 
 namespace bubblescope {
 
