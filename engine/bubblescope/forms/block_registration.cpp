@@ -488,10 +488,12 @@ placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Poin
             }
         }
     }
-    // Of the places lying on rings nearly as well as the best, one alone may pass the check: a place a
-    // row or a choice off shares most of its rings with the true one, and must not stand in for it
-    // where the true one failed its check. A place lying clearly worse (between the rings, where a
-    // pattern half a pitch off both ways still shows a ring's edge at every bubble) is no candidate.
+    // Of the places lying on rings nearly as well as the best, one alone may pass the check, and it
+    // must be the one lying best: a place a row or a choice off shares most of its rings with the true
+    // one, and must not stand in for it where the true one failed its check (a block laid a choice
+    // left puts its first column on the question numbers, which the check does not look at). A place
+    // lying clearly worse (between the rings, where a pattern half a pitch off both ways still shows a
+    // ring's edge at every bubble) is no candidate.
     if (found.empty()) {
         return std::nullopt;
     }
@@ -500,7 +502,8 @@ placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Poin
                              })->score;
     const auto plausiblePass = [&](const Found& f) { return f.seen && f.score >= kFartherLead * bestScore; };
     const auto taken = std::find_if(found.begin(), found.end(), plausiblePass);
-    if (bestScore <= 0 || std::count_if(found.begin(), found.end(), plausiblePass) != 1) {
+    if (bestScore <= 0 || std::count_if(found.begin(), found.end(), plausiblePass) != 1 ||
+        taken->score < bestScore) {
         return std::nullopt;
     }
     return byRows(taken->placed, rows, cols);

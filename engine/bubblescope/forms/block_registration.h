@@ -25,7 +25,8 @@ placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& 
 // within about a pitch of where the mapping puts it moved by `around` (pixels: how far off the
 // mapping was at a block placed before), stretched down the page by a few per cent, refined piecewise
 // (bands of a few rows), each place checked as placeBlock checks. Of the places lying on rings nearly
-// as well as the best, taken only where one alone passes; none where two do, or where none does.
+// as well as the best, taken only where one alone passes and no other lies better on the rings; none
+// where two pass, where none does, or where the one passing is beaten by one failing its check.
 std::optional<std::vector<std::vector<cv::Point2f>>>
 placeBlockFarther(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
                   cv::Point2f pitch, const PageMapping& page, cv::Point2f around = {0, 0});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <set>
 
 namespace bubblescope {
 
@@ -44,6 +45,12 @@ constexpr double kInkShareOfPaper = 0.6;
 constexpr double kPaperReach = 3.0;
 // Drift along the rows is fitted only on marks spanning this share of the block's rows.
 constexpr double kMinRowSpanForDrift = 0.5;
+// On a photo whose rings are gone, at least this share of the sheet's answer rows pinned by a clearly
+// filled mark at its place. A student answers most questions, and on the true place most answered
+// rows show their fill; a layout laid over another one (a guessed form whose blocks lie elsewhere)
+// finds a handful of fills per block where the two happen to line up, which each block's own fit
+// cannot tell from a sheet left mostly blank.
+constexpr double kMinPinnedRowShare = 0.4;
 
 // The dark blob under a bubble's place: its centroid, when it is a clearly filled bubble.
 std::optional<cv::Point2f> filledCentroid(const cv::Mat& dark, cv::Point2f at, float diameter) {
@@ -128,9 +135,11 @@ bool marksAgree(const cv::Mat& grey, const PrintedForm& form, const PageMapping&
 }
 
 // One block's places moved by what its filled marks show; none when they do not show it clearly.
+// `pinnedRows` counts the block's rows holding a clearly filled mark.
 std::optional<std::vector<cv::Point2f>> placeOnFills(const cv::Mat& dark,
                                                      const std::vector<cv::Point2f>& mapped, int rows,
-                                                     int cols, float diameter, cv::Point2f pitch) {
+                                                     int cols, float diameter, cv::Point2f pitch,
+                                                     int& pinnedRows) {
     std::vector<int> rowOf;
     std::vector<cv::Point2f> offsets;
     for (int r = 0; r < rows; ++r) {
@@ -143,6 +152,7 @@ std::optional<std::vector<cv::Point2f>> placeOnFills(const cv::Mat& dark,
         }
     }
     const int n = static_cast<int>(offsets.size());
+    pinnedRows = static_cast<int>(std::set<int>(rowOf.begin(), rowOf.end()).size());
     if (n < kMinFilledPerBlock) {
         return std::nullopt;
     }
@@ -283,6 +293,7 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
         return std::nullopt;
     }
     out.questions.resize(form.questions.size());
+    int rowsPlaced = 0, rowsPinned = 0;
     for (const auto& block : form.blocks) {
         if (block.firstQuestion >= questionCount || block.rows < 1) {
             continue;
@@ -321,14 +332,21 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
         if (ringsThere > kMaxRingContrast) {
             return std::nullopt;
         }
-        const auto placed = placeOnFills(dark, mapped, block.rows, cols, diameter, pitch);
+        int pinned = 0;
+        const auto placed = placeOnFills(dark, mapped, block.rows, cols, diameter, pitch, pinned);
         if (!placed) {
             return std::nullopt;
         }
+        rowsPlaced += block.rows;
+        rowsPinned += pinned;
         for (int r = 0; r < block.rows; ++r) {
             out.questions[static_cast<std::size_t>(block.firstQuestion + r)].assign(
                 placed->begin() + r * cols, placed->begin() + (r + 1) * cols);
         }
+    }
+    if (vouching == Vouching::timingTrack &&
+        static_cast<double>(rowsPinned) < kMinPinnedRowShare * static_cast<double>(rowsPlaced)) {
+        return std::nullopt;
     }
     return out;
 }

@@ -256,6 +256,47 @@ TEST(FillRegistration, PhotoFillsAreRefusedWhereThePageIsNotVouchedFor) {
     }
 }
 
+TEST(FillRegistration, PhotoFillsOfAnotherLayoutAreNotTakenForAGuessedForm) {
+    // A blurred photo of a form printed in two sections of 40 questions (two long blocks), its rings
+    // lost, marked as a student marks: most questions once, at no pattern. Our plain form for the same
+    // exam (its 80 questions in blocks of 27) shares the family's timing track, so the page's marks
+    // agree; its blocks lie elsewhere, and here and there one of its places falls on a fill of the
+    // other layout, a handful per block. Those few must not place it: every answer read so is wrong.
+    constexpr int kExam = 80;
+    forms::FormDefinition definition;
+    definition.templateId = "sections-" + std::to_string(kExam);
+    definition.family = forms::FormFamily::kttTiming;
+    definition.questionCount = kExam;
+    definition.choiceCount = 4;
+    definition.sections = {{"Sayısal", 40}, {"Sözel", 40}};
+    const auto layout = *forms::computeFormLayout(definition).layout;
+    std::vector<int> marks(kExam);
+    cv::RNG rng(11);
+    for (auto& m : marks) {
+        m = rng.uniform(0, 10) == 0 ? -1 : rng.uniform(0, 4);
+    }
+    drawnform::Filling filling;
+    filling.marked = [&](int q, int c) { return q < kExam && marks[static_cast<std::size_t>(q)] == c; };
+    const cv::Mat drawn = drawnform::drawnForm(layout, filling);
+    const int w = static_cast<int>(std::lround(layout.pageWidthMm * kPxPerMm));
+    const int h = static_cast<int>(std::lround(layout.pageHeightMm * kPxPerMm));
+    cv::Mat photo;
+    cv::GaussianBlur(drawn(cv::Rect(kDeskMargin, kDeskMargin, w, h)), photo, cv::Size(), 5.0);
+    const PageMapping page(w, 0, 0, 0, h, 0, 0, 0, 1);
+    const bubblescope::RingImage rings(photo, static_cast<float>(kPxPerMm));
+    // The sheet's own form is read on its fills.
+    const auto own = bubblescope::identity::printedFormFromQr(layout.qrText);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_TRUE(bubblescope::registerAnswersOnPhotoFills(photo, rings, *own, page, kExam));
+    for (const auto& plain : bubblescope::identity::plainFormsFor(kExam, 4)) {
+        if (plain.blocks.size() == own->blocks.size()) {
+            continue; // a plain form of two blocks prints them where this sheet does
+        }
+        EXPECT_FALSE(bubblescope::registerAnswersOnPhotoFills(photo, rings, plain, page, kExam))
+            << plain.blocks.size() << " blocks";
+    }
+}
+
 TEST(FillRegistration, BlurredPhotoWithoutItsCodeIsTakenForOurPlainFormOnTheLastTry) {
     // The code smeared past reading: of our forms printed for this exam, the one whose timing track and
     // fills agree is taken, but only on the last try (placing farther off); near, nothing registers.
