@@ -1,4 +1,5 @@
 import QtQuick
+import Velumo.App.Views
 import Velumo.Features.Scan
 
 // A file's image fitted into the stage, zoomed by wheel or pinch between 0.5 and 6 and panned by drag.

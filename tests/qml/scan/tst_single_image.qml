@@ -55,6 +55,9 @@ TestCase {
         mouseClick(findChild(screen, "flattenButton"))
         tryVerify(() => !screen.controller.busy && screen.controller.view === 1, 60000)
         verify(screen.controller.flatImagePath !== "")
+        // The flat sheet is shown, not only named.
+        const flatImage = findChild(findChild(screen, "flatView"), "zoomImage")
+        tryCompare(flatImage, "status", Image.Ready, 10000)
 
         const read = findChild(screen, "readButton")
         mouseClick(read)
@@ -70,6 +73,7 @@ TestCase {
 
         tryVerify(() => screen.controller.hasResult && !screen.controller.busy, 60000, "the sheet is read")
         compare(screen.controller.view, 2)
+        tryCompare(findChild(findChild(screen, "overlayView"), "zoomImage"), "status", Image.Ready, 10000)
         compare(screen.store.results.length, 1)
         const card = findChild(screen, "resultCard")
         verify(card.visible)
