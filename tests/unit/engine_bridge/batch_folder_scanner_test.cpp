@@ -259,18 +259,20 @@ TEST_F(BatchFolderScannerTest, APdfPageWithoutAFormLeavesNoPageImage) {
     layout.installEngine();
     layout.setScript(FakeEngineLayout::answer(
         {QStringLiteral("{\"status\":\"no_form\",\"message\":\"Görselde cevap formu bulunamadı\"}")}));
-    const auto pageImages = [] {
-        return QDir(visionCacheDir()).entryList({QStringLiteral("pdf_page_*")}, QDir::Files);
-    };
-    const QStringList before = pageImages();
     const QList<BatchScanFileProgress> reports = scan(4);
     ASSERT_EQ(reports.size(), 2);
     for (const BatchScanFileProgress& report : reports) {
         EXPECT_FALSE(report.result.has_value());
         EXPECT_EQ(report.failureMessage(), QStringLiteral("Görselde cevap formu bulunamadı"));
     }
-    EXPECT_EQ(layout.calls().size(), 2) << "each page went to the engine";
-    EXPECT_EQ(pageImages(), before);
+    ASSERT_EQ(layout.calls().size(), 2) << "each page went to the engine";
+    // The page images this scan rendered are the ones its engine was given (other tests running at the
+    // same time render theirs into the same cache folder).
+    for (const nlohmann::json& call : layout.calls()) {
+        const QString input = QString::fromStdString(call["input"]);
+        ASSERT_TRUE(input.startsWith(QStringLiteral("pdf_page_"))) << input.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(visionCacheDir()).filePath(input))) << input.toStdString();
+    }
 }
 
 TEST_F(BatchFolderScannerTest, EveryPageOfAMultiPageTiffIsAReport) {
