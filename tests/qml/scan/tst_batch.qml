@@ -143,8 +143,14 @@ TestCase {
         verify(kept >= 1 && kept < 12, kept)
         compare(screen.store.results.length, kept)
         // The engine processes already started finish on their own; nothing they read is added.
-        tryVerify(() => ScanTestFiles.runningChildren() === 0, 60000, "the started engines end")
-        wait(300)
+        // A file still being prepared when the stop came runs its engine after that: the scan is over
+        // once no engine has been running for a while.
+        let quietSince = Date.now()
+        tryVerify(() => {
+            if (ScanTestFiles.runningChildren() !== 0)
+                quietSince = Date.now()
+            return Date.now() - quietSince > 1500
+        }, 60000, "the started engines end")
         compare(c.rowCount, kept)
         compare(screen.store.results.length, kept)
         verify(!stop.visible)
