@@ -10,6 +10,8 @@ Popup {
 
     property string text
     property int duration: 4000
+    // Space kept free below the bar (a screen's bottom dock stays usable while it shows).
+    property real spaceBelow: 24
     readonly property velumoTokens tokens: VelumoTokensX.velumo
 
     function show(message, durationMs) {
@@ -21,7 +23,7 @@ Popup {
 
     parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? parent.height - height - 24 : 0
+    y: parent ? parent.height - height - spaceBelow : 0
     width: parent ? Math.min(560, parent.width - 32) : 560
     padding: 14
     leftPadding: 18

@@ -143,6 +143,7 @@ Rectangle {
                 }
             }
             MobileScanDock {
+                id: dock
                 objectName: "dock"
                 Layout.fillWidth: true
                 controller: screen.controller
@@ -157,5 +158,6 @@ Rectangle {
     SnackBar {
         id: snack
         objectName: "snack"
+        spaceBelow: dock.visible ? dock.height + 12 : 24
     }
 }
