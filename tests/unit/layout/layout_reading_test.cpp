@@ -21,6 +21,11 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// The cropped-page sample, kept once in the layout-free corpus beside this one.
+fs::path adrianSheet() {
+    return fs::path(VELUMO_CORPUS_DIR) / "omrchecker" / "adrian_omr.png";
+}
+
 fs::path scratch(const std::string& name) {
     const fs::path dir =
         fs::temp_directory_path() / ("bubblescope_layout_" + name + "_" + std::to_string(::getpid()));
@@ -168,12 +173,12 @@ TEST(LayoutReading, APageUpsideDownReadsTheSame) {
     const fs::path out = scratch("turned");
     imageio::DecodeOptions grey;
     grey.grey = true;
-    imageio::DecodeResult decoded = imageio::decodeFile((corpus / "adrian_omr.png").string(), grey);
+    imageio::DecodeResult decoded = imageio::decodeFile((adrianSheet()).string(), grey);
     ASSERT_TRUE(decoded);
     cv::Mat turned;
     cv::rotate(decoded.image->pixels, turned, cv::ROTATE_180);
     ASSERT_TRUE(imageio::writePng((out / "turned.png").string(), turned));
-    const ProgramRun upright = readWithLayout(corpus / "adrian_omr.png", corpus / "template.json", out);
+    const ProgramRun upright = readWithLayout(adrianSheet(), corpus / "template.json", out);
     const ProgramRun upsideDown = readWithLayout(out / "turned.png", corpus / "template.json", out);
     ASSERT_EQ(upright.last["status"], "ok");
     ASSERT_EQ(upsideDown.last["status"], "ok");
@@ -210,11 +215,11 @@ TEST(LayoutReading, APageWithoutTheFormInventsNothing) {
 TEST(LayoutReading, ExamCountsAndBadFiles) {
     const fs::path corpus = fs::path(VELUMO_CORPUS_DIR) / "omrchecker-layout" / "page-crop";
     const fs::path out = scratch("counts");
-    const ProgramRun fewer = readWithLayout(corpus / "adrian_omr.png", corpus / "template.json", out,
+    const ProgramRun fewer = readWithLayout(adrianSheet(), corpus / "template.json", out,
                                             {"--questions", "3", "--choices", "5"});
     ASSERT_EQ(fewer.last["status"], "ok");
     EXPECT_EQ(fewer.last["detectedChoices"], Json::parse("[1, 4, 0]"));
-    const ProgramRun more = readWithLayout(corpus / "adrian_omr.png", corpus / "template.json", out,
+    const ProgramRun more = readWithLayout(adrianSheet(), corpus / "template.json", out,
                                            {"--questions", "7", "--choices", "5"});
     ASSERT_EQ(more.last["status"], "ok");
     ASSERT_EQ(more.last["detectedChoices"].size(), 7u);
@@ -228,7 +233,7 @@ TEST(LayoutReading, ExamCountsAndBadFiles) {
     };
     for (const Case& c : {Case{out / "missing.json", "Form tanımı dosyası bulunamadı"},
                           Case{out / "broken.json", "geçerli bir JSON değil"}}) {
-        const ProgramRun run = readWithLayout(corpus / "adrian_omr.png", c.layout, out);
+        const ProgramRun run = readWithLayout(adrianSheet(), c.layout, out);
         EXPECT_EQ(run.exitCode, 0);
         ASSERT_TRUE(run.last.is_object()) << run.stdoutText;
         EXPECT_EQ(run.last["status"], "error");
