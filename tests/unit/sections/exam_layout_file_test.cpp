@@ -83,6 +83,9 @@ TEST_F(ExamLayoutFileTest, TheTemplateKeepsAReadableLayoutAndRefusesAnother) {
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(store.activeTemplate().templateId, id);
     EXPECT_EQ(store.activeTemplate().layoutPath, layout);
+    EXPECT_EQ(controller.cards().first().toMap().value("chips").toStringList(),
+              (QStringList{QStringLiteral("A5 Fotokopi"), QStringLiteral("4 Soru · 4 Şık"),
+                           QStringLiteral("Düzen: template.json"), QStringLiteral("Seçili ✓")}));
 
     // No layout: the template reads its sheets by finding the grids, as before.
     const qsizetype before = store.templates().size();
