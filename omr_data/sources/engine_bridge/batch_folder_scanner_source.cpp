@@ -139,17 +139,6 @@ BatchFolderScannerSource::_callVisionCli(VisionEngineCommand command, QString ou
     co_return co_await call;
 }
 
-QCoro::Task<std::optional<nlohmann::ordered_json>>
-BatchFolderScannerSource::_runVisionCli(VisionEngineCommand command, QString outDir, QString imagePath,
-                                        ExamTemplate examTemplate, QList<double> corners) const {
-    QCoro::Task<VisionEngineOutcome> call = _callVisionCli(command, outDir, imagePath, examTemplate, corners);
-    const VisionEngineOutcome outcome = co_await call;
-    if (outcome.kind != VisionEngineOutcome::Kind::ok) {
-        co_return std::nullopt;
-    }
-    co_return outcome.object;
-}
-
 BatchFolderScannerSource::ParsedVisionResult
 BatchFolderScannerSource::_parseVisionResult(const nlohmann::ordered_json& object,
                                              const ExamTemplate& examTemplate) {

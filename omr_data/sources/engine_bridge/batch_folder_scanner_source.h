@@ -123,12 +123,6 @@ public:
     QCoro::Task<VisionEngineOutcome> _callVisionCli(VisionEngineCommand command, QString outDir,
                                                     QString imagePath, ExamTemplate examTemplate,
                                                     QList<double> corners) const;
-    // The engine's object when it exited with 0 and "status" "ok", otherwise none. Malformed output
-    // (a last line that is no JSON object) throws.
-    QCoro::Task<std::optional<nlohmann::ordered_json>> _runVisionCli(VisionEngineCommand command,
-                                                                     QString outDir, QString imagePath,
-                                                                     ExamTemplate examTemplate,
-                                                                     QList<double> corners) const;
 
     struct ParsedVisionResult {
         VisionReading reading;
