@@ -72,6 +72,9 @@ VelumoFormDialog {
         objectName: "layoutField"
         Layout.fillWidth: true
         description: dialog.layoutFile
+        note: dialog.layoutFile && dialog.examsController
+              ? dialog.examsController.layoutKeyNote(dialog.layoutFile.questions, keyField.text, dialog.choiceCount)
+              : ""
         onPick: if (dialog.examsController) dialog.examsController.pickLayoutFile()
         onClear: dialog.layoutFile = null
     }

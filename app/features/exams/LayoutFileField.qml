@@ -5,12 +5,14 @@ import Velumo.DesignSystem
 // The exam's form layout file, in the look of the dialog's other fields: the chosen file's name (or
 // that none is chosen), "Dosya Seç" to choose one and "Kaldır" to go without; under it, in the
 // warning colour, why the chosen file cannot be used. `description` is { path, name, problem } as
-// ExamsController describes a file (null: none chosen). Pressing the buttons emits `pick()` and
-// `clear()`; the owner sets `description`.
+// ExamsController describes a file (null: none chosen); `note` a warning about a readable one (shown
+// in the muted colour; it does not stop saving). Pressing the buttons emits `pick()` and `clear()`;
+// the owner sets `description`.
 ColumnLayout {
     id: field
 
     property var description: null
+    property string note
     signal pick()
     signal clear()
 
@@ -93,5 +95,14 @@ ColumnLayout {
         wrapMode: Text.Wrap
         font.pixelSize: 12
         color: field.tokens.warning
+    }
+    Text {
+        objectName: "layoutNote"
+        Layout.fillWidth: true
+        visible: field.problem === "" && field.chosen && field.note !== ""
+        text: field.note
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: field.tokens.textMuted
     }
 }

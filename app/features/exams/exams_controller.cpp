@@ -112,7 +112,15 @@ QString ExamsController::createTemplate(const QString& title, const QString& key
 }
 
 QVariantMap ExamsController::describeLayoutFile(const QString& path) {
-    return {{"path", path}, {"name", layoutFileDisplayName(path)}, {"problem", layoutFileProblem(path)}};
+    const LayoutFileCheck check = checkLayoutFile(path);
+    return {{"path", path},
+            {"name", layoutFileDisplayName(path)},
+            {"problem", check.problem},
+            {"questions", check.questions}};
+}
+
+QString ExamsController::layoutKeyNote(int layoutQuestions, const QString& keyText, int choiceCount) {
+    return layoutKeyMismatch(layoutQuestions, static_cast<int>(answerKeyFromText(keyText, choiceCount).size()));
 }
 
 void ExamsController::pickLayoutFile() {

@@ -55,8 +55,12 @@ public:
     Q_INVOKABLE QString createTemplate(const QString& title, const QString& keyText, int family,
                                        int choiceCount, const QString& layoutPath = QString());
 
-    // { path, name, problem } of a layout file, checked now.
+    // { path, name, problem, questions } of a layout file, checked now (questions: how many it
+    // prints, -1 when it is no layout).
     Q_INVOKABLE static QVariantMap describeLayoutFile(const QString& path);
+    // The warning the dialog shows under a readable layout when the typed key (read by the
+    // answer-key rules with `choiceCount`) asks more questions than it prints; empty otherwise.
+    Q_INVOKABLE static QString layoutKeyNote(int layoutQuestions, const QString& keyText, int choiceCount);
     // Asks for a layout file; emits layoutFileChosen with its description, nothing when cancelled.
     Q_INVOKABLE void pickLayoutFile();
     // Tests answer the file dialog themselves; the controller does not take ownership.

@@ -6,9 +6,21 @@
 
 namespace velumo::exams {
 
-// Empty when the file at `path` is a layout the engine reads (our own layout JSON or an OMRChecker
-// template.json); otherwise the Turkish sentence naming the file and what is wrong with it.
+struct LayoutFileCheck {
+    // Empty when the file is a layout the engine reads (our own layout JSON or an OMRChecker
+    // template.json); otherwise the Turkish sentence naming the file and what is wrong with it.
+    QString problem;
+    // How many questions it prints (its highest question number); -1 when it is no layout.
+    int questions = -1;
+};
+LayoutFileCheck checkLayoutFile(const QString& path);
+
+// checkLayoutFile(path).problem.
 QString layoutFileProblem(const QString& path);
+
+// A warning when the answer key asks more questions than the layout prints (the rest would come
+// back empty and flagged on every sheet); empty otherwise.
+QString layoutKeyMismatch(int layoutQuestions, int keyQuestions);
 
 // The file name shown for a chosen layout (no folders); empty for an empty path.
 QString layoutFileDisplayName(const QString& path);

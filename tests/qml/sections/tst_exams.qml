@@ -236,6 +236,13 @@ TestCase {
         compare(name.text, "template.json")
         compare(findChild(dialog, "layoutPick").text, "Değiştir")
         verify(!problem.visible)
+        // The key asks 20 questions, the layout prints 4: said, but no bar to saving.
+        const note = findChild(dialog, "layoutNote")
+        verify(note.visible)
+        compare(note.text, "Cevap anahtarında 20 soru var, form düzeninde 4: fazlası her kağıtta boş ve şüpheli okunur.")
+        verify(save.enabled)
+        findChild(dialog, "keyField").text = "ABCD"
+        verify(!note.visible, "four questions fit")
         mouseClick(save)
         tryCompare(exams, "openDialog", null)
         compare(exams.store.activeTemplate.layoutPath, good)

@@ -77,6 +77,29 @@ TEST_F(ExamLayoutFileTest, AFileIsCheckedWhenDescribed) {
     }
 }
 
+TEST_F(ExamLayoutFileTest, AKeyLongerThanTheLayoutIsNoted) {
+    const QString layout = files.writeFile(QStringLiteral("template.json"), kTemplate);
+    const int questions = ExamsController::describeLayoutFile(layout).value("questions").toInt();
+    EXPECT_EQ(questions, 4);
+    EXPECT_EQ(ExamsController::describeLayoutFile(files.writeFile(QStringLiteral("x.json"), "{"))
+                  .value("questions")
+                  .toInt(),
+              -1);
+    struct Case {
+        const char* key;
+        bool noted;
+    };
+    const Case cases[] = {{"ABCD", false}, {"AB", false}, {"ABCDA", true}};
+    for (const Case& c : cases) {
+        const QString note = ExamsController::layoutKeyNote(questions, QString::fromLatin1(c.key), 4);
+        EXPECT_EQ(!note.isEmpty(), c.noted) << c.key << ": " << note.toStdString();
+    }
+    EXPECT_EQ(ExamsController::layoutKeyNote(4, QStringLiteral("ABCDA"), 4),
+              QStringLiteral("Cevap anahtarında 5 soru var, form düzeninde 4: fazlası her kağıtta boş ve "
+                             "şüpheli okunur."));
+    EXPECT_TRUE(ExamsController::layoutKeyNote(-1, QStringLiteral("ABCDA"), 4).isEmpty()) << "no layout";
+}
+
 TEST_F(ExamLayoutFileTest, TheTemplateKeepsAReadableLayoutAndRefusesAnother) {
     const QString layout = files.writeFile(QStringLiteral("template.json"), kTemplate);
     const QString id = controller.createTemplate(QStringLiteral("Deneme"), QStringLiteral("ABCD"), 2, 4, layout);
