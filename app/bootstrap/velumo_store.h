@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -130,6 +131,9 @@ public:
     // replaced; false for an unknown id, a rescan of it already running, or any failure.
     QCoro::Task<bool> rescanWithCorners(QList<double> corners, QString id);
     QSet<QString> rescanningIds() const { return m_rescanningIds; }
+    // The engine's own sentence for the last failed rescan of the id (no answer form on the page, for
+    // one); empty when it gave none and after a rescan that succeeded.
+    Q_INVOKABLE QString rescanFailure(const QString& id) const { return m_rescanFailures.value(id); }
     // The result's own key (the active template's when it has none) with the active template's
     // penalty, ids and labels.
     ExamTemplate _buildEvalTemplate(const OmrSheetResult& result) const;
@@ -163,6 +167,8 @@ private:
     QString m_webhookToken;
     // Ids of results whose corner rescan is running; the only guard against a second run.
     QSet<QString> m_rescanningIds;
+    // The failure of the last rescan per id (rescanFailure).
+    QHash<QString, QString> m_rescanFailures;
     // Re-reads sheets for rescanWithCorners.
     BatchFolderScannerSource m_scanner;
     // Position of the first result with the id, or -1.

@@ -70,8 +70,9 @@ void VelumoStore::updateQuestionChoice(const QString& id, int questionIndex, Cho
         offset += length;
     }
 
+    // A corrected answer is not what the webhook received: the result waits for the next sync.
     OmrSheetResult::Changes changes{
-        .suspectStrips = strips, .sections = sections, .detectedChoices = choices};
+        .suspectStrips = strips, .synced = false, .sections = sections, .detectedChoices = choices};
     if (!choices.isEmpty()) {
         const ScoringOutcome outcome = m_scoringPolicy.evaluate(choices, _buildEvalTemplate(result));
         changes.correctCount = outcome.correct;
@@ -111,8 +112,8 @@ void VelumoStore::updateSectionQuestionChoice(const QString& id, int sectionInde
     const int sheetWideIndex = questionIndex + before;
     const QList<SuspectStrip> strips = resolveStripsAt(result.suspectStrips, sheetWideIndex, choiceIndex);
 
-    m_results[at] =
-        result.copyWith({.suspectStrips = strips, .sections = sections, .detectedChoices = choices});
+    m_results[at] = result.copyWith(
+        {.suspectStrips = strips, .synced = false, .sections = sections, .detectedChoices = choices});
     _keepReplacedAt({at});
     emit changed();
 }
@@ -147,16 +148,22 @@ QCoro::Task<bool> VelumoStore::rescanWithCorners(QList<double> corners, QString 
     m_rescanningIds.insert(id);
     emit changed();
 
-    std::optional<OmrSheetResult> reread;
+    BatchFolderScannerSource::RescanOutcome outcome;
     QPointer<VelumoStore> alive(this);
     try {
-        reread = co_await m_scanner.rescanWithCorners(corners, stored, evaluation);
+        outcome = co_await m_scanner.rescanReporting(corners, stored, evaluation);
     } catch (...) {
-        // A failed start or malformed engine output is a failed rescan; the screen says so.
-        reread.reset();
+        // Malformed engine output is a failed rescan; the screen says so.
+        outcome = {};
     }
     if (!alive) {
         co_return false;
+    }
+    const std::optional<OmrSheetResult>& reread = outcome.result;
+    if (reread) {
+        m_rescanFailures.remove(id);
+    } else {
+        m_rescanFailures.insert(id, outcome.failureMessage);
     }
 
     // The list may have changed while the engine ran: look the result up again by id.

@@ -13,6 +13,8 @@ VelumoDialog {
     property string dialogTitle
     // Called on "Kaydet"; the value `finished` then carries.
     property var makeResult: function () { return {} }
+    // False while a field holds something that cannot be saved (the field says why).
+    property bool canSave: true
     default property alias fields: fieldColumn.data
     signal finished(var result)
 
@@ -21,6 +23,8 @@ VelumoDialog {
     width: parent ? Math.min(460, parent.width - 32) : 460
 
     function save() {
+        if (!canSave)
+            return
         _result = makeResult()
         close()
     }
@@ -72,6 +76,8 @@ VelumoDialog {
             VelumoFilledButton {
                 objectName: "dialogSave"
                 text: "Kaydet"
+                enabled: dialog.canSave
+                opacity: enabled ? 1 : 0.45
                 onClicked: dialog.save()
             }
         }

@@ -153,6 +153,12 @@ SheetScore scoreSheet(const ExpectedSheet& expected, const EngineReading& readin
     for (int i = 0; i < identityPartCount; ++i)
         s.identity[size_t(i)] = scoreIdentity(IdentityPart(i), {*truths[i], truth.doubtful[size_t(i)]},
                                               {*reads[i], reading.identityDoubts[size_t(i)]});
+    // A sheet that asks no answers (a roll-number form) is read when some identity value came back
+    // without a doubt, as an answer sheet is read when some answer did.
+    if (s.answers == 0)
+        s.notRead = std::none_of(s.identity.begin(), s.identity.end(), [](IdentityOutcome o) {
+            return o == IdentityOutcome::correct || o == IdentityOutcome::wrongNotFlagged;
+        });
     return s;
 }
 

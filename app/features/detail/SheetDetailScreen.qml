@@ -66,12 +66,12 @@ Page {
     ResultEditController {
         id: editor
         store: screen.store
-        onRescanFinished: (id, ok, withCorners) => {
+        onRescanFinished: (id, ok, withCorners, failure) => {
             if (id !== screen.resultId)
                 return
             if (ok)
                 screen.imageLayer = 1
-            snack.show(!ok ? "Yeniden okuma başarısız oldu"
+            snack.show(!ok ? failure
                            : withCorners ? "Manuel köşelerle yeniden okundu ✓" : "Otomatik algılama ile yeniden okundu ✓")
         }
         onCopied: snack.show("JSON kopyalandı ✓")

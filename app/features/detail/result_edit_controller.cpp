@@ -30,6 +30,11 @@ QList<double> cornersOf(const QVariant& value) {
     }
     return list;
 }
+// The engine's sentence when it explained the failure, else the general one.
+QString rescanFailureText(const QString& engineSentence) {
+    return engineSentence.isEmpty() ? QStringLiteral("Yeniden okuma başarısız oldu") : engineSentence;
+}
+
 } // namespace
 
 ResultEditController::ResultEditController(QObject* parent)
@@ -114,7 +119,7 @@ void ResultEditController::updateIdentity(const QString& id, const QVariantMap& 
 
 void ResultEditController::rescan(const QString& id, const QVariant& corners) {
     if (!m_store) {
-        emit rescanFinished(id, false, !corners.isNull());
+        emit rescanFinished(id, false, !corners.isNull(), rescanFailureText({}));
         return;
     }
     const QList<double> flat = cornersOf(corners);
@@ -123,7 +128,9 @@ void ResultEditController::rescan(const QString& id, const QVariant& corners) {
     auto task = m_store->rescanWithCorners(flat, id);
     QCoro::connect(std::move(task), this, [self, id, withCorners](bool ok) {
         if (self) {
-            emit self->rescanFinished(id, ok, withCorners);
+            const QString failure =
+                ok ? QString() : rescanFailureText(self->m_store ? self->m_store->rescanFailure(id) : QString());
+            emit self->rescanFinished(id, ok, withCorners, failure);
         }
     });
 }

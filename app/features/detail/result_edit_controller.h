@@ -34,7 +34,7 @@ public:
     Q_INVOKABLE static QVariantMap editedIdentity(const QString& number, const QString& name, const QString& booklet,
                                                   const QString& tc);
     // Re-reads the sheet with eight corner numbers, or with automatic detection for null; emits
-    // rescanFinished when the store answers.
+    // rescanFinished when the store answers, with the text the snack bar shows for a failure.
     Q_INVOKABLE void rescan(const QString& id, const QVariant& corners);
 
     Q_INVOKABLE void copyText(const QString& text);
@@ -43,7 +43,7 @@ public:
 
 signals:
     void storeChanged();
-    void rescanFinished(const QString& id, bool ok, bool withCorners);
+    void rescanFinished(const QString& id, bool ok, bool withCorners, const QString& failure);
     void copied();
     void saved(const QString& path);
     void saveFailed(const QString& message);

@@ -3,10 +3,11 @@ import QtQuick.Layouts
 import Velumo.DesignSystem
 import Velumo.Features.Exams
 
-// "Yeni Cevap Anahtarı": the exam's title, form family, number of choices and answer key. It closes
-// with the fields as typed ({ title, key, family, choiceCount }) or with nothing; the answer-key rules
-// that turn them into a template are applied by ExamsController, not here. Each opening starts again
-// from the initial values.
+// "Yeni Cevap Anahtarı": the exam's title, form family, number of choices, answer key and, when the
+// form's layout is known, its layout file. It closes with the fields as typed ({ title, key, family,
+// choiceCount, layoutPath }) or with nothing; the answer-key rules that turn them into a template are
+// applied by ExamsController, not here. A layout file is checked as soon as it is chosen: while the
+// chosen one cannot be read, "Kaydet" stays off. Each opening starts again from the initial values.
 VelumoFormDialog {
     id: dialog
 
@@ -17,11 +18,22 @@ VelumoFormDialog {
 
     property int family: defaultFamily
     property int choiceCount: defaultChoiceCount
+    // The ExamsController that checks and asks for layout files; { path, name, problem } or null.
+    property var examsController: null
+    property var layoutFile: null
+    readonly property string layoutPath: layoutFile && layoutFile.problem === "" ? layoutFile.path : ""
 
     objectName: "createTemplateDialog"
     dialogTitle: "Yeni Cevap Anahtarı"
+    canSave: !layoutFile || layoutFile.problem === ""
     makeResult: function () {
-        return { title: titleField.text, key: keyField.text, family: dialog.family, choiceCount: dialog.choiceCount }
+        return { title: titleField.text, key: keyField.text, family: dialog.family, choiceCount: dialog.choiceCount,
+                 layoutPath: dialog.layoutPath }
+    }
+
+    Connections {
+        target: dialog.examsController
+        function onLayoutFileChosen(description) { dialog.layoutFile = description }
     }
 
     VelumoTextField {
@@ -55,5 +67,15 @@ VelumoFormDialog {
         text: "ABCDEABCDEABCDEABCDE"
         font.family: VelumoTheme.monoFamily
         inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
+    }
+    LayoutFileField {
+        objectName: "layoutField"
+        Layout.fillWidth: true
+        description: dialog.layoutFile
+        note: dialog.layoutFile && dialog.examsController
+              ? dialog.examsController.layoutKeyNote(dialog.layoutFile.questions, keyField.text, dialog.choiceCount)
+              : ""
+        onPick: if (dialog.examsController) dialog.examsController.pickLayoutFile()
+        onClear: dialog.layoutFile = null
     }
 }

@@ -26,6 +26,7 @@ Item {
             choiceOptions: controller.choiceOptions
             defaultFamily: controller.defaultFamily
             defaultChoiceCount: controller.defaultChoiceCount
+            examsController: controller
         }
     }
 
@@ -44,7 +45,7 @@ Item {
         dialog.finished.connect(function (made) {
             screen.openDialog = null
             if (made)
-                controller.createTemplate(made.title, made.key, made.family, made.choiceCount)
+                controller.createTemplate(made.title, made.key, made.family, made.choiceCount, made.layoutPath)
         })
         openDialog = dialog
         dialog.open()

@@ -1,5 +1,7 @@
 #include "exam_filter_rules.h"
 
+#include <QFileInfo>
+
 namespace velumo::exams {
 
 QString examFilterLabel(ExamFilter filter) {
@@ -40,6 +42,10 @@ QStringList cardChips(const ExamTemplate& examTemplate, bool active) {
     QStringList chips{examTemplate.paperLabel, QStringLiteral("%1 Soru · %2 Şık")
                                                    .arg(examTemplate.questionCount)
                                                    .arg(examTemplate.choiceCount)};
+    // An exam read with a layout file says which, so that the teacher sees the form is known.
+    if (!examTemplate.layoutPath.isEmpty()) {
+        chips.append(QStringLiteral("Düzen: ") + QFileInfo(examTemplate.layoutPath).fileName());
+    }
     if (active) {
         chips.append(QStringLiteral("Seçili ✓"));
     }

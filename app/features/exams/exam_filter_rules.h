@@ -18,7 +18,8 @@ bool passesExamFilter(ExamFilter filter, FormFamily family);
 // The templates that pass, in the store's order.
 QList<ExamTemplate> filteredTemplates(const QList<ExamTemplate>& templates, ExamFilter filter);
 
-// The card's chips: the paper, "40 Soru · 5 Şık" and, on the active template only, "Seçili ✓".
+// The card's chips: the paper, "40 Soru · 5 Şık", "Düzen: <file name>" when the exam has a layout
+// file and, on the active template only, "Seçili ✓".
 QStringList cardChips(const ExamTemplate& examTemplate, bool active);
 
 } // namespace velumo::exams

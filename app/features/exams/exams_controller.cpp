@@ -2,8 +2,10 @@
 
 #include "design_system/components/pill_tone.h"
 #include "exam_filter_rules.h"
+#include "layout_file_check.h"
 #include "omr_domain/entities/answer_key_rules.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QVariantMap>
 
@@ -85,8 +87,12 @@ void ExamsController::select(const QString& templateId) {
 }
 
 QString ExamsController::createTemplate(const QString& title, const QString& keyText, int family,
-                                        int choiceCount) {
+                                        int choiceCount, const QString& layoutPath) {
     if (!m_store) {
+        return {};
+    }
+    const QString layout = layoutPath.trimmed();
+    if (!layout.isEmpty() && !layoutFileProblem(layout).isEmpty()) {
         return {};
     }
     // The drop-downs offer only these; anything else falls back to the dialog's own start values.
@@ -99,7 +105,30 @@ QString ExamsController::createTemplate(const QString& title, const QString& key
         .choiceCount = choiceCount >= 3 && choiceCount <= 5 ? choiceCount : defaultChoiceCount(),
     };
     const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
-    const ExamTemplate made = buildAdHocTemplate(request, now);
+    ExamTemplate made = buildAdHocTemplate(request, now);
+    made.layoutPath = layout;
     m_store->addTemplate(made);
     return made.templateId;
+}
+
+QVariantMap ExamsController::describeLayoutFile(const QString& path) {
+    const LayoutFileCheck check = checkLayoutFile(path);
+    return {{"path", path},
+            {"name", layoutFileDisplayName(path)},
+            {"problem", check.problem},
+            {"questions", check.questions}};
+}
+
+QString ExamsController::layoutKeyNote(int layoutQuestions, const QString& keyText, int choiceCount) {
+    return layoutKeyMismatch(layoutQuestions, static_cast<int>(answerKeyFromText(keyText, choiceCount).size()));
+}
+
+void ExamsController::pickLayoutFile() {
+    LayoutFileAsker* asker = m_layoutAsker ? m_layoutAsker.data() : &m_nativeLayoutAsker;
+    QPointer<ExamsController> self(this);
+    QCoro::connect(asker->askLayoutFile(), this, [self](std::optional<QString> path) {
+        if (self && path) {
+            emit self->layoutFileChosen(describeLayoutFile(*path));
+        }
+    });
 }

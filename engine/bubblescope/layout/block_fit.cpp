@@ -97,15 +97,7 @@ double boxPatternScore(const cv::Mat& integral, const std::vector<cv::Point2f>& 
     return score;
 }
 
-// The block's place checked one pitch away along and across its fields: where the page was cut out a
-// little wrong (an outline stopping at a timing track) the slide, kept within half a pitch, lands a
-// column over, on the printed question numbers and all but one column of bubbles. A place one pitch
-// away that shows the print nearly as well (or better: printed numbers can outweigh a column of
-// rings) makes the place `doubtful`, and the block's answers are flagged. The place is not moved
-// there: which of the two is the block cannot be told from the print alone.
-bool doubtfulPlace(const std::function<double(cv::Point2f)>& scoreAt, const cv::Mat& printed, float maskScale,
-                   const LayoutBlock& block, const std::vector<cv::Point2f>& centres, bool mayMove,
-                   cv::Point2f& shift, double& slide) {
+BlockPitches blockPitches(const LayoutBlock& block, const std::vector<cv::Point2f>& centres) {
     std::vector<cv::Point2f> along, across;
     std::size_t first = 0;
     for (std::size_t f = 0; f < block.fields.size(); ++f) {
@@ -118,8 +110,21 @@ bool doubtfulPlace(const std::function<double(cv::Point2f)>& scoreAt, const cv::
         }
         first += n;
     }
+    return {medianOf(along), medianOf(across)};
+}
+
+// The block's place checked one pitch away along and across its fields: where the page was cut out a
+// little wrong (an outline stopping at a timing track) the slide, kept within half a pitch, lands a
+// column over, on the printed question numbers and all but one column of bubbles. A place one pitch
+// away that shows the print nearly as well (or better: printed numbers can outweigh a column of
+// rings) makes the place `doubtful`, and the block's answers are flagged. The place is not moved
+// there: which of the two is the block cannot be told from the print alone.
+bool doubtfulPlace(const std::function<double(cv::Point2f)>& scoreAt, const cv::Mat& printed, float maskScale,
+                   const LayoutBlock& block, const std::vector<cv::Point2f>& centres, bool mayMove,
+                   cv::Point2f& shift, double& slide) {
+    const BlockPitches pitches = blockPitches(block, centres);
     std::vector<cv::Point2f> steps;
-    for (const cv::Point2f pitch : {medianOf(along), medianOf(across)}) {
+    for (const cv::Point2f pitch : {pitches.along, pitches.across}) {
         if (pitch != cv::Point2f(0, 0)) {
             steps.push_back(pitch);
             steps.push_back(-pitch);

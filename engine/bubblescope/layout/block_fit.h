@@ -23,6 +23,13 @@ double boxPatternScore(const cv::Mat& integral, const std::vector<cv::Point2f>& 
 cv::Point2f bestBoxShift(const cv::Mat& integral, const std::vector<cv::Point2f>& centres,
                          const std::vector<cv::Size2f>& sizes, int reach);
 
+// A block's pitch along its fields (bubble to bubble) and across them (field to field), the median
+// step of its bubbles' `centres`; (0, 0) where the block has no such step.
+struct BlockPitches {
+    cv::Point2f along, across;
+};
+BlockPitches blockPitches(const LayoutBlock& block, const std::vector<cv::Point2f>& centres);
+
 // `scoreAt(shift)`: how well the block's print shows with the block moved by `shift` (from its
 // `centres`). `printed`: where the layout prints a bubble, at `maskScale` of the flat page. With
 // `mayMove`, the block moves a pitch over where its print shows clearly better there (`shift`

@@ -3,6 +3,7 @@
 #include "bubblescope/forms/forms.h"
 #include "bubblescope/layout/block_fit.h"
 #include "bubblescope/layout/page_markers.h"
+#include "bubblescope/layout/page_drift.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,6 +155,7 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
     double total = 0;
     std::size_t bubbles = 0;
     double largestSlide = 0;
+    std::vector<BlockDrift> drifts;
     for (const auto& block : layout.blocks) {
         std::vector<cv::Point2f> centres;
         std::vector<cv::Size2f> sizes;
@@ -189,6 +191,15 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
                                            ? 1
                                            : 0);
         largestSlide = std::max(largestSlide, slide);
+        if (!quick) {
+            const BlockPitches pitches = blockPitches(block, centres);
+            cv::Point2f middle(0, 0);
+            for (const cv::Point2f& c : centres) {
+                middle += c;
+            }
+            drifts.push_back({middle * (1.0f / static_cast<float>(centres.size())), shift, pitches.along,
+                              pitches.across});
+        }
         std::vector<std::vector<cv::Point2f>> fields;
         std::vector<double> contrasts;
         std::size_t i = 0;
@@ -232,8 +243,12 @@ PlacedLayout placeOnPage(const cv::Mat& grey, const Quad& corners, const SheetLa
     // on every block alike: its doubts stand.
     // Not on our forms, though: their rings tell a place a pitch over reliably, and a bent page can
     // lay a block a whole row off with hardly any slide.
-    if (trust == PageTrust::exact ||
-        (trust == PageTrust::searched && largestSlide <= kTrustedSlide && !layout.ringBubbles)) {
+    // So is an outline whose blocks slid further, but all alike: by one stretch of the page (a
+    // photocopy's), which a block landed a pitch over would break.
+    const bool foundRight =
+        trust == PageTrust::searched && !layout.ringBubbles &&
+        (largestSlide <= kTrustedSlide || slidesFollowOneStretch(drifts, kTrustedSlide));
+    if (trust == PageTrust::exact || foundRight) {
         std::fill(placed.blockDoubtful.begin(), placed.blockDoubtful.end(), 0);
     }
     return placed;

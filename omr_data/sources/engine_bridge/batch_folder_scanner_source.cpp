@@ -139,17 +139,6 @@ BatchFolderScannerSource::_callVisionCli(VisionEngineCommand command, QString ou
     co_return co_await call;
 }
 
-QCoro::Task<std::optional<nlohmann::ordered_json>>
-BatchFolderScannerSource::_runVisionCli(VisionEngineCommand command, QString outDir, QString imagePath,
-                                        ExamTemplate examTemplate, QList<double> corners) const {
-    QCoro::Task<VisionEngineOutcome> call = _callVisionCli(command, outDir, imagePath, examTemplate, corners);
-    const VisionEngineOutcome outcome = co_await call;
-    if (outcome.kind != VisionEngineOutcome::Kind::ok) {
-        co_return std::nullopt;
-    }
-    co_return outcome.object;
-}
-
 BatchFolderScannerSource::ParsedVisionResult
 BatchFolderScannerSource::_parseVisionResult(const nlohmann::ordered_json& object,
                                              const ExamTemplate& examTemplate) {
@@ -164,21 +153,37 @@ BatchFolderScannerSource::_parseVisionResult(const nlohmann::ordered_json& objec
 QCoro::Task<std::optional<OmrSheetResult>>
 BatchFolderScannerSource::rescanWithCorners(QList<double> corners, OmrSheetResult result,
                                             ExamTemplate examTemplate) const {
+    QCoro::Task<RescanOutcome> reporting = rescanReporting(std::move(corners), std::move(result),
+                                                           std::move(examTemplate));
+    co_return (co_await reporting).result;
+}
+
+QCoro::Task<BatchFolderScannerSource::RescanOutcome>
+BatchFolderScannerSource::rescanReporting(QList<double> corners, OmrSheetResult result,
+                                          ExamTemplate examTemplate) const {
     const std::optional<VisionEngineCommand> command = m_resolver.resolve();
     if (!command || !QFileInfo::exists(result.imagePath)) {
-        co_return std::nullopt;
+        co_return RescanOutcome{};
     }
     const QString outDir = visionCacheDir();
     if (preparePrivateCacheDir(outDir)) {
-        co_return std::nullopt;
+        co_return RescanOutcome{};
     }
-    QCoro::Task<std::optional<nlohmann::ordered_json>> engine =
-        _runVisionCli(*command, outDir, result.imagePath, examTemplate, corners);
-    const auto object = co_await engine;
-    if (!object) {
-        co_return std::nullopt;
+    QCoro::Task<VisionEngineOutcome> call = _callVisionCli(*command, outDir, result.imagePath, examTemplate, corners);
+    const VisionEngineOutcome outcome = co_await call;
+    const auto message = outcome.object.is_object() ? outcome.object.find("message") : outcome.object.end();
+    const bool explained = outcome.kind == VisionEngineOutcome::Kind::statusNotOk &&
+                           message != outcome.object.end() && message->is_string() &&
+                           !message->get<std::string>().empty();
+    if (explained) {
+        // The engine looked at the page and says why it read nothing: the user learns more from that
+        // than from a bare failure (new corners may not help on a page that holds no answer form).
+        co_return RescanOutcome{std::nullopt, visionFailureMessage(outcome, *command)};
     }
-    const ParsedVisionResult parsed = _parseVisionResult(*object, examTemplate);
+    if (outcome.kind != VisionEngineOutcome::Kind::ok) {
+        co_return RescanOutcome{};
+    }
+    const ParsedVisionResult parsed = _parseVisionResult(outcome.object, examTemplate);
     const VisionReading& r = parsed.reading;
     // copyWith keeps the stored value wherever the reading has none (identity the engine did not read).
     OmrSheetResult changed = result.copyWith({
@@ -203,5 +208,5 @@ BatchFolderScannerSource::rescanWithCorners(QList<double> corners, OmrSheetResul
         .qrCode = r.qrCode,
         .detectedFields = r.detectedFields,
     });
-    co_return changed;
+    co_return RescanOutcome{changed, {}};
 }

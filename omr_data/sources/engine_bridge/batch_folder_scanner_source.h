@@ -66,6 +66,15 @@ public:
     // engine, the image is gone, or the engine reports a failure; malformed output throws.
     QCoro::Task<std::optional<OmrSheetResult>> rescanWithCorners(QList<double> corners, OmrSheetResult result,
                                                                  ExamTemplate examTemplate) const;
+    // The same re-read with the reason of a failure: the engine's own sentence when it answered
+    // without a reading (no answer form on the page, for one); empty for a result and for failures
+    // the engine did not explain (no engine, the image gone, a crash).
+    struct RescanOutcome {
+        std::optional<OmrSheetResult> result;
+        QString failureMessage;
+    };
+    QCoro::Task<RescanOutcome> rescanReporting(QList<double> corners, OmrSheetResult result,
+                                               ExamTemplate examTemplate) const;
 
     // engineJobs with an engine (each file is a process of its own); otherwise the processor count
     // in 2 .. 8.
@@ -114,12 +123,6 @@ public:
     QCoro::Task<VisionEngineOutcome> _callVisionCli(VisionEngineCommand command, QString outDir,
                                                     QString imagePath, ExamTemplate examTemplate,
                                                     QList<double> corners) const;
-    // The engine's object when it exited with 0 and "status" "ok", otherwise none. Malformed output
-    // (a last line that is no JSON object) throws.
-    QCoro::Task<std::optional<nlohmann::ordered_json>> _runVisionCli(VisionEngineCommand command,
-                                                                     QString outDir, QString imagePath,
-                                                                     ExamTemplate examTemplate,
-                                                                     QList<double> corners) const;
 
     struct ParsedVisionResult {
         VisionReading reading;

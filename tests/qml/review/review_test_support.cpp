@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QQmlEngine>
 #include <nlohmann/json.hpp>
 
@@ -151,4 +152,10 @@ bool ReviewTesting::removeFile(const QString& path) const {
 
 QString ReviewTesting::tempPath(const QString& name) const {
     return m_dir->filePath(name);
+}
+
+bool ReviewTesting::writeBlankPage(const QString& path) const {
+    QImage page(900, 1270, QImage::Format_Grayscale8);
+    page.fill(255);
+    return page.save(path, "PNG");
 }

@@ -32,6 +32,9 @@ public:
     Q_INVOKABLE QString readFile(const QString& path) const;
     Q_INVOKABLE bool writeFile(const QString& path, const QString& text) const;
     Q_INVOKABLE bool removeFile(const QString& path) const;
+    // Puts a plain white page (PNG bytes, whatever the name ends in) where the file was: an image
+    // that holds no answer form.
+    Q_INVOKABLE bool writeBlankPage(const QString& path) const;
     Q_INVOKABLE QString tempPath(const QString& name) const;
 
 private:

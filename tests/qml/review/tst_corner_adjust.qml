@@ -160,8 +160,15 @@ TestCase {
         tryCompare(detail.snackBar, "text", "Otomatik algılama ile yeniden okundu ✓", 30000)
         compare(detail.imageLayer, 1)
 
-        // A source image that is gone: the re-read fails, the layer stays as the user left it.
+        // A page without an answer form: the engine's own sentence, not the general failure.
         detail.imageLayer = 2
+        verify(ReviewTesting.writeBlankPage(before.imagePath))
+        detail.cornerEditorFinished({ corners: [0.05, 0.05, 0.95, 0.05, 0.95, 0.95, 0.05, 0.95] })
+        tryVerify(() => detail.snackBar.text.startsWith("Görselde") && detail.snackBar.text.indexOf("cevap formu bulunamadı") > 0,
+                  30000, "the engine's message: " + detail.snackBar.text)
+        compare(detail.imageLayer, 2)
+
+        // A source image that is gone: the re-read fails, the layer stays as the user left it.
         verify(ReviewTesting.removeFile(before.imagePath))
         detail.cornerEditorFinished({ corners: [0.05, 0.05, 0.95, 0.05, 0.95, 0.95, 0.05, 0.95] })
         tryCompare(detail.snackBar, "text", "Yeniden okuma başarısız oldu", 30000)

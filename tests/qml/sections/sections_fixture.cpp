@@ -1,6 +1,8 @@
 #include "sections_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QQmlEngine>
 
 void SectionsFixture::addResults(VelumoStore* store, int count, int suspects, const QStringList& names,
@@ -21,6 +23,15 @@ void SectionsFixture::addResults(VelumoStore* store, int count, int suspects, co
             .choiceCount = 5,
         });
     }
+}
+
+QString SectionsFixture::writeTextFile(const QString& name, const QString& text) {
+    const QString path = QDir(m_dir.path()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+        return {};
+    }
+    return path;
 }
 
 namespace {

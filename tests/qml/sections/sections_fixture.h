@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Puts sheet results into a real store for the section screens' tests (QML cannot build them).
 class SectionsFixture : public QObject {
@@ -18,4 +19,10 @@ public:
     // sheet) and every `syncedEvery`-th one from r0 (when above 0) is synced.
     Q_INVOKABLE void addResults(VelumoStore* store, int count, int suspects, const QStringList& names = {},
                                 int syncedEvery = 0) const;
+    // Writes `text` (UTF-8) to a file `name` in a folder of the fixture's own; its path, empty when
+    // it could not be written.
+    Q_INVOKABLE QString writeTextFile(const QString& name, const QString& text);
+
+private:
+    QTemporaryDir m_dir;
 };

@@ -3,6 +3,7 @@ import QtTest
 import Velumo.DesignSystem
 import Velumo.Store
 import Velumo.Features.Exams
+import Velumo.Testing.Sections
 
 TestCase {
     id: testCase
@@ -198,5 +199,52 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryCompare(exams, "openDialog", null)
         compare(changes.count, 0)
+    }
+
+    // The layout file as the dialog shows it once chosen: its name, or why it cannot be used (then
+    // "Kaydet" is off until it is changed or removed); a readable one is kept by the new template.
+    function test_layout_file_is_shown_checked_and_kept() {
+        const exams = createExams()
+        const dialog = openDialog(exams)
+        const name = findChild(dialog, "layoutFileName")
+        const problem = findChild(dialog, "layoutProblem")
+        const save = findChild(dialog, "dialogSave")
+        verify(!findChild(dialog, "layoutClear").visible, "nothing to remove yet")
+        compare(findChild(dialog, "layoutPick").text, "Dosya Seç")
+        verify(save.enabled)
+
+        const bad = SectionsFixture.writeTextFile("cevaplar.json", "{\"key\": \"ABCD\"}")
+        dialog.layoutFile = exams.controller.describeLayoutFile(bad)
+        compare(name.text, "cevaplar.json")
+        verify(problem.visible)
+        verify(problem.text.indexOf("biçimi tanınmadı") >= 0, problem.text)
+        verify(!save.enabled, "a file that is no layout cannot be saved")
+        mouseClick(save)
+        verify(dialog.opened, "Kaydet does nothing while the file cannot be used")
+        const clear = findChild(dialog, "layoutClear")
+        tryVerify(() => clear.visible && clear.width > 0)
+        waitForRendering(dialog.contentItem)
+        mouseClick(clear)
+        compare(dialog.layoutFile, null)
+        verify(!problem.visible)
+        verify(save.enabled)
+
+        const good = SectionsFixture.writeTextFile("template.json",
+            '{"pageDimensions": [1000, 800], "bubbleDimensions": [20, 20], "fieldBlocks": {"A": ' +
+            '{"fieldType": "QTYPE_MCQ4", "origin": [400, 100], "bubblesGap": 50, "labelsGap": 40, "fieldLabels": ["q1..4"]}}}')
+        dialog.layoutFile = exams.controller.describeLayoutFile(good)
+        compare(name.text, "template.json")
+        compare(findChild(dialog, "layoutPick").text, "Değiştir")
+        verify(!problem.visible)
+        // The key asks 20 questions, the layout prints 4: said, but no bar to saving.
+        const note = findChild(dialog, "layoutNote")
+        verify(note.visible)
+        compare(note.text, "Cevap anahtarında 20 soru var, form düzeninde 4: fazlası her kağıtta boş ve şüpheli okunur.")
+        verify(save.enabled)
+        findChild(dialog, "keyField").text = "ABCD"
+        verify(!note.visible, "four questions fit")
+        mouseClick(save)
+        tryCompare(exams, "openDialog", null)
+        compare(exams.store.activeTemplate.layoutPath, good)
     }
 }

@@ -128,7 +128,7 @@ TEST(LayoutReading, OmrCheckerSheetsReadWithTheirTemplates) {
     ASSERT_TRUE(in.good());
     const Json doc = Json::parse(in);
     const fs::path out = scratch("omrchecker");
-    int correct = 0, wrongUnflagged = 0, numbers = 0, numbered = 0;
+    int correct = 0, sure = 0, wrongUnflagged = 0, numbers = 0, numbered = 0;
     for (const auto& sheet : doc["sheets"]) {
         const ProgramRun run = readWithLayout(corpus / sheet["image"].get<std::string>(),
                                               corpus / sheet["layout"].get<std::string>(), out);
@@ -149,6 +149,9 @@ TEST(LayoutReading, OmrCheckerSheetsReadWithTheirTemplates) {
                 ok = got.is_number() && want.count(got.get<int>());
             }
             correct += ok ? 1 : 0;
+            // Right and not flagged: what the user need not look at (a photocopy stretched down the
+            // page must not have every answer flagged for it).
+            sure += ok && !isFlagged ? 1 : 0;
             wrongUnflagged += !ok && !isFlagged ? 1 : 0;
             EXPECT_TRUE(ok || isFlagged)
                 << sheet["image"] << " " << label << ": " << got << " for " << answer;
@@ -160,6 +163,7 @@ TEST(LayoutReading, OmrCheckerSheetsReadWithTheirTemplates) {
         }
     }
     EXPECT_GE(correct, doc["minimumCorrectAnswers"].get<int>());
+    EXPECT_GE(sure, doc["minimumSureAnswers"].get<int>());
     EXPECT_LE(wrongUnflagged, doc["maximumWrongUnflagged"].get<int>());
     // The roll numbers as that project joins their columns (a blank one adds nothing).
     EXPECT_EQ(numbers, numbered);

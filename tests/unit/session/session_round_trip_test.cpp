@@ -106,8 +106,20 @@ TEST(SessionRoundTrip, EverythingKeptComesBackAfterARestart) {
 
     ASSERT_EQ(before.size(), 5);
     EXPECT_EQ(before[1].id, QStringLiteral("r1"));
-    EXPECT_TRUE(before[1].synced);  // marked by the sync, kept by the choice edit
-    EXPECT_FALSE(before[3].synced); // the identity edit cleared it
+    // Marked by the sync and left alone; a choice edit and an identity edit both clear it (the
+    // corrected result goes out again with the next sync).
+    const auto syncedOf = [&before](const QString& id) {
+        for (const OmrSheetResult& r : before) {
+            if (r.id == id) {
+                return r.synced;
+            }
+        }
+        ADD_FAILURE() << "no result " << id.toStdString();
+        return false;
+    };
+    EXPECT_TRUE(syncedOf(QStringLiteral("r0")));
+    EXPECT_FALSE(before[1].synced);
+    EXPECT_FALSE(before[3].synced);
     EXPECT_EQ(before[3].tcKimlikNo, QString());
     expectSameResults(again->results(), before);
 }

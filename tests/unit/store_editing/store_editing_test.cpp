@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class StoreEditingTest : public ::testing::Test {
@@ -98,7 +101,6 @@ TEST_F(StoreEditingTest, ChoiceEditRescoresAndResolvesTheStrip) {
     EXPECT_TRUE(r.suspectStrips[0].resolved);
     EXPECT_EQ(r.suspectStrips[0].resolvedChoice, 4);
     EXPECT_TRUE(r.suspectStrips[1].isOpen()) << "a strip on another question stays open";
-    EXPECT_TRUE(r.synced) << "a choice edit leaves synced as it was";
     EXPECT_EQ(notifications, 1);
 }
 
@@ -237,6 +239,33 @@ TEST_F(StoreEditingTest, MetadataIsTrimmedAndClearsSynced) {
                               QStringLiteral("B"), QStringLiteral("   "));
     EXPECT_EQ(stored(QStringLiteral("flat")).tcKimlikNo, QString()) << "given empty: stored empty";
     EXPECT_EQ(notifications, 2);
+}
+
+// A delivered result that the user corrects differs from what the webhook holds: every kind of edit
+// clears synced, so the next sync sends the corrected result and marks it again.
+TEST_F(StoreEditingTest, EveryEditLeavesTheResultForTheNextSync) {
+    struct Case {
+        const char* name;
+        std::function<void(VelumoStore&, const QString&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"sheet-wide choice", [](VelumoStore& s, const QString& id) { s.updateQuestionChoice(id, 1, 4); }},
+        {"choice set blank", [](VelumoStore& s, const QString& id) { s.updateQuestionChoice(id, 0, std::nullopt); }},
+        {"section choice", [](VelumoStore& s, const QString& id) { s.updateSectionQuestionChoice(id, 3, 2, 1); }},
+        {"identity",
+         [](VelumoStore& s, const QString& id) {
+             s.updateSheetMetadata(id, QStringLiteral("2041"), QStringLiteral("Ece"), QStringLiteral("B"));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (OmrSheetResult sheet : {flatSheet(), sectionSheet()}) {
+            sheet.synced = true;
+            add(sheet);
+            c.edit(store, sheet.id);
+            EXPECT_FALSE(store.results().first().synced) << c.name << " on " << sheet.id.toStdString();
+            EXPECT_EQ(notifications, 1) << c.name;
+        }
+    }
 }
 
 TEST_F(StoreEditingTest, UnknownIdChangesNothingAndNotifiesNobody) {

@@ -124,9 +124,11 @@ TEST_F(StoreRescanTest, EditsMadeWhileTheRescanRunsDoNotShiftIt) {
 }
 
 TEST_F(StoreRescanTest, FailedRescansGiveFalseAndClearTheRunningState) {
+    // failure: what the store keeps for the screen; only the engine's own sentence, never a guess.
     struct Case {
         const char* name;
         std::function<void()> arrange;
+        QString failure;
     };
     const Case cases[] = {
         {"no engine installed", [] {}},
@@ -147,6 +149,20 @@ TEST_F(StoreRescanTest, FailedRescansGiveFalseAndClearTheRunningState) {
              layout.installEngine();
              layout.setScript(FakeEngineLayout::answer({QStringLiteral("{\"status\":\"error\"}")}));
          }},
+        {"no answer form on the page",
+         [this] {
+             layout.installEngine();
+             layout.setScript(FakeEngineLayout::answer(
+                 {QStringLiteral("{\"status\":\"no_form\",\"message\":\"Görselde cevap formu bulunamadı\"}")}));
+         },
+         QStringLiteral("Görselde cevap formu bulunamadı")},
+        {"undecodable image",
+         [this] {
+             layout.installEngine();
+             layout.setScript(FakeEngineLayout::answer(
+                 {QStringLiteral("{\"status\":\"error\",\"message\":\"decode_failed\"}")}));
+         },
+         QStringLiteral("Görsel çözümlenemedi")},
         {"malformed output",
          [this] {
              layout.installEngine();
@@ -175,5 +191,17 @@ TEST_F(StoreRescanTest, FailedRescansGiveFalseAndClearTheRunningState) {
         const OmrSheetResult r = store.results().first();
         EXPECT_EQ(r.detectedChoices, original.detectedChoices) << c.name;
         EXPECT_TRUE(r.synced) << c.name;
+        EXPECT_EQ(store.rescanFailure(QStringLiteral("r1")), c.failure) << c.name;
     }
+}
+
+TEST_F(StoreRescanTest, ASuccessfulRescanForgetsTheLastFailure) {
+    layout.installEngine();
+    layout.setScript(FakeEngineLayout::answer(
+        {QStringLiteral("{\"status\":\"no_form\",\"message\":\"Görselde cevap formu bulunamadı\"}")}));
+    EXPECT_FALSE(test_support::awaitTask(store.rescanWithCorners(kCorners, QStringLiteral("r1"))));
+    EXPECT_EQ(store.rescanFailure(QStringLiteral("r1")), QStringLiteral("Görselde cevap formu bulunamadı"));
+    layout.setScript(FakeEngineLayout::okAnswer({{"detectedChoices", {0, 1, 2}}}));
+    EXPECT_TRUE(test_support::awaitTask(store.rescanWithCorners(kCorners, QStringLiteral("r1"))));
+    EXPECT_EQ(store.rescanFailure(QStringLiteral("r1")), QString());
 }

@@ -316,6 +316,30 @@ TEST(BenchScoring, ASheetIsNotReadWhenNothingUsableCameBackAndConditionsAreTalli
     EXPECT_NE(formatOverview({set}).find("| 40.00 % | 20.00 % | 3 |"), std::string::npos);
 }
 
+// A roll-number form asks no answers: it is read when its number came back without a doubt.
+TEST(BenchScoring, ASheetWithoutAnswersIsReadByItsIdentity) {
+    ExpectedSheet truth = sheet({});
+    truth.identity.studentNumber = std::optional<std::string>("A0188877Y");
+    struct Case {
+        const char* what;
+        std::optional<std::string> number;
+        bool doubt;
+        bool notRead;
+    };
+    const Case cases[] = {
+        {"the number, sure", "A0188877Y", false, false},
+        {"the number, with a doubt", "A0188877Y", true, true},
+        {"another number, sure", "A0188877X", false, false},
+        {"no number", std::nullopt, false, true},
+    };
+    for (const Case& c : cases) {
+        EngineReading r = reading({}, {});
+        r.studentNumber = c.number;
+        r.identityDoubts[size_t(IdentityPart::studentNumber)] = c.doubt;
+        EXPECT_EQ(scoreSheet(truth, r).notRead, c.notRead) << c.what;
+    }
+}
+
 TEST(ExpectedSets, HardSheetsCarryTheirConditions) {
     TempDir dir;
     const std::string base = R"({"format":"velumo-sheet-truth","questions":1,"choices":5,
