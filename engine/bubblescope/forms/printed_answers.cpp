@@ -107,9 +107,12 @@ std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const P
                                                 const AnswerReading& searched, const PrintedForm& form,
                                                 const PrintedPlaces& places, int questionCount,
                                                 int choiceCount, const EngineOptions& options) {
-    if (form.choiceCount != choiceCount || questionCount < 1) {
+    // A form printed with fewer choices than the exam holds the pupil's marks on its own columns (the
+    // exam's last letters were never on the paper); one printed with more cannot be read as this exam.
+    if (form.choiceCount > choiceCount || form.choiceCount < 1 || questionCount < 1) {
         return std::nullopt;
     }
+    const int printedChoices = form.choiceCount;
     const float diameter = places.ringDiameter;
 
     AnswerReading r;
@@ -130,17 +133,17 @@ std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const P
         }
         BubbleGrid grid;
         grid.rows = rows;
-        grid.cols = choiceCount;
+        grid.cols = printedChoices;
         for (int row = 0; row < rows; ++row) {
             const auto& q = places.questions[static_cast<std::size_t>(block.firstQuestion + row)];
             grid.centres.insert(grid.centres.end(), q.begin(), q.end());
         }
-        if (grid.centres.size() != static_cast<std::size_t>(rows * choiceCount)) {
+        if (grid.centres.size() != static_cast<std::size_t>(rows * printedChoices)) {
             return std::nullopt;
         }
         grid.observed.assign(grid.centres.size(), 1);
         grid.diameter = diameter;
-        grid.colPitch = choiceCount > 1 ? static_cast<float>(cv::norm(grid.centres[1] - grid.centres[0])) : 0;
+        grid.colPitch = printedChoices > 1 ? static_cast<float>(cv::norm(grid.centres[1] - grid.centres[0])) : 0;
         grid.rowPitch = rows > 1 ? static_cast<float>(cv::norm(grid.at(1, 0) - grid.at(0, 0))) : 0;
         r.grids.push_back(std::move(grid));
         const int index = static_cast<int>(r.grids.size()) - 1;
@@ -160,7 +163,7 @@ std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const P
                 bubblePeakDarkness(flatGrey, paper, centre, diameter, options.marks));
         }
     }
-    decideAnswers(r, darkness, peaks, choiceCount, false, options.marks);
+    decideAnswers(r, darkness, peaks, printedChoices, false, options.marks);
     if (places.onFills) {
         flagInkBesideTheMarks(r, flatGrey, places);
     }

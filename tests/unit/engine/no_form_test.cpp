@@ -16,6 +16,7 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -204,6 +205,33 @@ TEST_F(NoForm, EveryFormThatIsThereIsRead) {
     const ProgramRun blankRead = read(blank, 40, 5);
     for (const auto& choice : blankRead.last["detectedChoices"]) {
         EXPECT_TRUE(choice.is_null()) << "nothing is marked on a blank form";
+    }
+}
+
+// Our form printed for four choices, read for a five-choice exam: the pupil marked its four columns, and
+// those marks are the answers, as they are when the exam has four choices (not every row flagged blank).
+TEST_F(NoForm, AFormOfFewerChoicesGivesTheMarksOnItsOwnColumns) {
+    const std::string samples = VELUMO_SAMPLES_DIR;
+    for (const std::string image : {samples + "/scan_00004.png", samples + "/photo_00001.jpg"}) {
+        SCOPED_TRACE(image);
+        const ProgramRun asPrinted = read(image, 30, 4);
+        const ProgramRun forMore = read(image, 30, 5);
+        ASSERT_TRUE(asPrinted.last.is_object() && forMore.last.is_object()) << forMore.stdoutText;
+        EXPECT_EQ(forMore.last["status"], "ok");
+        EXPECT_EQ(forMore.last["detectedChoices"], asPrinted.last["detectedChoices"]);
+        std::size_t marked = 0;
+        for (const auto& choice : forMore.last["detectedChoices"]) {
+            marked += choice.is_null() ? 0 : 1;
+        }
+        EXPECT_GE(marked, 20u) << "the form's marks are read";
+        auto flagged = [](const ProgramRun& run) {
+            std::vector<int> questions;
+            for (const auto& suspect : run.last["suspects"]) {
+                questions.push_back(suspect["questionIndex"].get<int>());
+            }
+            return questions;
+        };
+        EXPECT_EQ(flagged(forMore), flagged(asPrinted));
     }
 }
 
