@@ -1,5 +1,6 @@
 #include "bubblescope/forms/fill_registration.h"
 
+#include "bubblescope/forms/block_registration.h"
 #include "bubblescope/forms/registration_marks.h"
 
 #include <algorithm>
@@ -277,11 +278,39 @@ double midGreyShare(const cv::Mat& grey) {
 
 namespace {
 
+// A block laid on its own printed rings where they are seen (near the page's place, else farther off);
+// none where they are not.
+std::optional<std::vector<cv::Point2f>> blockOnItsRings(const RingImage& rings, const PrintedForm& form,
+                                                        const identity::PrintedBlock& block,
+                                                        const PageMapping& page) {
+    const auto printed = identity::blockCentres(form, block);
+    auto placed = placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, page);
+    if (!placed) {
+        placed = placeBlockFarther(rings, printed, form.answerDiameter / 2, form.answerPitch, page);
+    }
+    if (!placed) {
+        return std::nullopt;
+    }
+    std::vector<cv::Point2f> out;
+    for (const auto& row : *placed) {
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+// Which blocks may be laid on their fills: all of them (a 1-bit scan: rings are gone everywhere, or
+// the sheet is not one), or only those whose rings are not seen, each other block laid on its rings
+// (a photo whose smear or size loses the rings of some blocks and not of others: a block whose rings
+// show is laid on them, a block whose rings do not is laid on its fills).
+enum class FillsFor { everyBlock, blocksWithoutRings };
+
 // The answer places from `page` moved block by block onto the clearly filled marks of `dark` (the ink
-// mask), where no block shows rings and the marks `vouching` names agree with the page.
+// mask), where no block shows rings (or, as `fillsFor` says, the blocks that show them are laid on
+// them) and the marks `vouching` names agree with the page.
 std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Mat& dark,
                                            const RingImage& rings, const PrintedForm& form,
-                                           const PageMapping& page, int questionCount, Vouching vouching) {
+                                           const PageMapping& page, int questionCount, Vouching vouching,
+                                           FillsFor fillsFor) {
     PrintedPlaces out;
     out.page = page;
     out.ringDiameter = printedRingDiameter(form, page);
@@ -313,12 +342,24 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
         if (cols < 1) {
             return std::nullopt;
         }
+        if (fillsFor == FillsFor::blocksWithoutRings) {
+            if (const auto onRings = blockOnItsRings(rings, form, block, page);
+                onRings && onRings->size() == mapped.size()) {
+                for (int r = 0; r < block.rows; ++r) {
+                    out.questions[static_cast<std::size_t>(block.firstQuestion + r)].assign(
+                        onRings->begin() + r * cols, onRings->begin() + (r + 1) * cols);
+                }
+                continue;
+            }
+        }
         const cv::Point2f first = mapped.front();
         const cv::Point2f pitch(
             cols > 1 ? static_cast<float>(cv::norm(mapped[1] - first)) : 2 * diameter,
             block.rows > 1 ? static_cast<float>(cv::norm(mapped[static_cast<std::size_t>(cols)] - first))
                            : 2 * diameter);
-        // Rings seen here are the ring registration's to judge: this is only for rings that are gone.
+        // Rings seen here are the ring registration's to judge: this is only for rings that are gone,
+        // or (on a photo) for a block whose rings the ring registration has just refused to lay it on
+        // (a smear along its rows dims its last column beside the frame), which its fills may place.
         const cv::Point2f shift = bestRingShift(rings, mapped, diameter / 2, 0.45f * pitch, 0.1f * pitch.y);
         // The median bubble: the filled ones show a ring's edge at their rim whether rings are printed
         // or not.
@@ -329,7 +370,7 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
         std::nth_element(contrast.begin(),
                          contrast.begin() + static_cast<std::ptrdiff_t>(contrast.size() / 2), contrast.end());
         const double ringsThere = contrast[contrast.size() / 2];
-        if (ringsThere > kMaxRingContrast) {
+        if (fillsFor == FillsFor::everyBlock && ringsThere > kMaxRingContrast) {
             return std::nullopt;
         }
         int pinned = 0;
@@ -365,7 +406,8 @@ std::optional<PrintedPlaces> registerAnswersOnFills(const cv::Mat& flatGrey, con
     }
     cv::Mat dark;
     cv::threshold(flatGrey, dark, 127, 255, cv::THRESH_BINARY_INV);
-    auto places = placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::anyMarks);
+    auto places =
+        placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::anyMarks, FillsFor::everyBlock);
     if (places) {
         places->onFills = true;
     }
@@ -391,7 +433,8 @@ std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey
     paper.convertTo(level, CV_32F, kInkShareOfPaper);
     cv::compare(grey, level, dark, cv::CMP_LT);
     // The grey marks are read as on any photo (`onFills` is for a 1-bit scan's bare bubbles).
-    return placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::timingTrack);
+    return placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::timingTrack,
+                         FillsFor::blocksWithoutRings);
 }
 
 } // namespace bubblescope
