@@ -108,8 +108,12 @@ std::optional<cv::Point2f> filledCentroid(const cv::Mat& dark, cv::Point2f at, f
 
 // Which of the form's registration marks may vouch for the page: any (the timing track, or all four
 // corner squares), or the timing track alone, whose dashes pin each row where it is printed; four
-// corner squares fit any homography exactly and say nothing of a bend between them.
-enum class Vouching { anyMarks, timingTrack };
+// corner squares fit any homography exactly and say nothing of a bend between them. On a photo of a
+// form without a timing track the four corner squares vouch together with the blocks laid on their
+// rings (`cornersAndRings`): each of those, and at least one, lying where the page puts it (within
+// the move a block on its fills may make) says the page holds between the squares, as it would not
+// on a bent page.
+enum class Vouching { anyMarks, timingTrack, cornersAndRings };
 
 // The registration marks found near where `page` puts them: enough of them, all close.
 bool marksAgree(const cv::Mat& grey, const PrintedForm& form, const PageMapping& page, float diameter,
@@ -278,6 +282,18 @@ double midGreyShare(const cv::Mat& grey) {
 
 namespace {
 
+// A block laid on its rings, on average, within kMaxBlockMove of a pitch (either way) of where the
+// page puts it: no farther than a block on its fills may move.
+bool laidNearThePage(const std::vector<cv::Point2f>& placed, const std::vector<cv::Point2f>& mapped,
+                     cv::Point2f pitch) {
+    cv::Point2f move(0, 0);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        move += placed[i] - mapped[i];
+    }
+    move *= 1.0f / static_cast<float>(std::max<std::size_t>(1, placed.size()));
+    return std::abs(move.x) <= kMaxBlockMove * pitch.x && std::abs(move.y) <= kMaxBlockMove * pitch.y;
+}
+
 // A block laid on its own printed rings where they are seen (near the page's place, else farther off);
 // none where they are not.
 std::optional<std::vector<cv::Point2f>> blockOnItsRings(const RingImage& rings, const PrintedForm& form,
@@ -322,7 +338,7 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
         return std::nullopt;
     }
     out.questions.resize(form.questions.size());
-    int rowsPlaced = 0, rowsPinned = 0;
+    int rowsPlaced = 0, rowsPinned = 0, blocksOnRings = 0;
     for (const auto& block : form.blocks) {
         if (block.firstQuestion >= questionCount || block.rows < 1) {
             continue;
@@ -342,9 +358,18 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
         if (cols < 1) {
             return std::nullopt;
         }
+        const cv::Point2f first = mapped.front();
+        const cv::Point2f pitch(
+            cols > 1 ? static_cast<float>(cv::norm(mapped[1] - first)) : 2 * diameter,
+            block.rows > 1 ? static_cast<float>(cv::norm(mapped[static_cast<std::size_t>(cols)] - first))
+                           : 2 * diameter);
         if (fillsFor == FillsFor::blocksWithoutRings) {
             if (const auto onRings = blockOnItsRings(rings, form, block, page);
                 onRings && onRings->size() == mapped.size()) {
+                if (vouching == Vouching::cornersAndRings && !laidNearThePage(*onRings, mapped, pitch)) {
+                    return std::nullopt;
+                }
+                ++blocksOnRings;
                 for (int r = 0; r < block.rows; ++r) {
                     out.questions[static_cast<std::size_t>(block.firstQuestion + r)].assign(
                         onRings->begin() + r * cols, onRings->begin() + (r + 1) * cols);
@@ -352,11 +377,6 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
                 continue;
             }
         }
-        const cv::Point2f first = mapped.front();
-        const cv::Point2f pitch(
-            cols > 1 ? static_cast<float>(cv::norm(mapped[1] - first)) : 2 * diameter,
-            block.rows > 1 ? static_cast<float>(cv::norm(mapped[static_cast<std::size_t>(cols)] - first))
-                           : 2 * diameter);
         // Rings seen here are the ring registration's to judge: this is only for rings that are gone,
         // or (on a photo) for a block whose rings the ring registration has just refused to lay it on
         // (a smear along its rows dims its last column beside the frame), which its fills may place.
@@ -385,7 +405,10 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
                 placed->begin() + r * cols, placed->begin() + (r + 1) * cols);
         }
     }
-    if (vouching == Vouching::timingTrack &&
+    if (vouching == Vouching::cornersAndRings && blocksOnRings == 0) {
+        return std::nullopt;
+    }
+    if (vouching != Vouching::anyMarks &&
         static_cast<double>(rowsPinned) < kMinPinnedRowShare * static_cast<double>(rowsPlaced)) {
         return std::nullopt;
     }
@@ -417,8 +440,7 @@ std::optional<PrintedPlaces> registerAnswersOnFills(const cv::Mat& flatGrey, con
 std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey, const RingImage& rings,
                                                          const PrintedForm& form, const PageMapping& page,
                                                          int questionCount) {
-    if (flatGrey.empty() || flatGrey.type() != CV_8UC1 || form.questions.empty() || form.blocks.empty() ||
-        form.timingMarks.empty()) {
+    if (flatGrey.empty() || flatGrey.type() != CV_8UC1 || form.questions.empty() || form.blocks.empty()) {
         return std::nullopt;
     }
     // Ink is what is clearly darker than the paper around it, whatever the light falling there: the
@@ -433,7 +455,8 @@ std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey
     paper.convertTo(level, CV_32F, kInkShareOfPaper);
     cv::compare(grey, level, dark, cv::CMP_LT);
     // The grey marks are read as on any photo (`onFills` is for a 1-bit scan's bare bubbles).
-    return placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::timingTrack,
+    return placedOnFills(flatGrey, dark, rings, form, page, questionCount,
+                         form.timingMarks.empty() ? Vouching::cornersAndRings : Vouching::timingTrack,
                          FillsFor::blocksWithoutRings);
 }
 

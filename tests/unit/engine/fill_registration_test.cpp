@@ -258,36 +258,41 @@ TEST(FillRegistration, PhotoFillsAreRefusedWhereThePageIsNotVouchedFor) {
 TEST(FillRegistration, EachBlockOfAPhotoIsLaidOnItsRingsWhereTheyShowAndOnItsFillsWhereNot) {
     // A smear or a small photo loses the rings of some blocks and not of others: each block is laid
     // on what it shows. The page drawn sharp (every block's rings show), and sharp only as far as its
-    // first block with the rest smeared (the first block on its rings, the others on their fills).
-    const auto photo = blurredPhoto(forms::FormFamily::sekonicTiming);
-    const auto& scan = photo.scan;
-    const auto& firstBlock = scan.form.blocks.front();
-    float firstBlockRight = 0;
-    for (int r = 0; r < firstBlock.rows; ++r) {
-        for (const auto& c : scan.form.questions[static_cast<std::size_t>(firstBlock.firstQuestion + r)].centres) {
-            firstBlockRight = std::max(firstBlockRight, mapPoint(scan.page, c).x);
-        }
-    }
-    const float pitchPx = mapPoint(scan.page, scan.form.answerPitch).x - mapPoint(scan.page, {0, 0}).x;
-    cv::Mat partly = scan.grey.clone();
-    const int sharpTo = static_cast<int>(firstBlockRight + pitchPx);
-    photo.ringed.colRange(0, sharpTo).copyTo(partly.colRange(0, sharpTo));
-    for (const auto& [what, grey] : {std::pair{"every block sharp", photo.ringed},
-                                     std::pair{"the first block sharp, the rest smeared", partly}}) {
-        const auto places = onPhotoFills(scan, grey, scan.page);
-        ASSERT_TRUE(places.has_value()) << what;
-        double worst = 0;
-        for (std::size_t q = 0; q < kQuestions; ++q) {
-            for (std::size_t c = 0; c < 5; ++c) {
-                worst = std::max(worst, cv::norm(places->questions[q][c] -
-                                                 mapPoint(scan.page, scan.form.questions[q].centres[c])));
+    // first block with the rest smeared (the first block on its rings, the others on their fills). A
+    // form without a timing track is vouched for by its corner squares and the block on its rings.
+    for (const auto family : {forms::FormFamily::sekonicTiming, forms::FormFamily::kttFiducial}) {
+        const auto photo = blurredPhoto(family);
+        const auto& scan = photo.scan;
+        const auto& firstBlock = scan.form.blocks.front();
+        float firstBlockRight = 0;
+        for (int r = 0; r < firstBlock.rows; ++r) {
+            for (const auto& c :
+                 scan.form.questions[static_cast<std::size_t>(firstBlock.firstQuestion + r)].centres) {
+                firstBlockRight = std::max(firstBlockRight, mapPoint(scan.page, c).x);
             }
         }
-        EXPECT_LT(worst, 0.1 * places->ringDiameter) << what;
-        const auto read = bubblescope::readPrintedAnswers(grey, {}, scan.form, *places, kQuestions, 5, {});
-        ASSERT_TRUE(read.has_value()) << what;
-        for (int q = 0; q < kQuestions; ++q) {
-            EXPECT_EQ(read->detectedChoices[static_cast<std::size_t>(q)], q % 5) << what << " " << q;
+        const float pitchPx = mapPoint(scan.page, scan.form.answerPitch).x - mapPoint(scan.page, {0, 0}).x;
+        cv::Mat partly = scan.grey.clone();
+        const int sharpTo = static_cast<int>(firstBlockRight + pitchPx);
+        photo.ringed.colRange(0, sharpTo).copyTo(partly.colRange(0, sharpTo));
+        for (const auto& [what, grey] : {std::pair{"every block sharp", photo.ringed},
+                                         std::pair{"the first block sharp, the rest smeared", partly}}) {
+            const std::string name = forms::familyName(family) + std::string(": ") + what;
+            const auto places = onPhotoFills(scan, grey, scan.page);
+            ASSERT_TRUE(places.has_value()) << name;
+            double worst = 0;
+            for (std::size_t q = 0; q < kQuestions; ++q) {
+                for (std::size_t c = 0; c < 5; ++c) {
+                    worst = std::max(worst, cv::norm(places->questions[q][c] -
+                                                     mapPoint(scan.page, scan.form.questions[q].centres[c])));
+                }
+            }
+            EXPECT_LT(worst, 0.1 * places->ringDiameter) << name;
+            const auto read = bubblescope::readPrintedAnswers(grey, {}, scan.form, *places, kQuestions, 5, {});
+            ASSERT_TRUE(read.has_value()) << name;
+            for (int q = 0; q < kQuestions; ++q) {
+                EXPECT_EQ(read->detectedChoices[static_cast<std::size_t>(q)], q % 5) << name << " " << q;
+            }
         }
     }
 }
