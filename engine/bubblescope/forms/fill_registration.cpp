@@ -2,6 +2,7 @@
 
 #include "bubblescope/forms/block_registration.h"
 #include "bubblescope/forms/registration_marks.h"
+#include "bubblescope/forms/smear_restoration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -437,12 +438,10 @@ std::optional<PrintedPlaces> registerAnswersOnFills(const cv::Mat& flatGrey, con
     return places;
 }
 
-std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey, const RingImage& rings,
-                                                         const PrintedForm& form, const PageMapping& page,
-                                                         int questionCount) {
-    if (flatGrey.empty() || flatGrey.type() != CV_8UC1 || form.questions.empty() || form.blocks.empty()) {
-        return std::nullopt;
-    }
+namespace {
+
+std::optional<PrintedPlaces> onPhotoFills(const cv::Mat& flatGrey, const RingImage& rings, const PrintedForm& form,
+                                          const PageMapping& page, int questionCount) {
     // Ink is what is clearly darker than the paper around it, whatever the light falling there: the
     // paper's level is the brightest grey within a few bubbles, smoothed.
     const float diameter = printedRingDiameter(form, page);
@@ -458,6 +457,50 @@ std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey
     return placedOnFills(flatGrey, dark, rings, form, page, questionCount,
                          form.timingMarks.empty() ? Vouching::cornersAndRings : Vouching::timingTrack,
                          FillsFor::blocksWithoutRings);
+}
+
+// The answer blocks' area on the flat sheet, a bubble's diameter around them.
+cv::Rect answerArea(const PrintedForm& form, const PageMapping& page, int questionCount, float diameter) {
+    std::vector<cv::Point2f> corners;
+    for (const auto& block : form.blocks) {
+        if (block.firstQuestion >= questionCount || block.rows < 1) {
+            continue;
+        }
+        for (const auto& row : identity::blockCentres(form, block)) {
+            for (const auto& c : row) {
+                corners.push_back(mapPoint(page, c));
+            }
+        }
+    }
+    if (corners.empty()) {
+        return {};
+    }
+    const cv::Rect box = cv::boundingRect(corners);
+    const int margin = static_cast<int>(std::ceil(diameter));
+    return {box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin};
+}
+
+} // namespace
+
+std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey, const RingImage& rings,
+                                                         const PrintedForm& form, const PageMapping& page,
+                                                         int questionCount) {
+    if (flatGrey.empty() || flatGrey.type() != CV_8UC1 || form.questions.empty() || form.blocks.empty()) {
+        return std::nullopt;
+    }
+    auto places = onPhotoFills(flatGrey, rings, form, page, questionCount);
+    if (places) {
+        return places;
+    }
+    // A moving hand's smear leaves no clearly filled mark: the sheet restored under the smear's line,
+    // its fills judged again (the rings stay the photo's own: a block laid on them is laid as before).
+    const float diameter = printedRingDiameter(form, page);
+    tryUnsmeared(flatGrey, answerArea(form, page, questionCount, diameter), diameter,
+                 [&](const cv::Mat& restored) {
+                     places = onPhotoFills(restored, rings, form, page, questionCount);
+                     return places.has_value();
+                 });
+    return places;
 }
 
 } // namespace bubblescope
