@@ -450,6 +450,14 @@ std::vector<std::vector<cv::Point2f>> byRows(const std::vector<cv::Point2f>& pla
 
 } // namespace
 
+std::vector<cv::Point2f> rowAfterRow(const std::vector<std::vector<cv::Point2f>>& rows) {
+    std::vector<cv::Point2f> out;
+    for (const auto& row : rows) {
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
 std::optional<std::vector<std::vector<cv::Point2f>>>
 placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
            cv::Point2f pitch, const PageMapping& page) {

@@ -308,11 +308,7 @@ std::optional<std::vector<cv::Point2f>> blockOnItsRings(const RingImage& rings, 
     if (!placed) {
         return std::nullopt;
     }
-    std::vector<cv::Point2f> out;
-    for (const auto& row : *placed) {
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    return out;
+    return rowAfterRow(*placed);
 }
 
 // Which blocks may be laid on their fills: all of them (a 1-bit scan: rings are gone everywhere, or
