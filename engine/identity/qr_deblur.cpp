@@ -311,6 +311,26 @@ std::optional<QrReading> readQrDeblurred(const cv::Mat& evenPatch, double module
             }
         }
     }
+    // 5. the smear spread by the focus blur once more, a few degrees either side of the measured line
+    if (blur.anisotropy >= tuning.minAnisotropy && tuning.smearFocusSigmaModules > 0 &&
+        !tuning.smearAngleOffsetsRad.empty()) {
+        const Region wide = regionFor(evenPatch, *code, module, {&tuning.offAngleLengthsModules});
+        const cv::Mat focus = gaussianKernel(tuning.smearFocusSigmaModules * module);
+        for (const double offset : tuning.smearAngleOffsetsRad) {
+            for (const double length : tuning.offAngleLengthsModules) {
+                const auto& tried = tuning.smearFocusLengthsModules;
+                if (offset == 0 && std::find(tried.begin(), tried.end(), length) != tried.end()) {
+                    continue;
+                }
+                const cv::Mat kernel = combinedKernel(motionKernel(blur.angleRad + offset, length * module), focus);
+                for (const double nsr : tuning.smearFocusNoiseToSignal) {
+                    if (auto found = readRestoredIn(wide, kernel, nsr)) {
+                        return found;
+                    }
+                }
+            }
+        }
+    }
     return std::nullopt;
 }
 

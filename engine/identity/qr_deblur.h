@@ -38,6 +38,14 @@ struct QrDeblurTuning {
     std::vector<double> smearFocusLengthsModules = {2.0, 2.25, 1.75, 2.5};
     double smearFocusSigmaModules = 0.35;
     std::vector<double> smearFocusNoiseToSignal = {0.003, 0.01, 0.03};
+    // The smear's direction is measured on the code, whose own modules run across and down: a smear
+    // of two or three modules is measured a few degrees off, and a restoration along a line that far
+    // off leaves the modules' far ends smeared. Last of all, the smear spread by the focus blur is
+    // tried at these offsets from the measured direction (radians), with these lengths (in modules:
+    // those above and the longer ones a small photo's shake leaves; at the measured direction itself
+    // only the ones not tried above).
+    std::vector<double> smearAngleOffsetsRad = {0.0, -0.08, 0.08};
+    std::vector<double> offAngleLengthsModules = {2.0, 2.25, 1.75, 2.5, 2.75, 3.0};
     // Then a lens out of focus (a photo taken too close, or focused on the desk): the disc of these
     // radii (in modules), the likeliest first, with these noise-to-signal ratios. A defocused code
     // that the sharpened look misses spreads each module over a disc about a module in radius; the

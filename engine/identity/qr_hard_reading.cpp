@@ -99,6 +99,7 @@ std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTunin
         discsOnly.focusSigmaModules.clear();
         discsOnly.smearFocusLengthsModules.clear();
         discsOnly.longMotionLengthsModules.clear();
+        discsOnly.smearAngleOffsetsRad.clear();
         discsOnly.focusDiskRadiiModules = tuning.deblurring.focusDiskRadiiModules;
         discsOnly.focusDiskNoiseToSignal = tuning.deblurring.focusDiskNoiseToSignal;
         for (int corner = 0; corner < 4; ++corner) {

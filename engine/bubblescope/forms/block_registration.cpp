@@ -101,6 +101,42 @@ double medianOf(std::vector<double> values) {
     return *middle;
 }
 
+// The minimum ring contrast is for a ring of a few pixels' stroke on well-lit paper. A ring of a small
+// photo is drawn with a stroke thinner than a pixel (0.22 mm at 3 to 5 pixels per mm), so the lens
+// and the resampling spread its darkness and it shows proportionally less contrast: the minimum falls
+// with the ring's radius below kSmallRingRadius pixels. And a ring's contrast in grey levels is the
+// light on the paper times the ink's absorption, so in a shadow (paper at half its grey) it is
+// halved: the minimum falls with the paper's grey below kLitPaperGrey. Neither goes below
+// kMinRingContrastShare of the minimum; the pattern checks that follow it (every column, the ends,
+// half a pitch off, the edges) compare the block's rings with each other and with the paper beside
+// them, not with a level, and still hold the block to its place.
+constexpr float kSmallRingRadius = 5.0f;
+constexpr double kLitPaperGrey = 200.0;
+constexpr double kMinRingContrastShare = 0.4;
+
+// The paper's grey around a block's bubbles: the median of the paper sampled beside each ring (as far
+// out as ringContrast samples it).
+double paperGreyAround(const RingImage& rings, const std::vector<cv::Point2f>& centres, float radius) {
+    std::vector<double> grey;
+    grey.reserve(centres.size());
+    const float out = 1.3f * radius;
+    for (const auto& c : centres) {
+        double dark = 0;
+        for (const cv::Point2f d :
+             {cv::Point2f(out, 0), cv::Point2f(-out, 0), cv::Point2f(0, out), cv::Point2f(0, -out)}) {
+            dark += rings.at(c + d);
+        }
+        grey.push_back(255.0 - dark / 4);
+    }
+    return medianOf(std::move(grey));
+}
+
+double minRingContrast(const RingImage& rings, const std::vector<cv::Point2f>& centres, float radius) {
+    const double small = std::min(1.0, static_cast<double>(radius) / kSmallRingRadius);
+    const double light = std::min(1.0, paperGreyAround(rings, centres, radius) / kLitPaperGrey);
+    return kMinRingContrast * std::max(kMinRingContrastShare, small * light);
+}
+
 double medianRingContrast(const RingImage& rings, const std::vector<cv::Point2f>& centres, float radius) {
     std::vector<double> contrast;
     contrast.reserve(centres.size());
@@ -124,7 +160,7 @@ bool ringsSeen(const RingImage& rings, const std::vector<cv::Point2f>& centres, 
         contrast.push_back(ringContrast(rings, c, radius));
     }
     const double median = medianOf(contrast);
-    if (median < kMinRingContrast) {
+    if (median < kMinRingContrast && median < minRingContrast(rings, centres, radius)) {
         return false;
     }
     const auto seen = std::count_if(contrast.begin(), contrast.end(),
@@ -413,6 +449,14 @@ std::vector<std::vector<cv::Point2f>> byRows(const std::vector<cv::Point2f>& pla
 }
 
 } // namespace
+
+std::vector<cv::Point2f> rowAfterRow(const std::vector<std::vector<cv::Point2f>>& rows) {
+    std::vector<cv::Point2f> out;
+    for (const auto& row : rows) {
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
 
 std::optional<std::vector<std::vector<cv::Point2f>>>
 placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,

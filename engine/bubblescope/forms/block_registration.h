@@ -20,6 +20,9 @@ std::optional<std::vector<std::vector<cv::Point2f>>>
 placeBlock(const RingImage& rings, const std::vector<std::vector<cv::Point2f>>& printed, float radius,
            cv::Point2f pitch, const PageMapping& page);
 
+// A block's places row by row as one list, row after row (as a grid keeps its centres).
+std::vector<cv::Point2f> rowAfterRow(const std::vector<std::vector<cv::Point2f>>& rows);
+
 // placeBlock for a page mapping that may be off by more than half a pitch (a bent or curled page
 // lies off the homography of its marks between them): the block laid from starts every half pitch
 // within about a pitch of where the mapping puts it moved by `around` (pixels: how far off the

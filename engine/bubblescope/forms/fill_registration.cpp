@@ -1,6 +1,8 @@
 #include "bubblescope/forms/fill_registration.h"
 
+#include "bubblescope/forms/block_registration.h"
 #include "bubblescope/forms/registration_marks.h"
+#include "bubblescope/forms/smear_restoration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,8 +109,12 @@ std::optional<cv::Point2f> filledCentroid(const cv::Mat& dark, cv::Point2f at, f
 
 // Which of the form's registration marks may vouch for the page: any (the timing track, or all four
 // corner squares), or the timing track alone, whose dashes pin each row where it is printed; four
-// corner squares fit any homography exactly and say nothing of a bend between them.
-enum class Vouching { anyMarks, timingTrack };
+// corner squares fit any homography exactly and say nothing of a bend between them. On a photo of a
+// form without a timing track the four corner squares vouch together with the blocks laid on their
+// rings (`cornersAndRings`): each of those, and at least one, lying where the page puts it (within
+// the move a block on its fills may make) says the page holds between the squares, as it would not
+// on a bent page.
+enum class Vouching { anyMarks, timingTrack, cornersAndRings };
 
 // The registration marks found near where `page` puts them: enough of them, all close.
 bool marksAgree(const cv::Mat& grey, const PrintedForm& form, const PageMapping& page, float diameter,
@@ -277,11 +283,47 @@ double midGreyShare(const cv::Mat& grey) {
 
 namespace {
 
+// A block laid on its rings, on average, within kMaxBlockMove of a pitch (either way) of where the
+// page puts it: no farther than a block on its fills may move.
+bool laidNearThePage(const std::vector<cv::Point2f>& placed, const std::vector<cv::Point2f>& mapped,
+                     cv::Point2f pitch) {
+    cv::Point2f move(0, 0);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        move += placed[i] - mapped[i];
+    }
+    move *= 1.0f / static_cast<float>(std::max<std::size_t>(1, placed.size()));
+    return std::abs(move.x) <= kMaxBlockMove * pitch.x && std::abs(move.y) <= kMaxBlockMove * pitch.y;
+}
+
+// A block laid on its own printed rings where they are seen (near the page's place, else farther off);
+// none where they are not.
+std::optional<std::vector<cv::Point2f>> blockOnItsRings(const RingImage& rings, const PrintedForm& form,
+                                                        const identity::PrintedBlock& block,
+                                                        const PageMapping& page) {
+    const auto printed = identity::blockCentres(form, block);
+    auto placed = placeBlock(rings, printed, form.answerDiameter / 2, form.answerPitch, page);
+    if (!placed) {
+        placed = placeBlockFarther(rings, printed, form.answerDiameter / 2, form.answerPitch, page);
+    }
+    if (!placed) {
+        return std::nullopt;
+    }
+    return rowAfterRow(*placed);
+}
+
+// Which blocks may be laid on their fills: all of them (a 1-bit scan: rings are gone everywhere, or
+// the sheet is not one), or only those whose rings are not seen, each other block laid on its rings
+// (a photo whose smear or size loses the rings of some blocks and not of others: a block whose rings
+// show is laid on them, a block whose rings do not is laid on its fills).
+enum class FillsFor { everyBlock, blocksWithoutRings };
+
 // The answer places from `page` moved block by block onto the clearly filled marks of `dark` (the ink
-// mask), where no block shows rings and the marks `vouching` names agree with the page.
+// mask), where no block shows rings (or, as `fillsFor` says, the blocks that show them are laid on
+// them) and the marks `vouching` names agree with the page.
 std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Mat& dark,
                                            const RingImage& rings, const PrintedForm& form,
-                                           const PageMapping& page, int questionCount, Vouching vouching) {
+                                           const PageMapping& page, int questionCount, Vouching vouching,
+                                           FillsFor fillsFor) {
     PrintedPlaces out;
     out.page = page;
     out.ringDiameter = printedRingDiameter(form, page);
@@ -293,7 +335,7 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
         return std::nullopt;
     }
     out.questions.resize(form.questions.size());
-    int rowsPlaced = 0, rowsPinned = 0;
+    int rowsPlaced = 0, rowsPinned = 0, blocksOnRings = 0;
     for (const auto& block : form.blocks) {
         if (block.firstQuestion >= questionCount || block.rows < 1) {
             continue;
@@ -318,7 +360,23 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
             cols > 1 ? static_cast<float>(cv::norm(mapped[1] - first)) : 2 * diameter,
             block.rows > 1 ? static_cast<float>(cv::norm(mapped[static_cast<std::size_t>(cols)] - first))
                            : 2 * diameter);
-        // Rings seen here are the ring registration's to judge: this is only for rings that are gone.
+        if (fillsFor == FillsFor::blocksWithoutRings) {
+            if (const auto onRings = blockOnItsRings(rings, form, block, page);
+                onRings && onRings->size() == mapped.size()) {
+                if (vouching == Vouching::cornersAndRings && !laidNearThePage(*onRings, mapped, pitch)) {
+                    return std::nullopt;
+                }
+                ++blocksOnRings;
+                for (int r = 0; r < block.rows; ++r) {
+                    out.questions[static_cast<std::size_t>(block.firstQuestion + r)].assign(
+                        onRings->begin() + r * cols, onRings->begin() + (r + 1) * cols);
+                }
+                continue;
+            }
+        }
+        // Rings seen here are the ring registration's to judge: this is only for rings that are gone,
+        // or (on a photo) for a block whose rings the ring registration has just refused to lay it on
+        // (a smear along its rows dims its last column beside the frame), which its fills may place.
         const cv::Point2f shift = bestRingShift(rings, mapped, diameter / 2, 0.45f * pitch, 0.1f * pitch.y);
         // The median bubble: the filled ones show a ring's edge at their rim whether rings are printed
         // or not.
@@ -329,7 +387,7 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
         std::nth_element(contrast.begin(),
                          contrast.begin() + static_cast<std::ptrdiff_t>(contrast.size() / 2), contrast.end());
         const double ringsThere = contrast[contrast.size() / 2];
-        if (ringsThere > kMaxRingContrast) {
+        if (fillsFor == FillsFor::everyBlock && ringsThere > kMaxRingContrast) {
             return std::nullopt;
         }
         int pinned = 0;
@@ -344,7 +402,10 @@ std::optional<PrintedPlaces> placedOnFills(const cv::Mat& flatGrey, const cv::Ma
                 placed->begin() + r * cols, placed->begin() + (r + 1) * cols);
         }
     }
-    if (vouching == Vouching::timingTrack &&
+    if (vouching == Vouching::cornersAndRings && blocksOnRings == 0) {
+        return std::nullopt;
+    }
+    if (vouching != Vouching::anyMarks &&
         static_cast<double>(rowsPinned) < kMinPinnedRowShare * static_cast<double>(rowsPlaced)) {
         return std::nullopt;
     }
@@ -365,20 +426,18 @@ std::optional<PrintedPlaces> registerAnswersOnFills(const cv::Mat& flatGrey, con
     }
     cv::Mat dark;
     cv::threshold(flatGrey, dark, 127, 255, cv::THRESH_BINARY_INV);
-    auto places = placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::anyMarks);
+    auto places =
+        placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::anyMarks, FillsFor::everyBlock);
     if (places) {
         places->onFills = true;
     }
     return places;
 }
 
-std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey, const RingImage& rings,
-                                                         const PrintedForm& form, const PageMapping& page,
-                                                         int questionCount) {
-    if (flatGrey.empty() || flatGrey.type() != CV_8UC1 || form.questions.empty() || form.blocks.empty() ||
-        form.timingMarks.empty()) {
-        return std::nullopt;
-    }
+namespace {
+
+std::optional<PrintedPlaces> onPhotoFills(const cv::Mat& flatGrey, const RingImage& rings, const PrintedForm& form,
+                                          const PageMapping& page, int questionCount) {
     // Ink is what is clearly darker than the paper around it, whatever the light falling there: the
     // paper's level is the brightest grey within a few bubbles, smoothed.
     const float diameter = printedRingDiameter(form, page);
@@ -391,7 +450,53 @@ std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey
     paper.convertTo(level, CV_32F, kInkShareOfPaper);
     cv::compare(grey, level, dark, cv::CMP_LT);
     // The grey marks are read as on any photo (`onFills` is for a 1-bit scan's bare bubbles).
-    return placedOnFills(flatGrey, dark, rings, form, page, questionCount, Vouching::timingTrack);
+    return placedOnFills(flatGrey, dark, rings, form, page, questionCount,
+                         form.timingMarks.empty() ? Vouching::cornersAndRings : Vouching::timingTrack,
+                         FillsFor::blocksWithoutRings);
+}
+
+// The answer blocks' area on the flat sheet, a bubble's diameter around them.
+cv::Rect answerArea(const PrintedForm& form, const PageMapping& page, int questionCount, float diameter) {
+    std::vector<cv::Point2f> corners;
+    for (const auto& block : form.blocks) {
+        if (block.firstQuestion >= questionCount || block.rows < 1) {
+            continue;
+        }
+        for (const auto& row : identity::blockCentres(form, block)) {
+            for (const auto& c : row) {
+                corners.push_back(mapPoint(page, c));
+            }
+        }
+    }
+    if (corners.empty()) {
+        return {};
+    }
+    const cv::Rect box = cv::boundingRect(corners);
+    const int margin = static_cast<int>(std::ceil(diameter));
+    return {box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin};
+}
+
+} // namespace
+
+std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey, const RingImage& rings,
+                                                         const PrintedForm& form, const PageMapping& page,
+                                                         int questionCount) {
+    if (flatGrey.empty() || flatGrey.type() != CV_8UC1 || form.questions.empty() || form.blocks.empty()) {
+        return std::nullopt;
+    }
+    auto places = onPhotoFills(flatGrey, rings, form, page, questionCount);
+    if (places) {
+        return places;
+    }
+    // A moving hand's smear leaves no clearly filled mark: the sheet restored under the smear's line,
+    // its fills judged again (the rings stay the photo's own: a block laid on them is laid as before).
+    const float diameter = printedRingDiameter(form, page);
+    tryUnsmeared(flatGrey, answerArea(form, page, questionCount, diameter), diameter,
+                 [&](const cv::Mat& restored) {
+                     places = onPhotoFills(restored, rings, form, page, questionCount);
+                     return places.has_value();
+                 });
+    return places;
 }
 
 } // namespace bubblescope

@@ -26,7 +26,10 @@ std::optional<PrintedPlaces> registerAnswersOnFills(const cv::Mat& flatGrey, con
 
 // The same on a grey photo whose rings are lost (too small or too blurred to show): ink is what is
 // clearly darker than the paper around it, and only the timing track may vouch for the page (its
-// dashes pin every row where it is printed). None on forms without a timing track.
+// dashes pin every row where it is printed), or on a form without one its four corner squares
+// together with the blocks laid on their rings, at least one and each near where the page puts it. A
+// block whose rings are seen is laid on them (near the page's place, else farther off), and only the
+// others on their fills.
 std::optional<PrintedPlaces> registerAnswersOnPhotoFills(const cv::Mat& flatGrey, const RingImage& rings,
                                                          const identity::PrintedForm& form,
                                                          const PageMapping& page, int questionCount);

@@ -127,11 +127,7 @@ std::optional<std::vector<cv::Point2f>> placeGrid(const RingImage& rings, const 
     if (!placed) {
         return std::nullopt;
     }
-    std::vector<cv::Point2f> out;
-    for (const auto& row : *placed) {
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    return out;
+    return rowAfterRow(*placed);
 }
 
 namespace {

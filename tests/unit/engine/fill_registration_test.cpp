@@ -11,6 +11,8 @@
 #include "run_program.h"
 
 #include <filesystem>
+#include "identity/qr_deblur.h"
+
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 #include <unistd.h>
@@ -248,11 +250,91 @@ TEST(FillRegistration, PhotoFillsAreRefusedWhereThePageIsNotVouchedFor) {
          scan.page * PageMapping(1, 0, 0, 0, 1, pitchY, 0, 0, 1)},
         {"the answers off the timing track's fit", scan, scan.grey,
          squeezedFromTheRight(scan.page, 0.6f * pitchX / 0.8f)},
-        {"rings that show", scan, photo.ringed, scan.page},
         {"a form without a timing track", fiducial.scan, fiducial.scan.grey, fiducial.scan.page},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(onPhotoFills(c.scan, c.grey, c.page)) << c.what;
+    }
+}
+
+TEST(FillRegistration, EachBlockOfAPhotoIsLaidOnItsRingsWhereTheyShowAndOnItsFillsWhereNot) {
+    // A smear or a small photo loses the rings of some blocks and not of others: each block is laid
+    // on what it shows. The page drawn sharp (every block's rings show), and sharp only as far as its
+    // first block with the rest smeared (the first block on its rings, the others on their fills). A
+    // form without a timing track is vouched for by its corner squares and the block on its rings.
+    for (const auto family : {forms::FormFamily::sekonicTiming, forms::FormFamily::kttFiducial}) {
+        const auto photo = blurredPhoto(family);
+        const auto& scan = photo.scan;
+        const auto& firstBlock = scan.form.blocks.front();
+        float firstBlockRight = 0;
+        for (int r = 0; r < firstBlock.rows; ++r) {
+            for (const auto& c :
+                 scan.form.questions[static_cast<std::size_t>(firstBlock.firstQuestion + r)].centres) {
+                firstBlockRight = std::max(firstBlockRight, mapPoint(scan.page, c).x);
+            }
+        }
+        const float pitchPx = mapPoint(scan.page, scan.form.answerPitch).x - mapPoint(scan.page, {0, 0}).x;
+        cv::Mat partly = scan.grey.clone();
+        const int sharpTo = static_cast<int>(firstBlockRight + pitchPx);
+        photo.ringed.colRange(0, sharpTo).copyTo(partly.colRange(0, sharpTo));
+        for (const auto& [what, grey] : {std::pair{"every block sharp", photo.ringed},
+                                         std::pair{"the first block sharp, the rest smeared", partly}}) {
+            const std::string name = forms::familyName(family) + std::string(": ") + what;
+            const auto places = onPhotoFills(scan, grey, scan.page);
+            ASSERT_TRUE(places.has_value()) << name;
+            double worst = 0;
+            for (std::size_t q = 0; q < kQuestions; ++q) {
+                for (std::size_t c = 0; c < 5; ++c) {
+                    worst = std::max(worst, cv::norm(places->questions[q][c] -
+                                                     mapPoint(scan.page, scan.form.questions[q].centres[c])));
+                }
+            }
+            EXPECT_LT(worst, 0.1 * places->ringDiameter) << name;
+            const auto read = bubblescope::readPrintedAnswers(grey, {}, scan.form, *places, kQuestions, 5, {});
+            ASSERT_TRUE(read.has_value()) << name;
+            for (int q = 0; q < kQuestions; ++q) {
+                EXPECT_EQ(read->detectedChoices[static_cast<std::size_t>(q)], q % 5) << name << " " << q;
+            }
+        }
+    }
+}
+
+TEST(FillRegistration, APhotoSmearedByAMovingHandIsReadOnItsRestoredFills) {
+    // A 2-megapixel photo (about 3.5 px a mm) of a page filled in pencil whose drop-out rings hardly
+    // show in grey, smeared diagonally over about a bubble's width (a hand moving as the photo is taken) on top of
+    // the lens blur, with the sensor's noise: every filled bubble a pale streak, no clearly filled
+    // mark anywhere. Restored under the smear's line, the fills are clear again and say where the
+    // blocks lie; the marks are then read at those places.
+    const auto scan = ringlessScan(forms::FormFamily::sekonicTiming);
+    constexpr double kScale = 3.5 / kPxPerMm;
+    const PageMapping page = PageMapping(kScale, 0, 0, 0, kScale, 0, 0, 0, 1) * scan.page;
+    const float diameter =
+        scan.form.answerDiameter * static_cast<float>(scan.layout.pageWidthMm * kPxPerMm * kScale);
+    cv::Mat smeared;
+    cv::resize(scan.grey, smeared, cv::Size(), kScale, kScale, cv::INTER_AREA);
+    constexpr double kPencil = 0.55; // a pencil's fill at about half the paper's grey
+    smeared.convertTo(smeared, -1, kPencil, (1 - kPencil) * 255);
+    cv::GaussianBlur(smeared, smeared, cv::Size(), 0.8);
+    cv::filter2D(smeared, smeared, -1, bubblescope::identity::motionKernel(0.6, 1.0 * diameter), {-1, -1}, 0,
+                 cv::BORDER_REPLICATE);
+    cv::Mat noise(smeared.size(), CV_8SC1);
+    cv::RNG(3).fill(noise, cv::RNG::NORMAL, 0, 3);
+    cv::add(smeared, noise, smeared, cv::noArray(), CV_8U);
+    const bubblescope::RingImage rings(smeared, static_cast<float>(kPxPerMm * kScale));
+    const auto places = bubblescope::registerAnswersOnPhotoFills(smeared, rings, scan.form, page, kQuestions);
+    ASSERT_TRUE(places.has_value());
+    double worst = 0;
+    for (std::size_t q = 0; q < kQuestions; ++q) {
+        for (std::size_t c = 0; c < 5; ++c) {
+            worst = std::max(worst, cv::norm(places->questions[q][c] -
+                                             mapPoint(page, scan.form.questions[q].centres[c])));
+        }
+    }
+    EXPECT_LT(worst, 0.1 * places->ringDiameter);
+    const auto read = bubblescope::readPrintedAnswers(smeared, {}, scan.form, *places, kQuestions, 5, {});
+    ASSERT_TRUE(read.has_value());
+    for (int q = 0; q < kQuestions; ++q) {
+        EXPECT_EQ(read->detectedChoices[static_cast<std::size_t>(q)], q % 5) << q;
     }
 }
 

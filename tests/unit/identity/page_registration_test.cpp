@@ -476,3 +476,58 @@ TEST(PageRegistration, ABlockLookedForFartherOffIsTakenOnlyOnItsOwnRings) {
         bubblescope::RingImage(mostlyGone, static_cast<float>(kPxPerMm)), form,
         offBy(truth, {0.6f * p.x, 0}, 0), 100, bubblescope::BlockReach::farther));
 }
+
+TEST(PageRegistration, ASmallPhotosRingsAreSeenInTheShadeAndStillHeldToTheirPlace) {
+    // A 1-2 megapixel photo of a pale print: the page at about 3.3 pixels per mm, its drop-out rings
+    // 7 pixels across with a stroke under a pixel, the page shaded by a hand towards its right
+    // edge (paper at half its grey there). The rings show only a few grey levels, and half as many in the shade,
+    // yet they are the printed rings: each block is laid on them, and neither a whole choice nor a
+    // row off, nor on a page whose rings are rubbed out.
+    const auto layout = layoutOf(forms::FormFamily::sekonicTiming, 100);
+    const auto form = *bubblescope::identity::printedFormFromQr(layout.qrText);
+    constexpr double kScale = 3.3 / kPxPerMm;
+    const auto smallPhoto = [&](const drawnform::Filling& filling) {
+        cv::Mat photo;
+        cv::GaussianBlur(drawnform::drawnForm(layout, filling), photo, cv::Size(), 1.2);
+        cv::resize(photo, photo, cv::Size(), kScale, kScale, cv::INTER_AREA);
+        constexpr double kInk = 0.12, kPaper = 240;
+        photo.convertTo(photo, -1, kInk, (1 - kInk) * kPaper);
+        for (int x = 0; x < photo.cols; ++x) {
+            const double light = 1.0 - 0.5 * x / (photo.cols - 1);
+            cv::Mat column = photo.col(x);
+            column.convertTo(column, -1, light);
+        }
+        cv::Mat noise(photo.size(), CV_8SC1);
+        cv::RNG(7).fill(noise, cv::RNG::NORMAL, 0, 2);
+        cv::add(photo, noise, photo, cv::noArray(), CV_8U);
+        return photo;
+    };
+    const PageMapping truth = PageMapping(kScale, 0, 0, 0, kScale, 0, 0, 0, 1) * drawnPage(layout);
+    const auto& p = form.answerPitch;
+    const float rowPitch = p.y * 297 * static_cast<float>(kPxPerMm * kScale);
+    const bubblescope::RingImage rings(smallPhoto({}), static_cast<float>(kPxPerMm * kScale));
+    for (const auto& block : form.blocks) {
+        const auto printed = bubblescope::identity::blockCentres(form, block);
+        const auto placed = bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, p, truth);
+        ASSERT_TRUE(placed.has_value()) << block.firstQuestion;
+        for (std::size_t r = 0; r < printed.size(); ++r) {
+            for (std::size_t c = 0; c < printed[r].size(); ++c) {
+                EXPECT_LT(cv::norm((*placed)[r][c] - mapPoint(truth, printed[r][c])), 0.2 * rowPitch)
+                    << block.firstQuestion << " row " << r << " choice " << c;
+            }
+        }
+        for (const cv::Point2f off :
+             {cv::Point2f(p.x, 0), cv::Point2f(-p.x, 0), cv::Point2f(0, p.y), cv::Point2f(0, -p.y)}) {
+            EXPECT_FALSE(bubblescope::placeBlock(rings, printed, form.answerDiameter / 2, p, offBy(truth, off, 0)))
+                << block.firstQuestion << " " << off;
+        }
+    }
+    drawnform::Filling rubbedOut;
+    rubbedOut.ringless = [](int) { return true; };
+    const bubblescope::RingImage bare(smallPhoto(rubbedOut), static_cast<float>(kPxPerMm * kScale));
+    for (const auto& block : form.blocks) {
+        EXPECT_FALSE(bubblescope::placeBlock(bare, bubblescope::identity::blockCentres(form, block),
+                                             form.answerDiameter / 2, p, truth))
+            << block.firstQuestion;
+    }
+}

@@ -289,3 +289,16 @@ TEST(QrDeblur, WienerUndoesAKnownSmear) {
 }
 
 } // namespace
+
+// A small photo's shake is longer: a smear of nearly three modules (8.5 px at 3 px a module) over a
+// focus blur of a third of a module. The smears spread by the focus blur that are tried first stop
+// at two and a half modules; the last look, at and a few degrees either side of the measured
+// direction with the longer smears, reads it.
+TEST(QrDeblur, ReadsACodeSmearedLongerThanTheFocusSmearsTriedFirst) {
+    QrHardTuning firstSmearsOnly;
+    firstSmearsOnly.deblurring.smearAngleOffsetsRad.clear();
+    for (const double angleDeg : {20.0, 50.0, 110.0, 140.0}) {
+        SCOPED_TRACE(testing::Message() << "smear " << angleDeg << " deg");
+        expectReadOnlyByDefault(smearedSheet(true, angleDeg, 8.5, 1.1), firstSmearsOnly);
+    }
+}
