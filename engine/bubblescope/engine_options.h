@@ -157,6 +157,11 @@ struct GridTuning {
     // least this) and the extra ones, question numbers, do not (by this much less).
     double minChoiceColumnLikeness = 0.5;
     double minColumnLikenessLead = 0.25;
+    // ... but never where every column, the extra ones too, prints the choices' outline (a ring at
+    // least this many grey levels darker than the paper around it, each column at least this share
+    // of the typical one's): those are all choices.
+    double minOutlineContrast = 12.0;
+    double minOutlineShare = 0.5;
     // A grid of at least this many rows printing alike across its rows, not down its columns, is a
     // digit grid (a student number) and no answer block, whatever its number of columns.
     int minDigitGridRows = 5;
