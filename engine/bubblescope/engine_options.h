@@ -122,6 +122,28 @@ struct CandidateTuning {
     double glyphSolitude = 0.75;
 };
 
+// Question numbers printed beside the rows of a block (digits left of each row's first bubble).
+struct NumberTuning {
+    // The digits are looked for this many bubble diameters left of the first bubble's edge.
+    double stripDiameters = 3.6;
+    // A digit's glyph stands this tall, as a share of the bubble diameter.
+    double minGlyphHeight = 0.28;
+    double maxGlyphHeight = 1.15;
+    // Ink in the strip prints at least this many grey levels darker than its paper.
+    double minInkContrast = 30.0;
+    // A digit reads as such where its drawing correlates at least this well, and this much better
+    // than any other digit's.
+    double minDigitScore = 0.55;
+    double minDigitLead = 0.04;
+    // Rows spread over a block that are read (the numbers run on from row to row: a few fix it).
+    int sampledRows = 16;
+    // A block's first number stands where at least this many rows agree on it, and twice as many as
+    // on any other ...
+    int minAgreeingRows = 3;
+    // ... and where this share of the rows showing digits show as many as its numbers have.
+    double minGlyphCountShare = 0.75;
+};
+
 struct GridTuning {
     double rowDyTolerance = 0.35; // neighbours in a row differ in y by at most this many diameters
     double maxNeighbourGap = 3.2; // ... and lie at most this many diameters apart
@@ -167,6 +189,8 @@ struct GridTuning {
     int minDigitGridRows = 5;
     // A flat sheet wider than this many times its height lies across (a portrait form turned a quarter).
     double maxUprightAspect = 1.1;
+    // Reading the question numbers printed beside the blocks' rows.
+    NumberTuning numbers;
 };
 
 struct MarkTuning {

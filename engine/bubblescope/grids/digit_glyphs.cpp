@@ -1,0 +1,87 @@
+#include "bubblescope/grids/digit_glyphs.h"
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+namespace bubblescope {
+namespace {
+
+constexpr int kSide = 16; // glyphs are compared at this size
+
+// The glyph scaled to the square's height (or its width, for a glyph wider than tall), centred, and
+// blurred a little so that strokes a pixel apart still meet; zero mean, unit length.
+cv::Mat normalised(const cv::Mat& ink) {
+    cv::Mat square = cv::Mat::zeros(kSide, kSide, CV_32F);
+    if (ink.empty()) {
+        return square;
+    }
+    const double scale = static_cast<double>(kSide - 2) / std::max(ink.rows, ink.cols);
+    const int w = std::max(1, static_cast<int>(std::lround(ink.cols * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(ink.rows * scale)));
+    cv::Mat binary, scaled;
+    cv::compare(ink, 0, binary, cv::CMP_GT);
+    binary.convertTo(binary, CV_32F, 1.0 / 255.0);
+    cv::resize(binary, scaled, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+    scaled.copyTo(square(cv::Rect((kSide - w) / 2, (kSide - h) / 2, w, h)));
+    cv::GaussianBlur(square, square, cv::Size(3, 3), 0.8);
+    square -= cv::mean(square)[0];
+    const double length = cv::norm(square);
+    if (length > 1e-6) {
+        square /= length;
+    }
+    return square;
+}
+
+struct Drawing {
+    int digit;
+    cv::Mat shape;
+};
+
+// Digits in the stroke fonts OpenCV draws, upright and slanted, thin to bold, cropped to their ink.
+std::vector<Drawing> drawDigits() {
+    const int faces[] = {cv::FONT_HERSHEY_SIMPLEX, cv::FONT_HERSHEY_DUPLEX, cv::FONT_HERSHEY_COMPLEX,
+                         cv::FONT_HERSHEY_TRIPLEX, cv::FONT_HERSHEY_PLAIN,
+                         cv::FONT_HERSHEY_SIMPLEX | cv::FONT_ITALIC};
+    std::vector<Drawing> out;
+    for (const int face : faces) {
+        for (const int thickness : {2, 4, 7}) {
+            for (int d = 0; d <= 9; ++d) {
+                const std::string text(1, static_cast<char>('0' + d));
+                int base = 0;
+                const double scale = cv::getFontScaleFromHeight(face & 0xf, 48, thickness);
+                const cv::Size size = cv::getTextSize(text, face, scale, thickness, &base);
+                cv::Mat canvas = cv::Mat::zeros(size.height + base + 40, size.width + 40, CV_8UC1);
+                cv::putText(canvas, text, cv::Point(20, 20 + size.height), face, scale, cv::Scalar(255), thickness,
+                            cv::LINE_AA);
+                cv::Mat ink;
+                cv::threshold(canvas, ink, 127, 255, cv::THRESH_BINARY);
+                const cv::Rect box = cv::boundingRect(ink);
+                if (box.area() > 0) {
+                    out.push_back({d, normalised(ink(box))});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+const std::vector<Drawing>& drawings() {
+    static const std::vector<Drawing> all = drawDigits();
+    return all;
+}
+
+} // namespace
+
+std::array<double, 10> digitScores(const cv::Mat& ink) {
+    std::array<double, 10> best;
+    best.fill(-1.0);
+    const cv::Mat shape = normalised(ink);
+    for (const Drawing& drawing : drawings()) {
+        best[static_cast<std::size_t>(drawing.digit)] =
+            std::max(best[static_cast<std::size_t>(drawing.digit)], shape.dot(drawing.shape));
+    }
+    return best;
+}
+
+} // namespace bubblescope

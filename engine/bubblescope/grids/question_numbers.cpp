@@ -1,0 +1,194 @@
+#include "bubblescope/grids/question_numbers.h"
+
+#include "bubblescope/grids/digit_glyphs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <opencv2/imgproc.hpp>
+
+namespace bubblescope {
+namespace {
+
+struct Glyph {
+    cv::Rect box; // in the strip
+    int label = 0;
+};
+
+int digitCount(int n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// The glyphs of the number printed left of `row`, right to left as they stand, on `strip` (its
+// labels); empty where what stands there is no short number (a word, nothing).
+std::vector<Glyph> numberGlyphs(const cv::Mat& stats, int count, const cv::Size strip, float diameter,
+                                const NumberTuning& tuning) {
+    std::vector<Glyph> candidates;
+    const float mid = 0.5f * static_cast<float>(strip.height);
+    for (int i = 1; i < count; ++i) {
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        const auto h = static_cast<float>(box.height);
+        const bool touches = box.y == 0 || box.y + box.height >= strip.height || box.x == 0;
+        const float centre = static_cast<float>(box.y) + 0.5f * h;
+        if (touches || h > static_cast<float>(tuning.maxGlyphHeight) * diameter ||
+            static_cast<float>(box.width) > 1.1f * diameter || std::abs(centre - mid) > 0.3f * static_cast<float>(strip.height)) {
+            continue;
+        }
+        candidates.push_back({box, i});
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Glyph& a, const Glyph& b) { return a.box.x + a.box.width > b.box.x + b.box.width; });
+    float tallest = 0;
+    for (const Glyph& g : candidates) {
+        tallest = std::max(tallest, static_cast<float>(g.box.height));
+    }
+    if (tallest < static_cast<float>(tuning.minGlyphHeight) * diameter) {
+        return {};
+    }
+    std::vector<Glyph> glyphs;
+    std::size_t i = 0;
+    // A full stop or a bracket after the number, right next to the bubble, is no digit.
+    while (i < candidates.size() && static_cast<float>(candidates[i].box.height) < 0.6f * tallest) {
+        ++i;
+    }
+    // ... nor is a bracket: taller than the digit before it, reaching below its foot.
+    if (i + 1 < candidates.size()) {
+        const cv::Rect& after = candidates[i].box;
+        const cv::Rect& digit = candidates[i + 1].box;
+        if (after.height > 1.12 * digit.height && after.y + after.height > digit.y + digit.height + 0.08 * digit.height &&
+            digit.x + digit.width <= after.x + 0.3 * after.width) {
+            ++i;
+            tallest = static_cast<float>(digit.height);
+        }
+    }
+    for (; i < candidates.size(); ++i) {
+        const Glyph& g = candidates[i];
+        if (static_cast<float>(g.box.height) < 0.7f * tallest) {
+            continue; // specks between the digits
+        }
+        if (!glyphs.empty()) {
+            const cv::Rect& last = glyphs.back().box;
+            const float gap = static_cast<float>(last.x - (g.box.x + g.box.width));
+            const float drift = std::abs(static_cast<float>(g.box.y + g.box.height / 2 - (last.y + last.height / 2)));
+            if (gap > 0.5f * static_cast<float>(last.height) || drift > 0.25f * static_cast<float>(last.height)) {
+                break; // the number ended
+            }
+            if (gap < -0.3f * static_cast<float>(std::min(g.box.width, last.width))) {
+                return {}; // glyphs over each other: no printed number
+            }
+        }
+        glyphs.push_back(g);
+        if (glyphs.size() > 4) {
+            return {}; // a word, not a question number (three digits and a bracket at most)
+        }
+    }
+    return glyphs;
+}
+
+} // namespace
+
+RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int row, const NumberTuning& tuning) {
+    RowNumberReading out;
+    const float d = grid.diameter;
+    const cv::Point2f first = grid.at(row, 0);
+    const float step = grid.rowPitch > 0 ? std::min(grid.rowPitch, 1.6f * d) : 1.6f * d;
+    const float right = first.x - 0.62f * d;
+    const float left = right - static_cast<float>(tuning.stripDiameters) * d;
+    const cv::Rect wanted(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(first.y - 0.5f * step)),
+                          static_cast<int>(std::ceil(right - left)), static_cast<int>(std::ceil(step)));
+    const cv::Rect box = wanted & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (box.width < d || box.height < 0.8f * d) {
+        return out;
+    }
+    const cv::Mat strip = grey(box);
+    cv::Mat sorted = strip.clone().reshape(1, 1);
+    cv::sort(sorted, sorted, cv::SORT_ASCENDING | cv::SORT_EVERY_ROW);
+    const double ink = sorted.at<uchar>(0, 0);
+    const double paper = sorted.at<uchar>(0, static_cast<int>(0.9 * (sorted.cols - 1)));
+    if (paper - ink < tuning.minInkContrast) {
+        return out;
+    }
+    cv::Mat mask, labels, stats, centroids;
+    cv::compare(strip, 0.5 * (paper + ink), mask, cv::CMP_LT);
+    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    std::vector<Glyph> glyphs = numberGlyphs(stats, count, strip.size(), d, tuning);
+    // Right to left: each glyph's digit, and whether it reads clearly.
+    std::vector<int> digits;
+    std::vector<char> clear;
+    for (const Glyph& glyph : glyphs) {
+        cv::Mat own;
+        cv::compare(labels(glyph.box), glyph.label, own, cv::CMP_EQ);
+        const std::array<double, 10> scores = digitScores(own);
+        std::array<double, 10> ranked = scores;
+        std::sort(ranked.begin(), ranked.end(), std::greater<>());
+        digits.push_back(static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin()));
+        clear.push_back(ranked[0] >= tuning.minDigitScore && ranked[0] - ranked[1] >= tuning.minDigitLead ? 1 : 0);
+    }
+    // A bracket after the number stands as tall as its digits and looks like none of them.
+    if (glyphs.size() >= 2 && !clear.front() && clear[1]) {
+        glyphs.erase(glyphs.begin());
+        digits.erase(digits.begin());
+        clear.erase(clear.begin());
+    }
+    out.glyphs = static_cast<int>(glyphs.size());
+    if (glyphs.empty() || std::find(clear.begin(), clear.end(), 0) != clear.end()) {
+        return out;
+    }
+    int number = 0;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        number = 10 * number + *it;
+    }
+    out.number = number;
+    return out;
+}
+
+std::optional<int> printedFirstNumber(const cv::Mat& grey, const BubbleGrid& grid, const NumberTuning& tuning) {
+    if (grey.empty() || grid.rows < 1 || grid.cols < 1) {
+        return std::nullopt;
+    }
+    const int sampled = std::min(grid.rows, std::max(1, tuning.sampledRows));
+    std::vector<int> rows;
+    for (int i = 0; i < sampled; ++i) {
+        rows.push_back(sampled == 1 ? 0 : (i * (grid.rows - 1) + (sampled - 1) / 2) / (sampled - 1));
+    }
+    std::vector<RowNumberReading> readings;
+    std::map<int, int> votes;
+    for (const int r : rows) {
+        readings.push_back(readRowNumber(grey, grid, r, tuning));
+        if (readings.back().number && *readings.back().number - r >= 1) {
+            ++votes[*readings.back().number - r];
+        }
+    }
+    int best = 0, bestVotes = 0, runnerUp = 0;
+    for (const auto& [start, n] : votes) {
+        if (n > bestVotes) {
+            runnerUp = bestVotes;
+            best = start;
+            bestVotes = n;
+        } else {
+            runnerUp = std::max(runnerUp, n);
+        }
+    }
+    const int needed = std::min(tuning.minAgreeingRows, std::max(1, (grid.rows + 1) / 2));
+    if (bestVotes < needed || bestVotes < 2 * runnerUp) {
+        return std::nullopt;
+    }
+    int showing = 0, fitting = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (readings[i].glyphs > 0) {
+            ++showing;
+            fitting += readings[i].glyphs == digitCount(best + rows[i]) ? 1 : 0;
+        }
+    }
+    if (static_cast<double>(fitting) < tuning.minGlyphCountShare * showing) {
+        return std::nullopt;
+    }
+    return best;
+}
+
+} // namespace bubblescope
