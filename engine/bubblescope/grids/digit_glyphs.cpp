@@ -1,6 +1,8 @@
 #include "bubblescope/grids/digit_glyphs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -33,17 +35,32 @@ cv::Mat normalised(const cv::Mat& ink) {
     return square;
 }
 
-struct Drawing {
-    int digit;
-    cv::Mat shape;
+constexpr int kCells = kSide * kSide;
+// Shapes are compared in fixed point: unit vectors scaled by this, whose dot products then stay
+// within 2^24 and sum in integers, which the compiler vectorises (a float sum it must keep in order).
+constexpr float kFixed = 4096.0f;
+
+std::vector<std::int16_t> fixedPoint(const cv::Mat& shape) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(kCells));
+    const auto* v = shape.ptr<float>(0);
+    for (int k = 0; k < kCells; ++k) {
+        out[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(std::lround(v[k] * kFixed));
+    }
+    return out;
+}
+
+// Every drawing of every digit, flattened one after the other, and the digit each draws.
+struct Drawings {
+    std::vector<std::int16_t> shapes; // kCells a drawing
+    std::vector<int> digits;
 };
 
 // Digits in the stroke fonts OpenCV draws, upright and slanted, thin to bold, cropped to their ink.
-std::vector<Drawing> drawDigits() {
+Drawings drawDigits() {
     const int faces[] = {cv::FONT_HERSHEY_SIMPLEX, cv::FONT_HERSHEY_DUPLEX, cv::FONT_HERSHEY_COMPLEX,
                          cv::FONT_HERSHEY_TRIPLEX, cv::FONT_HERSHEY_PLAIN,
                          cv::FONT_HERSHEY_SIMPLEX | cv::FONT_ITALIC};
-    std::vector<Drawing> out;
+    Drawings out;
     for (const int face : faces) {
         for (const int thickness : {2, 4, 7}) {
             for (int d = 0; d <= 9; ++d) {
@@ -58,7 +75,9 @@ std::vector<Drawing> drawDigits() {
                 cv::threshold(canvas, ink, 127, 255, cv::THRESH_BINARY);
                 const cv::Rect box = cv::boundingRect(ink);
                 if (box.area() > 0) {
-                    out.push_back({d, normalised(ink(box))});
+                    const std::vector<std::int16_t> shape = fixedPoint(normalised(ink(box)));
+                    out.shapes.insert(out.shapes.end(), shape.begin(), shape.end());
+                    out.digits.push_back(d);
                 }
             }
         }
@@ -66,8 +85,8 @@ std::vector<Drawing> drawDigits() {
     return out;
 }
 
-const std::vector<Drawing>& drawings() {
-    static const std::vector<Drawing> all = drawDigits();
+const Drawings& drawings() {
+    static const Drawings all = drawDigits();
     return all;
 }
 
@@ -76,10 +95,16 @@ const std::vector<Drawing>& drawings() {
 std::array<double, 10> digitScores(const cv::Mat& ink) {
     std::array<double, 10> best;
     best.fill(-1.0);
-    const cv::Mat shape = normalised(ink);
-    for (const Drawing& drawing : drawings()) {
-        best[static_cast<std::size_t>(drawing.digit)] =
-            std::max(best[static_cast<std::size_t>(drawing.digit)], shape.dot(drawing.shape));
+    const std::vector<std::int16_t> shape = fixedPoint(normalised(ink));
+    const Drawings& all = drawings();
+    for (std::size_t i = 0; i < all.digits.size(); ++i) {
+        const std::int16_t* drawn = all.shapes.data() + i * static_cast<std::size_t>(kCells);
+        std::int32_t dot = 0;
+        for (int k = 0; k < kCells; ++k) {
+            dot += static_cast<std::int32_t>(shape[static_cast<std::size_t>(k)]) * drawn[k];
+        }
+        double& b = best[static_cast<std::size_t>(all.digits[i])];
+        b = std::max(b, static_cast<double>(dot) / (static_cast<double>(kFixed) * kFixed));
     }
     return best;
 }

@@ -3,6 +3,7 @@
 #include "bubblescope/grids/digit_glyphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <opencv2/imgproc.hpp>
@@ -56,11 +57,13 @@ std::vector<Glyph> numberGlyphs(const cv::Mat& stats, int count, const cv::Size 
     while (i < candidates.size() && static_cast<float>(candidates[i].box.height) < 0.6f * tallest) {
         ++i;
     }
-    // ... nor is a bracket: taller than the digit before it, reaching below its foot.
+    // ... nor is a bracket: narrow, taller than the digit before it, from its top or above to below
+    // its foot (round digits overshoot the line by a pixel or so, and are wider).
     if (i + 1 < candidates.size()) {
         const cv::Rect& after = candidates[i].box;
         const cv::Rect& digit = candidates[i + 1].box;
-        if (after.height > 1.12 * digit.height && after.y + after.height > digit.y + digit.height + 0.08 * digit.height &&
+        if (after.height >= 1.1 * digit.height && after.width <= 0.45 * after.height &&
+            after.y + after.height >= digit.y + digit.height + 0.1 * digit.height && after.y <= digit.y &&
             digit.x + digit.width <= after.x + 0.3 * after.width) {
             ++i;
             tallest = static_cast<float>(digit.height);
@@ -106,10 +109,27 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
         return out;
     }
     const cv::Mat strip = grey(box);
-    cv::Mat sorted = strip.clone().reshape(1, 1);
-    cv::sort(sorted, sorted, cv::SORT_ASCENDING | cv::SORT_EVERY_ROW);
-    const double ink = sorted.at<uchar>(0, 0);
-    const double paper = sorted.at<uchar>(0, static_cast<int>(0.9 * (sorted.cols - 1)));
+    // The darkest ink and the paper (the grey nine pixels in ten are darker than or equal to).
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < strip.rows; ++y) {
+        const uchar* row = strip.ptr<uchar>(y);
+        for (int x = 0; x < strip.cols; ++x) {
+            ++histogram[row[x]];
+        }
+    }
+    int darkest = 0;
+    while (histogram[static_cast<std::size_t>(darkest)] == 0) {
+        ++darkest;
+    }
+    int paperLevel = 0;
+    for (int seen = 0, wanted = (9 * static_cast<int>(strip.total()) + 9) / 10; paperLevel < 255; ++paperLevel) {
+        seen += histogram[static_cast<std::size_t>(paperLevel)];
+        if (seen >= wanted) {
+            break;
+        }
+    }
+    const double ink = darkest;
+    const double paper = paperLevel;
     if (paper - ink < tuning.minInkContrast) {
         return out;
     }
@@ -128,12 +148,6 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
         std::sort(ranked.begin(), ranked.end(), std::greater<>());
         digits.push_back(static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin()));
         clear.push_back(ranked[0] >= tuning.minDigitScore && ranked[0] - ranked[1] >= tuning.minDigitLead ? 1 : 0);
-    }
-    // A bracket after the number stands as tall as its digits and looks like none of them.
-    if (glyphs.size() >= 2 && !clear.front() && clear[1]) {
-        glyphs.erase(glyphs.begin());
-        digits.erase(digits.begin());
-        clear.erase(clear.begin());
     }
     out.glyphs = static_cast<int>(glyphs.size());
     if (glyphs.empty() || std::find(clear.begin(), clear.end(), 0) != clear.end()) {
@@ -158,10 +172,28 @@ std::optional<int> printedFirstNumber(const cv::Mat& grey, const BubbleGrid& gri
     }
     std::vector<RowNumberReading> readings;
     std::map<int, int> votes;
+    // Rows are read in an order spread over the block (first, last, middle, ...), and the reading
+    // stops once enough of them agree with none against: most blocks are settled by a few rows.
+    std::vector<int> order;
+    for (int stride = std::max(1, static_cast<int>(rows.size()) - 1); stride >= 1; stride /= 2) {
+        for (std::size_t i = 0; i < rows.size(); i += static_cast<std::size_t>(stride)) {
+            if (std::find(order.begin(), order.end(), rows[i]) == order.end()) {
+                order.push_back(rows[i]);
+            }
+        }
+        if (stride == 1) {
+            break;
+        }
+    }
+    rows = order;
     for (const int r : rows) {
         readings.push_back(readRowNumber(grey, grid, r, tuning));
         if (readings.back().number && *readings.back().number - r >= 1) {
             ++votes[*readings.back().number - r];
+        }
+        if (votes.size() == 1 && votes.begin()->second >= tuning.settledRows) {
+            rows.resize(readings.size());
+            break;
         }
     }
     int best = 0, bestVotes = 0, runnerUp = 0;
