@@ -24,6 +24,44 @@ int digitCount(int n) {
     return count;
 }
 
+// Digits a blur ran together (a soft photo): a glyph far wider than a digit stands is cut where its
+// ink is thinnest, into as many digits as its width holds.
+std::vector<Glyph> splitRunTogether(const std::vector<Glyph>& glyphs, const cv::Mat& labels) {
+    std::vector<Glyph> out;
+    for (const Glyph& g : glyphs) {
+        const int parts = g.box.width >= 1.7 * g.box.height ? 3 : g.box.width >= 0.95 * g.box.height ? 2 : 1;
+        if (parts == 1) {
+            out.push_back(g);
+            continue;
+        }
+        std::vector<int> ink(static_cast<std::size_t>(g.box.width), 0);
+        for (int y = g.box.y; y < g.box.y + g.box.height; ++y) {
+            const int* row = labels.ptr<int>(y);
+            for (int x = 0; x < g.box.width; ++x) {
+                ink[static_cast<std::size_t>(x)] += row[g.box.x + x] == g.label ? 1 : 0;
+            }
+        }
+        // Right to left, as the glyphs stand: each cut the thinnest column near its share of the width.
+        std::vector<Glyph> pieces;
+        int right = g.box.width;
+        for (int k = parts - 1; k >= 1; --k) {
+            const int centre = k * g.box.width / parts, reach = std::max(1, g.box.width / (3 * parts));
+            int cut = std::clamp(centre, 1, std::max(1, right - 1));
+            for (int x = std::max(1, centre - reach); x <= std::min(right - 1, centre + reach); ++x) {
+                cut = ink[static_cast<std::size_t>(x)] < ink[static_cast<std::size_t>(cut)] ? x : cut;
+            }
+            if (cut >= right) {
+                break; // too narrow to hold another digit
+            }
+            pieces.push_back({cv::Rect(g.box.x + cut, g.box.y, right - cut, g.box.height), g.label});
+            right = cut;
+        }
+        pieces.push_back({cv::Rect(g.box.x, g.box.y, right, g.box.height), g.label});
+        out.insert(out.end(), pieces.begin(), pieces.end());
+    }
+    return out;
+}
+
 // The glyphs of the number printed left of `row`, right to left as they stand, on `strip` (its
 // labels); empty where what stands there is no short number (a word, nothing).
 std::vector<Glyph> numberGlyphs(const cv::Mat& stats, int count, const cv::Size strip, float diameter,
@@ -136,11 +174,17 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
     cv::Mat mask, labels, stats, centroids;
     cv::compare(strip, 0.5 * (paper + ink), mask, cv::CMP_LT);
     const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-    std::vector<Glyph> glyphs = numberGlyphs(stats, count, strip.size(), d, tuning);
+    std::vector<Glyph> glyphs = splitRunTogether(numberGlyphs(stats, count, strip.size(), d, tuning), labels);
+    if (glyphs.size() > 3) {
+        return out; // no question number has more digits
+    }
     // Right to left: each glyph's digit, and whether it reads clearly.
     std::vector<int> digits;
     std::vector<char> clear;
     for (const Glyph& glyph : glyphs) {
+        if (glyph.box.area() <= 0) {
+            return out;
+        }
         cv::Mat own;
         cv::compare(labels(glyph.box), glyph.label, own, cv::CMP_EQ);
         const std::array<double, 10> scores = digitScores(own);

@@ -34,6 +34,7 @@ cv::Mat drawSheet(cv::Size size, const std::vector<Block>& blocks, const std::ma
     QFont numberFont(QString::fromStdString(font.family));
     numberFont.setPixelSize(17);
     numberFont.setBold(font.bold);
+    numberFont.setLetterSpacing(QFont::AbsoluteSpacing, font.spacing);
     QFont letterFont("DejaVu Sans");
     letterFont.setPixelSize(10);
     for (std::size_t b = 0; b < blocks.size(); ++b) {

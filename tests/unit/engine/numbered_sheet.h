@@ -19,6 +19,7 @@ struct Font {
     std::string family = "DejaVu Sans";
     bool bold = true;
     std::string after = "."; // printed after each number ("", ".", ")")
+    double spacing = 0;      // pixels added between letters (negative: digits that touch)
 };
 
 inline constexpr int kPitchX = 34, kPitchY = 36, kChoices = 4;

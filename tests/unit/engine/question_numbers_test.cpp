@@ -66,6 +66,15 @@ TEST(QuestionNumbers, TheFirstNumberOfABlockReadsInDesktopFonts) {
             EXPECT_EQ(printedFirstNumber(grey, blocks[0]), std::optional<int>(first));
         }
     }
+    // Digits printed close enough to touch are one blob of ink, cut where it is thinnest.
+    for (const int first : {21, 88}) {
+        SCOPED_TRACE("touching digits " + std::to_string(first));
+        const cv::Mat grey =
+            numbered::drawSheet(kSheet, {{{200, 150}, first, 10}}, marksUpTo(200), {"DejaVu Sans", true, "", -3});
+        const std::vector<BubbleGrid> blocks = blocksOf(grey);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(printedFirstNumber(grey, blocks[0]), std::optional<int>(first));
+    }
     const cv::Mat bare = numbered::drawSheet(kSheet, {{{200, 150}, 1, 10}}, marksUpTo(10), {}, {0});
     const std::vector<BubbleGrid> blocks = blocksOf(bare);
     ASSERT_EQ(blocks.size(), 1u);
