@@ -80,10 +80,14 @@ AnswerLayout numberedByPrint(const cv::Mat& grey, const std::vector<BubbleGrid>&
     }
     std::vector<int> firsts;
     bool allRead = true;
-    for (const int g : blocks) {
-        const auto first = printedFirstNumber(grey, grids[static_cast<std::size_t>(g)], tuning);
-        firsts.push_back(first.value_or(0));
-        allRead = allRead && first.has_value();
+    try {
+        for (const int g : blocks) {
+            const auto first = printedFirstNumber(grey, grids[static_cast<std::size_t>(g)], tuning);
+            firsts.push_back(first.value_or(0));
+            allRead = allRead && first.has_value();
+        }
+    } catch (const cv::Exception&) {
+        return layout; // the numbers only refine the reading order: never let them cost the sheet
     }
     // Blocks whose printed numbers overlap are sections numbered each on its own: the print says
     // nothing of their order.
