@@ -3,7 +3,6 @@
 #include "bubblescope/grids/digit_glyphs.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <opencv2/imgproc.hpp>
@@ -148,26 +147,12 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
     }
     const cv::Mat strip = grey(box);
     // The darkest ink and the paper (the grey nine pixels in ten are darker than or equal to).
-    std::array<int, 256> histogram{};
-    for (int y = 0; y < strip.rows; ++y) {
-        const uchar* row = strip.ptr<uchar>(y);
-        for (int x = 0; x < strip.cols; ++x) {
-            ++histogram[row[x]];
-        }
-    }
-    int darkest = 0;
-    while (histogram[static_cast<std::size_t>(darkest)] == 0) {
-        ++darkest;
-    }
-    int paperLevel = 0;
-    for (int seen = 0, wanted = (9 * static_cast<int>(strip.total()) + 9) / 10; paperLevel < 255; ++paperLevel) {
-        seen += histogram[static_cast<std::size_t>(paperLevel)];
-        if (seen >= wanted) {
-            break;
-        }
-    }
-    const double ink = darkest;
-    const double paper = paperLevel;
+    std::vector<uchar> levels(strip.total());
+    strip.copyTo(cv::Mat(strip.size(), CV_8UC1, levels.data()));
+    const auto tenth = levels.begin() + static_cast<std::ptrdiff_t>(9 * (levels.size() - 1) / 10);
+    std::nth_element(levels.begin(), tenth, levels.end());
+    const double paper = *tenth;
+    const double ink = *std::min_element(levels.begin(), tenth + 1);
     if (paper - ink < tuning.minInkContrast) {
         return out;
     }

@@ -1,32 +1,17 @@
 #include "numbered_sheet.h"
 
+#include "rendered_form.h"
+
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 
 namespace numbered {
-namespace {
-
-void ensureGuiApp() {
-    if (QGuiApplication::instance()) {
-        return;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "numbered_sheet";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
-} // namespace
 
 cv::Mat drawSheet(cv::Size size, const std::vector<Block>& blocks, const std::map<int, int>& marks,
                   const Font& font, const std::vector<int>& erased) {
-    ensureGuiApp();
+    ensureGuiAppForFonts();
     QImage image(size.width, size.height, QImage::Format_Grayscale8);
     image.fill(QColor(236, 236, 236));
     QPainter painter(&image);
