@@ -126,6 +126,8 @@ struct CandidateTuning {
 struct NumberTuning {
     // The digits are looked for this many bubble diameters left of the first bubble's edge.
     double stripDiameters = 3.6;
+    // ... on a copy scaled so that a bubble is at most this many pixels across.
+    double readDiameter = 28.0;
     // A digit's glyph stands this tall, as a share of the bubble diameter.
     double minGlyphHeight = 0.28;
     double maxGlyphHeight = 1.15;

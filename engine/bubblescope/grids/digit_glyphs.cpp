@@ -55,22 +55,23 @@ struct Drawings {
     std::vector<int> digits;
 };
 
-// Digits in the stroke fonts OpenCV draws, upright and slanted, thin to bold, cropped to their ink.
+// Digits in the stroke fonts OpenCV draws, plain and serif, thin to bold, cropped to their ink.
 Drawings drawDigits() {
     const int faces[] = {cv::FONT_HERSHEY_SIMPLEX, cv::FONT_HERSHEY_DUPLEX, cv::FONT_HERSHEY_COMPLEX,
-                         cv::FONT_HERSHEY_TRIPLEX, cv::FONT_HERSHEY_PLAIN,
-                         cv::FONT_HERSHEY_SIMPLEX | cv::FONT_ITALIC};
+                         cv::FONT_HERSHEY_TRIPLEX};
     Drawings out;
     for (const int face : faces) {
-        for (const int thickness : {2, 4, 7}) {
+        // Drawn small and without smoothing: they are compared at 16 x 16, and every read of a sheet
+        // (a process of its own) draws them anew.
+        for (const int thickness : {1, 2, 4}) {
             for (int d = 0; d <= 9; ++d) {
                 const std::string text(1, static_cast<char>('0' + d));
                 int base = 0;
-                const double scale = cv::getFontScaleFromHeight(face & 0xf, 48, thickness);
+                const double scale = cv::getFontScaleFromHeight(face & 0xf, 26, thickness);
                 const cv::Size size = cv::getTextSize(text, face, scale, thickness, &base);
-                cv::Mat canvas = cv::Mat::zeros(size.height + base + 40, size.width + 40, CV_8UC1);
-                cv::putText(canvas, text, cv::Point(20, 20 + size.height), face, scale, cv::Scalar(255), thickness,
-                            cv::LINE_AA);
+                cv::Mat canvas = cv::Mat::zeros(size.height + base + 20, size.width + 20, CV_8UC1);
+                cv::putText(canvas, text, cv::Point(10, 10 + size.height), face, scale, cv::Scalar(255), thickness,
+                            cv::LINE_8);
                 cv::Mat ink;
                 cv::threshold(canvas, ink, 127, 255, cv::THRESH_BINARY);
                 const cv::Rect box = cv::boundingRect(ink);

@@ -145,7 +145,15 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
     if (box.width < d || box.height < 0.8f * d) {
         return out;
     }
-    const cv::Mat strip = grey(box);
+    // A fine scan's digits are read at a fraction of its resolution: a bubble of about
+    // `readDiameter` pixels leaves a number's digits a dozen pixels tall, as legible and far cheaper.
+    cv::Mat strip = grey(box);
+    float scaledD = d;
+    if (d > static_cast<float>(tuning.readDiameter)) {
+        const double scale = tuning.readDiameter / d;
+        cv::resize(strip, strip, cv::Size(), scale, scale, cv::INTER_AREA);
+        scaledD = static_cast<float>(tuning.readDiameter);
+    }
     // The darkest ink and the paper (the grey nine pixels in ten are darker than or equal to).
     std::vector<uchar> levels(strip.total());
     strip.copyTo(cv::Mat(strip.size(), CV_8UC1, levels.data()));
@@ -159,7 +167,7 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
     cv::Mat mask, labels, stats, centroids;
     cv::compare(strip, 0.5 * (paper + ink), mask, cv::CMP_LT);
     const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-    std::vector<Glyph> glyphs = splitRunTogether(numberGlyphs(stats, count, strip.size(), d, tuning), labels);
+    std::vector<Glyph> glyphs = splitRunTogether(numberGlyphs(stats, count, strip.size(), scaledD, tuning), labels);
     if (glyphs.size() > 3) {
         return out; // no question number has more digits
     }
