@@ -74,7 +74,7 @@ std::vector<Glyph> numberGlyphs(const cv::Mat& stats, int count, const cv::Size 
         const bool touches = box.y == 0 || box.y + box.height >= strip.height || box.x == 0;
         const float centre = static_cast<float>(box.y) + 0.5f * h;
         if (touches || h > static_cast<float>(tuning.maxGlyphHeight) * diameter ||
-            static_cast<float>(box.width) > 1.1f * diameter || std::abs(centre - mid) > 0.3f * static_cast<float>(strip.height)) {
+            static_cast<float>(box.width) > 1.6f * diameter || std::abs(centre - mid) > 0.3f * static_cast<float>(strip.height)) {
             continue;
         }
         candidates.push_back({box, i});
