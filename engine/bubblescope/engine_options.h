@@ -140,7 +140,7 @@ struct NumberTuning {
     // Rows spread over a block that are read (the numbers run on from row to row: a few fix it).
     int sampledRows = 16;
     // ... of which this many agreeing, with none against, settle the block without reading the rest.
-    int settledRows = 5;
+    int settledRows = 4;
     // A block's first number stands where at least this many rows agree on it, and twice as many as
     // on any other ...
     int minAgreeingRows = 3;
