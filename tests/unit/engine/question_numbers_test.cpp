@@ -117,6 +117,19 @@ TEST(PrintedNumbering, QuestionsFollowThePrintedNumbers) {
     }
 }
 
+// Numbers that skip (other fields printed where 9-16 would be): the rows are taken in the order of
+// their numbers, but which is which of the exam's questions is a guess, and every answer is flagged.
+TEST(PrintedNumbering, SkippingNumbersAreTakenInOrderAndFlagged) {
+    const cv::Mat grey = numbered::drawSheet(kSheet, {{{400, 120}, 17, 8}, {{110, 470}, 1, 8}}, marksUpTo(24));
+    const AnswerReading r = readAnswers(grey, 16, numbered::kChoices, EngineOptions{});
+    EXPECT_TRUE(r.layout.printedNumbers);
+    ASSERT_EQ(r.detectedChoices.size(), 16u);
+    for (int q = 0; q < 16; ++q) {
+        EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)], wanted(q < 8 ? q + 1 : q + 9)) << "question " << q + 1;
+    }
+    EXPECT_EQ(r.suspects.size(), 16u);
+}
+
 // Where the print says too little to number the sheet by, the reading order stays: flagged where the
 // numbers that did read say otherwise (one block's numbers rubbed out), sure where the blocks are
 // sections each numbered from 1 (the numbers tell nothing of their order).
