@@ -53,7 +53,8 @@ std::vector<std::int16_t> shapeOf(const cv::Mat& ink) {
     float mean = 0;
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            const float v = kSideTap * (at(across, x, y - 1) + at(across, x, y + 1)) + kMiddleTap * at(across, x, y);
+            const float v =
+                kSideTap * (at(across, x, y - 1) + at(across, x, y + 1)) + kMiddleTap * at(across, x, y);
             blurred[static_cast<std::size_t>(y * kSide + x)] = v;
             mean += v / static_cast<float>(kCells);
         }
@@ -93,8 +94,8 @@ Drawings drawDigits() {
                 const double scale = cv::getFontScaleFromHeight(face & 0xf, 26, thickness);
                 const cv::Size size = cv::getTextSize(text, face, scale, thickness, &base);
                 cv::Mat canvas = cv::Mat::zeros(size.height + base + 20, size.width + 20, CV_8UC1);
-                cv::putText(canvas, text, cv::Point(10, 10 + size.height), face, scale, cv::Scalar(255), thickness,
-                            cv::LINE_8);
+                cv::putText(canvas, text, cv::Point(10, 10 + size.height), face, scale, cv::Scalar(255),
+                            thickness, cv::LINE_8);
                 cv::Mat ink;
                 cv::threshold(canvas, ink, 127, 255, cv::THRESH_BINARY);
                 const cv::Rect box = cv::boundingRect(ink);

@@ -3,8 +3,8 @@
 // drawn in several stroke fonts and weights. Good enough for question numbers, whose rows run
 // consecutively (a few digits read fix a whole column); not a general text reader.
 
-#include <opencv2/core.hpp>
 #include <array>
+#include <opencv2/core.hpp>
 
 namespace bubblescope {
 

@@ -72,8 +72,8 @@ AnswerLayout layoutByNumbers(const std::vector<BubbleGrid>& grids, const std::ve
 
 } // namespace
 
-AnswerLayout numberedByPrint(const cv::Mat& grey, const std::vector<BubbleGrid>& grids, const AnswerLayout& layout,
-                             int questionCount, const NumberTuning& tuning) {
+AnswerLayout numberedByPrint(const cv::Mat& grey, const std::vector<BubbleGrid>& grids,
+                             const AnswerLayout& layout, int questionCount, const NumberTuning& tuning) {
     const std::vector<int> blocks = layoutBlocks(layout);
     if (grey.empty() || blocks.empty()) {
         return layout;

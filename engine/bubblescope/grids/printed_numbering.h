@@ -15,7 +15,7 @@ namespace bubblescope {
 // - when some blocks' numbers read and say otherwise than the reading order, the numbering is
 //   uncertain (every answer is flagged);
 // - otherwise (nothing read, or blocks numbered each from 1 as sections) the layout stays as it is.
-AnswerLayout numberedByPrint(const cv::Mat& grey, const std::vector<BubbleGrid>& grids, const AnswerLayout& layout,
-                             int questionCount, const NumberTuning& tuning = {});
+AnswerLayout numberedByPrint(const cv::Mat& grey, const std::vector<BubbleGrid>& grids,
+                             const AnswerLayout& layout, int questionCount, const NumberTuning& tuning = {});
 
 } // namespace bubblescope

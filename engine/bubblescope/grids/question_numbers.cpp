@@ -74,7 +74,8 @@ std::vector<Glyph> numberGlyphs(const cv::Mat& stats, int count, const cv::Size 
         const bool touches = box.y == 0 || box.y + box.height >= strip.height || box.x == 0;
         const float centre = static_cast<float>(box.y) + 0.5f * h;
         if (touches || h > static_cast<float>(tuning.maxGlyphHeight) * diameter ||
-            static_cast<float>(box.width) > 1.6f * diameter || std::abs(centre - mid) > 0.3f * static_cast<float>(strip.height)) {
+            static_cast<float>(box.width) > 1.6f * diameter ||
+            std::abs(centre - mid) > 0.3f * static_cast<float>(strip.height)) {
             continue;
         }
         candidates.push_back({box, i});
@@ -114,8 +115,10 @@ std::vector<Glyph> numberGlyphs(const cv::Mat& stats, int count, const cv::Size 
         if (!glyphs.empty()) {
             const cv::Rect& last = glyphs.back().box;
             const float gap = static_cast<float>(last.x - (g.box.x + g.box.width));
-            const float drift = std::abs(static_cast<float>(g.box.y + g.box.height / 2 - (last.y + last.height / 2)));
-            if (gap > 0.5f * static_cast<float>(last.height) || drift > 0.25f * static_cast<float>(last.height)) {
+            const float drift =
+                std::abs(static_cast<float>(g.box.y + g.box.height / 2 - (last.y + last.height / 2)));
+            if (gap > 0.5f * static_cast<float>(last.height) ||
+                drift > 0.25f * static_cast<float>(last.height)) {
                 break; // the number ended
             }
             if (gap < -0.3f * static_cast<float>(std::min(g.box.width, last.width))) {
@@ -132,14 +135,16 @@ std::vector<Glyph> numberGlyphs(const cv::Mat& stats, int count, const cv::Size 
 
 } // namespace
 
-RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int row, const NumberTuning& tuning) {
+RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int row,
+                               const NumberTuning& tuning) {
     RowNumberReading out;
     const float d = grid.diameter;
     const cv::Point2f first = grid.at(row, 0);
     const float step = grid.rowPitch > 0 ? std::min(grid.rowPitch, 1.6f * d) : 1.6f * d;
     const float right = first.x - 0.62f * d;
     const float left = right - static_cast<float>(tuning.stripDiameters) * d;
-    const cv::Rect wanted(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(first.y - 0.5f * step)),
+    const cv::Rect wanted(static_cast<int>(std::floor(left)),
+                          static_cast<int>(std::floor(first.y - 0.5f * step)),
                           static_cast<int>(std::ceil(right - left)), static_cast<int>(std::ceil(step)));
     const cv::Rect box = wanted & cv::Rect(0, 0, grey.cols, grey.rows);
     if (box.width < d || box.height < 0.8f * d) {
@@ -167,7 +172,8 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
     cv::Mat mask, labels, stats, centroids;
     cv::compare(strip, 0.5 * (paper + ink), mask, cv::CMP_LT);
     const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-    std::vector<Glyph> glyphs = splitRunTogether(numberGlyphs(stats, count, strip.size(), scaledD, tuning), labels);
+    std::vector<Glyph> glyphs =
+        splitRunTogether(numberGlyphs(stats, count, strip.size(), scaledD, tuning), labels);
     if (glyphs.size() > 3) {
         return out; // no question number has more digits
     }
@@ -184,7 +190,8 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
         std::array<double, 10> ranked = scores;
         std::sort(ranked.begin(), ranked.end(), std::greater<>());
         digits.push_back(static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin()));
-        clear.push_back(ranked[0] >= tuning.minDigitScore && ranked[0] - ranked[1] >= tuning.minDigitLead ? 1 : 0);
+        clear.push_back(
+            ranked[0] >= tuning.minDigitScore && ranked[0] - ranked[1] >= tuning.minDigitLead ? 1 : 0);
     }
     out.glyphs = static_cast<int>(glyphs.size());
     if (glyphs.empty() || std::find(clear.begin(), clear.end(), 0) != clear.end()) {
@@ -198,7 +205,8 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
     return out;
 }
 
-std::optional<int> printedFirstNumber(const cv::Mat& grey, const BubbleGrid& grid, const NumberTuning& tuning) {
+std::optional<int> printedFirstNumber(const cv::Mat& grey, const BubbleGrid& grid,
+                                      const NumberTuning& tuning) {
     if (grey.empty() || grid.rows < 1 || grid.cols < 1) {
         return std::nullopt;
     }

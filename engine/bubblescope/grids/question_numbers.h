@@ -25,6 +25,7 @@ RowNumberReading readRowNumber(const cv::Mat& grey, const BubbleGrid& grid, int 
 // rows read agree on it: the numbers run down a block one by one, so each row read says where the
 // block starts, and a few rows read alike fix it (`tuning.minAgreeingRows`, well ahead of any other
 // start, and the glyph counts of the rows fitting it). None where the rows say too little or disagree.
-std::optional<int> printedFirstNumber(const cv::Mat& grey, const BubbleGrid& grid, const NumberTuning& tuning = {});
+std::optional<int> printedFirstNumber(const cv::Mat& grey, const BubbleGrid& grid,
+                                      const NumberTuning& tuning = {});
 
 } // namespace bubblescope

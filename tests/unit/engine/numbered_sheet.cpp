@@ -24,14 +24,16 @@ cv::Mat drawSheet(cv::Size size, const std::vector<Block>& blocks, const std::ma
     letterFont.setPixelSize(10);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const Block& block = blocks[b];
-        const bool numbersShown = std::find(erased.begin(), erased.end(), static_cast<int>(b)) == erased.end();
+        const bool numbersShown =
+            std::find(erased.begin(), erased.end(), static_cast<int>(b)) == erased.end();
         for (int r = 0; r < block.rows; ++r) {
             const int number = block.firstNumber + r;
             const int y = block.origin.y + r * kPitchY;
             if (numbersShown) {
                 painter.setFont(numberFont);
                 painter.setPen(QColor(40, 40, 40));
-                painter.drawText(QRect(block.origin.x - 80, y - 14, 60, 28), Qt::AlignRight | Qt::AlignVCenter,
+                painter.drawText(QRect(block.origin.x - 80, y - 14, 60, 28),
+                                 Qt::AlignRight | Qt::AlignVCenter,
                                  QString::number(number) + QString::fromStdString(font.after));
             }
             const auto mark = marks.find(number);
@@ -47,13 +49,15 @@ cv::Mat drawSheet(cv::Size size, const std::vector<Block>& blocks, const std::ma
                 } else {
                     painter.setFont(letterFont);
                     painter.setPen(QColor(110, 110, 110));
-                    painter.drawText(QRectF(at.x() - 8, at.y() - 8, 16, 16), Qt::AlignCenter, QString(QChar('A' + c)));
+                    painter.drawText(QRectF(at.x() - 8, at.y() - 8, 16, 16), Qt::AlignCenter,
+                                     QString(QChar('A' + c)));
                 }
             }
         }
     }
     painter.end();
-    const cv::Mat grey(image.height(), image.width(), CV_8UC1, image.bits(), static_cast<std::size_t>(image.bytesPerLine()));
+    const cv::Mat grey(image.height(), image.width(), CV_8UC1, image.bits(),
+                       static_cast<std::size_t>(image.bytesPerLine()));
     return grey.clone();
 }
 

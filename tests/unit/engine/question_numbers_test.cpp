@@ -35,14 +35,14 @@ std::optional<int> wanted(int number) {
 // The answer blocks of a drawn sheet, as the grids find them.
 std::vector<BubbleGrid> blocksOf(const cv::Mat& grey) {
     std::vector<BubbleGrid> blocks;
-    for (const BubbleGrid& g : groupIntoGrids(findBubbleCandidates(grey, CandidateTuning{}, 20000), GridTuning{})) {
+    for (const BubbleGrid& g :
+         groupIntoGrids(findBubbleCandidates(grey, CandidateTuning{}, 20000), GridTuning{})) {
         if (g.cols == numbered::kChoices && g.rows >= 2) {
             blocks.push_back(g);
         }
     }
-    std::sort(blocks.begin(), blocks.end(), [](const BubbleGrid& a, const BubbleGrid& b) {
-        return a.bounds().x < b.bounds().x;
-    });
+    std::sort(blocks.begin(), blocks.end(),
+              [](const BubbleGrid& a, const BubbleGrid& b) { return a.bounds().x < b.bounds().x; });
     return blocks;
 }
 
@@ -53,7 +53,7 @@ std::vector<BubbleGrid> blocksOf(const cv::Mat& grey) {
 // start by their glyph count as well.
 TEST(QuestionNumbers, TheFirstNumberOfABlockReadsInDesktopFonts) {
     const numbered::Font fonts[] = {
-        {"DejaVu Sans", true, "."}, {"DejaVu Sans", false, ""}, {"DejaVu Serif", false, "."},
+        {"DejaVu Sans", true, "."},  {"DejaVu Sans", false, ""},       {"DejaVu Serif", false, "."},
         {"DejaVu Serif", true, ")"}, {"DejaVu Sans Mono", false, "."}, {"DejaVu Sans Mono", true, ""},
     };
     for (const numbered::Font& font : fonts) {
@@ -69,8 +69,8 @@ TEST(QuestionNumbers, TheFirstNumberOfABlockReadsInDesktopFonts) {
     // Digits printed close enough to touch are one blob of ink, cut where it is thinnest.
     for (const int first : {21, 88}) {
         SCOPED_TRACE("touching digits " + std::to_string(first));
-        const cv::Mat grey =
-            numbered::drawSheet(kSheet, {{{200, 150}, first, 10}}, marksUpTo(200), {"DejaVu Sans", true, "", -3});
+        const cv::Mat grey = numbered::drawSheet(kSheet, {{{200, 150}, first, 10}}, marksUpTo(200),
+                                                 {"DejaVu Sans", true, "", -3});
         const std::vector<BubbleGrid> blocks = blocksOf(grey);
         ASSERT_EQ(blocks.size(), 1u);
         EXPECT_EQ(printedFirstNumber(grey, blocks[0]), std::optional<int>(first));
@@ -97,7 +97,8 @@ TEST(PrintedNumbering, QuestionsFollowThePrintedNumbers) {
         {"numbered down the columns of blocks", downColumns, 32},
         {"... for an exam of the first two blocks' questions", downColumns, 16},
         {"a block centred below the others numbered first",
-         {{{110, 120}, 9, 8}, {{400, 120}, 17, 8}, {{255, 470}, 1, 8}}, 24},
+         {{{110, 120}, 9, 8}, {{400, 120}, 17, 8}, {{255, 470}, 1, 8}},
+         24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,12 +121,14 @@ TEST(PrintedNumbering, QuestionsFollowThePrintedNumbers) {
 // Numbers that skip (other fields printed where 9-16 would be): the rows are taken in the order of
 // their numbers, but which is which of the exam's questions is a guess, and every answer is flagged.
 TEST(PrintedNumbering, SkippingNumbersAreTakenInOrderAndFlagged) {
-    const cv::Mat grey = numbered::drawSheet(kSheet, {{{400, 120}, 17, 8}, {{110, 470}, 1, 8}}, marksUpTo(24));
+    const cv::Mat grey =
+        numbered::drawSheet(kSheet, {{{400, 120}, 17, 8}, {{110, 470}, 1, 8}}, marksUpTo(24));
     const AnswerReading r = readAnswers(grey, 16, numbered::kChoices, EngineOptions{});
     EXPECT_TRUE(r.layout.printedNumbers);
     ASSERT_EQ(r.detectedChoices.size(), 16u);
     for (int q = 0; q < 16; ++q) {
-        EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)], wanted(q < 8 ? q + 1 : q + 9)) << "question " << q + 1;
+        EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)], wanted(q < 8 ? q + 1 : q + 9))
+            << "question " << q + 1;
     }
     EXPECT_EQ(r.suspects.size(), 16u);
 }
@@ -149,7 +152,8 @@ TEST(PrintedNumbering, PartlyReadOrRepeatedNumbersKeepTheReadingOrder) {
         EXPECT_FALSE(r.layout.printedNumbers);
         ASSERT_EQ(r.detectedChoices.size(), 16u);
         for (int q = 0; q < 16; ++q) {
-            EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)], wanted(q % 8 + 1)) << "question " << q + 1;
+            EXPECT_EQ(r.detectedChoices[static_cast<std::size_t>(q)], wanted(q % 8 + 1))
+                << "question " << q + 1;
         }
         EXPECT_TRUE(r.suspects.empty());
     }
