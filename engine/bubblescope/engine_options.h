@@ -122,6 +122,32 @@ struct CandidateTuning {
     double glyphSolitude = 0.75;
 };
 
+// Question numbers printed beside the rows of a block (digits left of each row's first bubble).
+struct NumberTuning {
+    // The digits are looked for this many bubble diameters left of the first bubble's edge.
+    double stripDiameters = 3.6;
+    // ... on a copy scaled so that a bubble is at most this many pixels across.
+    double readDiameter = 28.0;
+    // A digit's glyph stands this tall, as a share of the bubble diameter.
+    double minGlyphHeight = 0.28;
+    double maxGlyphHeight = 1.15;
+    // Ink in the strip prints at least this many grey levels darker than its paper.
+    double minInkContrast = 30.0;
+    // A digit reads as such where its drawing correlates at least this well, and this much better
+    // than any other digit's.
+    double minDigitScore = 0.55;
+    double minDigitLead = 0.04;
+    // Rows spread over a block that are read (the numbers run on from row to row: a few fix it).
+    int sampledRows = 16;
+    // ... of which this many agreeing, with none against, settle the block without reading the rest.
+    int settledRows = 4;
+    // A block's first number stands where at least this many rows agree on it, and twice as many as
+    // on any other ...
+    int minAgreeingRows = 3;
+    // ... and where this share of the rows showing digits show as many as its numbers have.
+    double minGlyphCountShare = 0.75;
+};
+
 struct GridTuning {
     double rowDyTolerance = 0.35; // neighbours in a row differ in y by at most this many diameters
     double maxNeighbourGap = 3.2; // ... and lie at most this many diameters apart
@@ -157,11 +183,18 @@ struct GridTuning {
     // least this) and the extra ones, question numbers, do not (by this much less).
     double minChoiceColumnLikeness = 0.5;
     double minColumnLikenessLead = 0.25;
+    // ... but never where every column, the extra ones too, prints the choices' outline (a ring at
+    // least this many grey levels darker than the paper around it, each column at least this share
+    // of the typical one's): those are all choices.
+    double minOutlineContrast = 12.0;
+    double minOutlineShare = 0.5;
     // A grid of at least this many rows printing alike across its rows, not down its columns, is a
     // digit grid (a student number) and no answer block, whatever its number of columns.
     int minDigitGridRows = 5;
     // A flat sheet wider than this many times its height lies across (a portrait form turned a quarter).
     double maxUprightAspect = 1.1;
+    // Reading the question numbers printed beside the blocks' rows.
+    NumberTuning numbers;
 };
 
 struct MarkTuning {

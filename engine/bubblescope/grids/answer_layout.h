@@ -24,6 +24,9 @@ struct AnswerLayout {
     // Rows of answer blocks left without a question (a form printing more rows than the exam has). A
     // sheet marked there was numbered otherwise than the reading order assumes.
     std::vector<QuestionSlot> spareRows;
+    // The questions were numbered by the numbers printed beside the rows (numberedByPrint), not by
+    // the reading order.
+    bool printedNumbers = false;
 };
 
 // Answer blocks are the grids whose rows hold exactly `choiceCount` bubbles. Single rows (a booklet

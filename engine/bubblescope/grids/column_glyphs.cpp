@@ -213,10 +213,67 @@ void dropUnlikeEndRows(const cv::Mat& grey, std::vector<BubbleGrid>& grids, int 
     }
 }
 
+namespace {
+
+// The mean grey of `grey` around `centre` between radii `inner` and `outer`, or none off the sheet.
+std::optional<double> ringMean(const cv::Mat& grey, cv::Point2f centre, float inner, float outer) {
+    const int x0 = static_cast<int>(std::floor(centre.x - outer)), x1 = static_cast<int>(std::ceil(centre.x + outer));
+    const int y0 = static_cast<int>(std::floor(centre.y - outer)), y1 = static_cast<int>(std::ceil(centre.y + outer));
+    if (x0 < 0 || y0 < 0 || x1 >= grey.cols || y1 >= grey.rows) {
+        return std::nullopt;
+    }
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) {
+        const uchar* row = grey.ptr<uchar>(y);
+        for (int x = x0; x <= x1; ++x) {
+            const float d = std::hypot(static_cast<float>(x) - centre.x, static_cast<float>(y) - centre.y);
+            if (d >= inner && d <= outer) {
+                sum += row[x];
+                ++n;
+            }
+        }
+    }
+    return n > 0 ? std::optional<double>(sum / n) : std::nullopt;
+}
+
+} // namespace
+
+double outlineContrast(const cv::Mat& grey, const BubbleGrid& grid, int col) {
+    // The outline of a cell of diameter d lies about d/2 from its centre; the paper around it beyond.
+    const float d = grid.diameter;
+    std::vector<double> contrasts;
+    for (int r = 0; r < grid.rows; ++r) {
+        const auto band = ringMean(grey, grid.at(r, col), 0.36f * d, 0.54f * d);
+        const auto paper = ringMean(grey, grid.at(r, col), 0.64f * d, 0.78f * d);
+        if (band && paper) {
+            contrasts.push_back(*paper - *band);
+        }
+    }
+    return medianOf(std::move(contrasts), 0);
+}
+
 std::optional<int> choiceColumnsByGlyphs(const cv::Mat& grey, const BubbleGrid& grid, int choiceCount,
                                          const GridTuning& tuning) {
     const int extra = grid.cols - choiceCount;
     if (grid.rows < 3 || choiceCount < 2 || extra < 1 || extra > tuning.maxExtraColumns) {
+        return std::nullopt;
+    }
+    // Cells printed in the same outline as the choices (a row of rings A-E) are choices, however
+    // their letters compare: a form printing five choices for a four-choice exam is no block of the
+    // exam's, and taking four of its columns, the wrong four where the exam's are not the first, would
+    // read sure answers on the wrong bubbles. Only cells without the choices' outline (question
+    // numbers, letters standing alone) are told apart by what is printed in them.
+    std::vector<double> outlines;
+    for (int c = 0; c < grid.cols; ++c) {
+        outlines.push_back(outlineContrast(grey, grid, c));
+    }
+    std::vector<double> sorted = outlines;
+    std::sort(sorted.begin(), sorted.end());
+    const double typicalOutline = sorted[sorted.size() / 2];
+    const double weakestOutline = sorted.front();
+    if (typicalOutline >= tuning.minOutlineContrast &&
+        weakestOutline >= tuning.minOutlineShare * typicalOutline) {
         return std::nullopt;
     }
     std::vector<double> likeness;

@@ -32,9 +32,14 @@ bool printsAlikeAcrossRows(const cv::Mat& grey, const BubbleGrid& grid, const Gr
 void dropUnlikeEndRows(const cv::Mat& grey, std::vector<BubbleGrid>& grids, int choiceCount,
                        const GridTuning& tuning = {});
 
+// How much darker the outline of the cells of column `col` prints than the paper just around them
+// (grey levels, the median over the rows): a ring's or a box's, next to nothing for a letter alone.
+double outlineContrast(const cv::Mat& grey, const BubbleGrid& grid, int col);
+
 // The first of `choiceCount` consecutive columns whose cells are alike down the column while the one
 // or two columns beside them are not (question numbers printed in line with the choices, at their
-// pitch), or none when that does not single out one window.
+// pitch), or none when that does not single out one window, or when every column's cells print in
+// the same outline (`minOutlineContrast`, `minOutlineShare`: more choices printed than the exam has).
 std::optional<int> choiceColumnsByGlyphs(const cv::Mat& grey, const BubbleGrid& grid, int choiceCount,
                                          const GridTuning& tuning = {});
 

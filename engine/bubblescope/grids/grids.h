@@ -7,3 +7,5 @@
 #include "bubblescope/grids/bubble_candidates.h"
 #include "bubblescope/grids/bubble_grid.h"
 #include "bubblescope/grids/column_glyphs.h"
+#include "bubblescope/grids/printed_numbering.h"
+#include "bubblescope/grids/question_numbers.h"

@@ -109,12 +109,9 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count();
-    // One of our forms, named by its code, printed with more choices than the exam has: its rows are not
-    // the exam's questions, whatever the layout-free search took for them (it can take four of five
-    // printed choice columns, the wrong four, for a row's choices). Fewer printed choices read as they are.
-    const auto printed = printedChoiceCount(sheet);
-    const bool otherForm = command.layout.empty() && printed && *printed > command.choices;
-    if (otherForm || foundNoAnswerForm(reading)) {
+    // A form printed with more choices than the exam has finds no block of the exam's (the narrowing to
+    // the choice columns never cuts one of a row of alike choices); its code, where read, says why.
+    if (foundNoAnswerForm(reading)) {
         return {noFormJson(noFormMessage(sheet, command.choices), flatFile.path, overlayFile.path, paper,
                            static_cast<long long>(ms)),
                 0,

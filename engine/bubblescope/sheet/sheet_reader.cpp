@@ -139,6 +139,8 @@ GridReading readGrids(const cv::Mat& flatGrey, const std::vector<Bubble>& candid
             g.layout = std::move(layout);
         }
     }
+    // The question numbers printed beside the rows, where they read, number the questions.
+    g.layout = numberedByPrint(flatGrey, g.grids, g.layout, questionCount, gridTuning.numbers);
     // Answer sheets are printed upright on portrait paper. A flat sheet lying across is a page turned a
     // quarter in the photo: its grids read sideways, so rows and numbering cannot be trusted.
     const bool lyingAcross = flatGrey.cols > gridTuning.maxUprightAspect * flatGrey.rows;

@@ -222,3 +222,72 @@ TEST(PrintedCells, MarksOnRowsNoQuestionTookFlagTheSheet) {
         EXPECT_EQ(r.suspects.size(), secondMarked ? 10u : 0u) << secondMarked;
     }
 }
+
+namespace {
+
+// Ten rows at the answers' pitch: five cells A-E printed as `extraAsRing` says in the first column
+// (a ring with its letter, like the others, or a bare question number), rings A-D beside it; marks
+// on `marks[r]` (a column of the row, -1 none).
+cv::Mat rowsWithFirstColumn(bool extraAsRing, const std::vector<int>& marks) {
+    cv::Mat grey(877, 620, CV_8UC1, cv::Scalar(235));
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            const cv::Point at{150 + c * 34, 150 + r * 36};
+            const bool marked = marks[static_cast<std::size_t>(r)] == c;
+            if (c == 0 && !extraAsRing) {
+                putCentred(grey, std::to_string(r + 1), at, 0.45);
+            } else {
+                ringWithGlyph(grey, at, std::string(1, static_cast<char>('A' + c)), marked);
+            }
+            if (c == 0 && !marked) {
+                // Marks rubbed out, each leaving its own smudge over the letter.
+                cv::ellipse(grey, at + cv::Point(r % 3 - 1, r % 2), cv::Size(4 + r % 4, 3 + (r + 1) % 3), 30.0 * r, 0,
+                            360, cv::Scalar(150), cv::FILLED, cv::LINE_AA);
+            }
+        }
+    }
+    cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0);
+    return grey;
+}
+
+} // namespace
+
+// Rows of five cells read for a four-choice exam. A first column of bare numbers at the choices'
+// pitch is cut off and the four rings are the choices; a first column of rings like the others is
+// one more choice: the rows are no block of the exam's, whatever the letters of a column score
+// (here the A column's letters are half hidden by marks rubbed out).
+TEST(PrintedCells, OnlyCellsPrintedUnlikeTheChoicesAreCut) {
+    std::vector<int> marks;
+    for (int r = 0; r < 10; ++r) {
+        marks.push_back(r < 3 ? 0 : 1 + r % 4);
+    }
+    std::vector<Bubble> cells;
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            cells.push_back({cv::Point2f(150.0f + static_cast<float>(c * 34), 150.0f + static_cast<float>(r * 36)), 22, 22});
+        }
+    }
+    const std::vector<BubbleGrid> grids = groupIntoGrids(cells, GridTuning{});
+    ASSERT_EQ(grids.size(), 1u);
+    ASSERT_EQ(grids[0].cols, 5);
+    for (const bool extraAsRing : {false, true}) {
+        SCOPED_TRACE(extraAsRing ? "a ring like the others" : "bare numbers");
+        std::vector<int> shownMarks = marks;
+        if (!extraAsRing) {
+            std::replace(shownMarks.begin(), shownMarks.end(), 0, 1);
+        }
+        const cv::Mat grey = rowsWithFirstColumn(extraAsRing, shownMarks);
+        const std::optional<int> want = extraAsRing ? std::nullopt : std::optional<int>(1);
+        EXPECT_EQ(choiceColumnsByGlyphs(grey, grids[0], 4), want);
+        const AnswerReading r = readAnswers(grey, 10, 4, EngineOptions{});
+        ASSERT_EQ(r.detectedChoices.size(), 10u);
+        for (int q = 0; q < 10; ++q) {
+            const auto got = r.detectedChoices[static_cast<std::size_t>(q)];
+            if (extraAsRing) {
+                EXPECT_EQ(r.layout.questions[static_cast<std::size_t>(q)].grid, -1) << "question " << q + 1;
+            } else {
+                EXPECT_EQ(got, std::optional<int>(shownMarks[static_cast<std::size_t>(q)] - 1)) << "question " << q + 1;
+            }
+        }
+    }
+}
