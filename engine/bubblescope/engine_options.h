@@ -233,13 +233,18 @@ struct MarkTuning {
 struct OtherFormsTuning {
     // Finder patterns of another code of our forms are about as large as the read code's own (another
     // sheet of the same stack, a little nearer or farther): within this factor of them either way.
-    double patternSizeRatio = 1.7;
+    double patternSizeRatio = 1.8;
+    // ... looked for on a copy of the frame reduced to show the smallest of them this many pixels across.
+    double scanPatternPixels = 7.0;
     // Patterns within this many code sides of each other are one code's; each such group is decoded on
     // a patch reaching this many code sides past its patterns (the code's own quiet zone and more).
     double groupReach = 1.6;
     double patchMargin = 0.8;
-    // Groups with fewer patterns than this are passed over (a lone ring or letter that passed for one).
+    // Groups with fewer or more patterns than these are passed over (a lone ring or letter that passed
+    // for one; a grid of filled bubbles), and no more than maxDecodedGroups groups are decoded.
     int minGroupPatterns = 2;
+    int maxGroupPatterns = 5;
+    int maxDecodedGroups = 4;
     // No more codes than this are looked for besides the read one.
     int maxOtherCodes = 3;
     // A page is whole in the frame when each of its corners lies at least this share of the frame's

@@ -84,10 +84,21 @@ std::vector<identity::QrReading> otherFormCodes(const cv::Mat& grey, const std::
     }
     // A finder pattern is 7 of our code's 29 to 33 modules across.
     const double patternSize = side * 7.0 / 31.0;
+    // The patterns are looked for on a copy reduced to where the smallest admitted is scanPatternPixels across
+    // (every photo pays for this look, and most hold one sheet), the code then decoded at full size.
+    const double reduce = std::min(1.0, tuning.scanPatternPixels * tuning.patternSizeRatio / patternSize);
+    cv::Mat small = grey;
+    if (reduce < 1.0) {
+        cv::resize(grey, small, cv::Size(), reduce, reduce, cv::INTER_AREA);
+    }
     identity::FinderScanTuning scan;
-    scan.minPatternPixels = std::max(scan.minPatternPixels,
-                                     static_cast<int>(std::floor(patternSize / tuning.patternSizeRatio)));
-    std::vector<identity::FinderPattern> patterns = identity::findFinderPatterns(grey, scan);
+    scan.minPatternPixels = std::max(
+        scan.minPatternPixels, static_cast<int>(std::floor(0.9 * patternSize * reduce / tuning.patternSizeRatio)));
+    std::vector<identity::FinderPattern> patterns = identity::findFinderPatterns(small, scan);
+    for (auto& f : patterns) {
+        f.centre = f.centre * static_cast<float>(1.0 / reduce);
+        f.size = static_cast<float>(f.size / reduce);
+    }
     const std::vector<cv::Point2f> knownContour(known.begin(), known.end());
     const auto awayFrom = [&](const std::vector<cv::Point2f>& code, cv::Point2f p) {
         // Inside the code or within a pattern's width of its outline: one of its own patterns.
@@ -96,17 +107,38 @@ std::vector<identity::QrReading> otherFormCodes(const cv::Mat& grey, const std::
     std::erase_if(patterns, [&](const identity::FinderPattern& f) {
         return f.size > patternSize * tuning.patternSizeRatio || !awayFrom(knownContour, f.centre);
     });
+    // Patterns within reach of each other, one code's at most. A filled bubble in its ring passes for a
+    // pattern too, and a grid of answers gives groups of many: a code shows its three (a fourth where one
+    // split), so larger groups are passed over, and only the first few groups are decoded at all.
     const double reach = tuning.groupReach * side;
-    while (!patterns.empty() && static_cast<int>(found.size()) < tuning.maxOtherCodes) {
-        // The first pattern left and those near it: one code's, at most.
-        std::vector<identity::FinderPattern> group;
-        std::vector<identity::FinderPattern> rest;
+    std::vector<std::vector<identity::FinderPattern>> groups;
+    while (!patterns.empty()) {
+        std::vector<identity::FinderPattern> group, rest;
         const cv::Point2f seed = patterns.front().centre;
         for (const auto& f : patterns) {
             (cv::norm(f.centre - seed) <= reach ? group : rest).push_back(f);
         }
         patterns = std::move(rest);
-        if (static_cast<int>(group.size()) < tuning.minGroupPatterns) {
+        const auto n = static_cast<int>(group.size());
+        if (n >= tuning.minGroupPatterns && n <= tuning.maxGroupPatterns) {
+            groups.push_back(std::move(group));
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        return std::abs(static_cast<int>(a.size()) - 3) < std::abs(static_cast<int>(b.size()) - 3);
+    });
+    if (static_cast<int>(groups.size()) > tuning.maxDecodedGroups) {
+        groups.resize(static_cast<std::size_t>(tuning.maxDecodedGroups));
+    }
+    std::vector<std::vector<cv::Point2f>> seen{knownContour};
+    for (const auto& group : groups) {
+        if (static_cast<int>(found.size()) >= tuning.maxOtherCodes) {
+            break;
+        }
+        const bool ofASeenCode = std::any_of(seen.begin(), seen.end(), [&](const auto& code) {
+            return !awayFrom(code, group.front().centre);
+        });
+        if (ofASeenCode) {
             continue;
         }
         cv::Rect2f box(group.front().centre, cv::Size2f(0, 0));
@@ -128,12 +160,13 @@ std::vector<identity::QrReading> otherFormCodes(const cv::Mat& grey, const std::
         for (auto& c : code->corners) {
             c += cv::Point2f(static_cast<float>(patch.x), static_cast<float>(patch.y));
         }
-        const std::vector<cv::Point2f> contour(code->corners.begin(), code->corners.end());
-        if (!awayFrom(knownContour, code->centre())) {
+        const bool again = std::any_of(seen.begin(), seen.end(), [&](const auto& known) {
+            return !awayFrom(known, code->centre());
+        });
+        if (again) {
             continue;
         }
-        // A patch reaching over a second code's patterns may have read that one: its patterns go too.
-        std::erase_if(patterns, [&](const identity::FinderPattern& f) { return !awayFrom(contour, f.centre); });
+        seen.emplace_back(code->corners.begin(), code->corners.end());
         found.push_back(std::move(*code));
     }
     return found;
