@@ -243,8 +243,8 @@ struct OtherFormsTuning {
     // Groups with fewer or more patterns than these are passed over (a lone ring or letter that passed
     // for one; a grid of filled bubbles), and no more than maxDecodedGroups groups are decoded.
     int minGroupPatterns = 2;
-    int maxGroupPatterns = 5;
-    int maxDecodedGroups = 4;
+    int maxGroupPatterns = 6;
+    int maxDecodedGroups = 40;
     // No more codes than this are looked for besides the read one.
     int maxOtherCodes = 3;
     // A page is whole in the frame when each of its corners lies at least this share of the frame's
