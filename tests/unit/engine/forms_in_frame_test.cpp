@@ -73,6 +73,11 @@ struct TwoSheets {
 const TwoSheets kCases[] = {
     {"one sheet alone", kTiming, 4, {2200, 1300}, Quad{cv::Point2f(150, 120), {860, 150}, {830, 1150}, {110, 1120}},
      std::nullopt, Outcome::readsA},
+    // Its own code, taken back from the turned flat sheet onto the photo, is not another form's.
+    {"one sheet alone, upside down", kTiming, 4, {2200, 1300},
+     Quad{cv::Point2f(830, 1150), {110, 1120}, {150, 120}, {860, 150}}, std::nullopt, Outcome::readsA},
+    {"one sheet alone, a quarter turn", kFiducial, 5, {1500, 1300},
+     Quad{cv::Point2f(1320, 180), {1290, 900}, {280, 880}, {300, 160}}, std::nullopt, Outcome::readsA},
     {"the other sheet beside it, cut by the frame", kTiming, 4, {2200, 1300},
      Quad{cv::Point2f(150, 120), {860, 150}, {830, 1150}, {110, 1120}},
      Quad{cv::Point2f(1500, 160), {2260, 120}, {2320, 1180}, {1530, 1210}}, Outcome::readsA},
