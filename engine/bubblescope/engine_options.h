@@ -263,6 +263,28 @@ struct MarkTuning {
     double markedColumnLevel = 0.25;
 };
 
+struct OtherFormsTuning {
+    // Finder patterns of another code of our forms are about as large as the read code's own (another
+    // sheet of the same stack, a little nearer or farther): within this factor of them either way.
+    double patternSizeRatio = 1.8;
+    // ... looked for on a copy of the frame reduced to show the smallest of them this many pixels across.
+    double scanPatternPixels = 7.0;
+    // Patterns within this many code sides of each other are one code's; each such group is decoded on
+    // a patch reaching this many code sides past its patterns (the code's own quiet zone and more).
+    double groupReach = 1.6;
+    double patchMargin = 0.8;
+    // Groups with fewer or more patterns than these are passed over (a lone ring or letter that passed
+    // for one; a grid of filled bubbles), and no more than maxDecodedGroups groups are decoded.
+    int minGroupPatterns = 2;
+    int maxGroupPatterns = 6;
+    int maxDecodedGroups = 40;
+    // No more codes than this are looked for besides the read one.
+    int maxOtherCodes = 3;
+    // A page is whole in the frame when each of its corners lies at least this share of the frame's
+    // width or height inside it.
+    double wholeMargin = 0.004;
+};
+
 struct EngineOptions {
     DecodeTuning decode;
     PaperTuning paper;
@@ -270,6 +292,7 @@ struct EngineOptions {
     CandidateTuning candidates;
     GridTuning grid;
     MarkTuning marks;
+    OtherFormsTuning otherForms;
     int previewLongSide = 1600;
     int jpegQuality = 88;
     // The overlay is only looked at (the flat image keeps the reading's pixels): at this long side an

@@ -81,9 +81,12 @@ Json detectJson(cv::Size previewSize, const std::string& previewPath, const std:
 
 Json readJson(const AnswerReading& reading, const identity::IdentityReading& identity,
               const std::string& flatPath, const std::string& overlayPath, const PaperLocation& paper,
-              long long processingMs) {
+              long long processingMs, const std::string& warning) {
     Json j;
     j["status"] = "ok";
+    if (!warning.empty()) {
+        j["message"] = warning;
+    }
     j["flatImagePath"] = flatPath;
     j["overlayImagePath"] = overlayPath;
     j["paperCorners"] = cornersJson(paper.fractions);

@@ -31,9 +31,10 @@ Json noFormJson(const std::string& message, const std::string& flatPath, const s
 Json detectJson(cv::Size previewSize, const std::string& previewPath, const std::string& flatPath,
                 const PaperLocation& paper);
 // `identity` adds "studentNumber", "studentName", "booklet", "tcKimlikNo", "qrCode" (each only when
-// read) and "detectedFields".
+// read) and "detectedFields". A `warning` (a reading given, but not as sure: another form in the
+// photo) goes into "message", right after "status"; none leaves the key out.
 Json readJson(const AnswerReading& reading, const identity::IdentityReading& identity,
               const std::string& flatPath, const std::string& overlayPath, const PaperLocation& paper,
-              long long processingMs);
+              long long processingMs, const std::string& warning = {});
 
 } // namespace bubblescope

@@ -1,6 +1,7 @@
 #include "bubblescope/run/read_pipeline.h"
 
 #include "bubblescope/paper/paper.h"
+#include "bubblescope/run/forms_in_frame.h"
 #include "bubblescope/run/read_elsewhere.h"
 #include "bubblescope/run/read_with_layout.h"
 #include "bubblescope/sheet/sheet.h"
@@ -34,6 +35,10 @@
 //     nowhere: the first flat sheet read once more with each answer block looked for farther off
 //     where its marks put it (a bent page), or on its fills where its rings are lost (a small or
 //     blurred photo), kept where it registers;
+//  4c. settleFormsInFrame (run/forms_in_frame.cpp): a photo that holds another sheet of our forms
+//     besides the one read keeps the reading only where its page is the one whole and uncovered; where
+//     another page is, that page is read instead; otherwise every answer and the identity are flagged
+//     and the result carries a warning;
 //  5. the output: the flat sheet and overlay JPEGs, then the JSON: "ok" with the reading, or "no_form"
 //     where no question of the exam lies on an answer grid found anywhere (foundNoAnswerForm).
 
@@ -93,7 +98,8 @@ bool decodeSharperForPaper(const std::string& path, const EngineOptions& options
 // The flat sheet and its overlay as JPEGs, then the JSON that names them. A write that fails leaves no
 // file behind: the error answer names none.
 RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const CommandLine& command,
-                       const EngineOptions& options, std::chrono::steady_clock::time_point started) {
+                       const EngineOptions& options, std::chrono::steady_clock::time_point started,
+                       const std::string& warning) {
     const AnswerReading& reading = sheet.answers;
     const Written flatFile =
         writeImage(command.outDir, "bubblescope_flat", shownCopy(sheet.flat, options.flatImageLongSide),
@@ -118,7 +124,8 @@ RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const
                 {}};
     }
     return {
-        readJson(reading, sheet.identity, flatFile.path, overlayFile.path, paper, static_cast<long long>(ms)),
+        readJson(reading, sheet.identity, flatFile.path, overlayFile.path, paper, static_cast<long long>(ms),
+                 warning),
         0,
         {}};
 }
@@ -186,8 +193,10 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
     if (readOffItsPrint(sheet, paper, options) || readOnACutPage(sheet, paper, options)) {
         flagEveryAnswer(sheet.answers);
     }
+    // 4c. another sheet of ours in the photo: the page meant read, else nothing given as sure
+    const std::string warning = settleFormsInFrame(grey, command, options, flatTuning, paper, sheet);
     // 5. the output
-    return writeOutput(sheet, paper, command, options, started);
+    return writeOutput(sheet, paper, command, options, started, warning);
 }
 
 } // namespace bubblescope

@@ -42,9 +42,11 @@ std::optional<int> printedChoiceCount(const SheetRead& sheet);
 // reading therefore does not take for the exam's), that count beside the exam's.
 std::string noFormMessage(const SheetRead& sheet, int choiceCount);
 
-// The flat sheet and its overlay as JPEGs, then the JSON that names them.
+// The flat sheet and its overlay as JPEGs, then the JSON that names them; a reading's `warning`, if
+// any, goes into its "message".
 RunOutcome writeOutput(const SheetRead& sheet, const PaperLocation& paper, const CommandLine& command,
-                       const EngineOptions& options, std::chrono::steady_clock::time_point started);
+                       const EngineOptions& options, std::chrono::steady_clock::time_point started,
+                       const std::string& warning = {});
 
 // The whole read of `image`, decoded from `command.input` (decoded again, larger, when the paper in it
 // is too small), up to its output files and JSON.
