@@ -187,7 +187,7 @@ bool fewerSuspects(const SheetRead& reread, const SheetRead& first) {
 //      of ours, or ours not guessed), over the first outline, on which little was found.
 bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                         const FlatTuning& flatTuning, const std::vector<Place>& places, PaperLocation& paper,
-                        SheetRead& sheet) {
+                        SheetRead& sheet, SheetReadCache& cache) {
     std::optional<Found> followed, coded, readable;
     const bool lost = !sheet.identity.qrCode;
     const bool offPrint = blocksOffPrint(sheet);
@@ -196,7 +196,7 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
         // Without a code read, the decoded image is given again: the sheet may show its code, or be
         // one of our forms printed for this exam, on the flat sheet of the right outline.
         SheetRead reread = readSheet(again.image, lost ? grey : cv::Mat(), command.questions, command.choices,
-                                     options, sheet.identity.qrCode);
+                                     options, sheet.identity.qrCode, &cache);
         const auto named = reread.qrOnFlat && reread.identity.qrCode
                                ? identity::printedFormFromQr(*reread.identity.qrCode)
                                : std::nullopt;
@@ -226,7 +226,7 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
     if (coded) {
         keep(std::move(coded->sheet), coded->place, grey, paper, sheet);
         if (lost) {
-            readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet);
+            readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet, cache);
         }
         return true;
     }
@@ -275,14 +275,14 @@ bool readOnACutPage(const SheetRead& sheet, const PaperLocation& paper, const En
 
 bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                    const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
-                   SheetRead& sheet) {
+                   SheetRead& sheet, SheetReadCache& cache) {
     const auto form =
         sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
     if (!worthReadingElsewhere(sheet, paper, form, command.questions, options)) {
         return false;
     }
     const std::vector<Place> places = placesToTry(grey, sheet, flat, paper, form, options);
-    return keepFirstThatReads(grey, command, options, flatTuning, places, paper, sheet);
+    return keepFirstThatReads(grey, command, options, flatTuning, places, paper, sheet, cache);
 }
 
 } // namespace bubblescope

@@ -338,14 +338,20 @@ namespace {
 // One flat sheet's read under way: its upright views (turned, with their ring images and paper
 // levels, each made once) and the layout-free reading of the upright sheet, made when a step needs it.
 struct SheetInProgress {
-    SheetInProgress(const cv::Mat& flatGrey, int questions, int choices, const EngineOptions& opts)
-        : views(flatGrey), questionCount(questions), choiceCount(choices), options(opts) {
-        read.flat = flatGrey;
+    SheetInProgress(FlatSheetWork& flatWork, int questions, int choices, const EngineOptions& opts)
+        : work(flatWork), views(flatWork.views), questionCount(questions), choiceCount(choices), options(opts) {
+        read.flat = views.flat();
     }
 
+    // The layout-free reading of the upright sheet, made once per turn for every reading of this flat
+    // sheet in the run.
     const AnswerReading& search() {
         if (!searched) {
-            read.answers = readAnswers(views.levels(read.turn), questionCount, choiceCount, options);
+            auto [at, fresh] = work.searched.try_emplace(read.turn);
+            if (fresh) {
+                at->second = readAnswers(views.levels(read.turn), questionCount, choiceCount, options);
+            }
+            read.answers = at->second;
             searched = true;
         }
         return read.answers;
@@ -360,7 +366,8 @@ struct SheetInProgress {
     }
 
     SheetRead read;
-    UprightViews views;
+    FlatSheetWork& work;
+    UprightViews& views;
     bool searched = false;
     int questionCount = 0;
     int choiceCount = 0;
@@ -378,28 +385,37 @@ struct QrFound {
 // scan's code is read by it, and a scan without one is not slowed); else the text already read on
 // this sheet; else on the decoded image (the paper was not found right), whose code still names the
 // form but says nothing of the flat sheet.
-QrFound findQrCode(const cv::Mat& flatGrey, const cv::Mat& source, const std::optional<std::string>& knownQr,
-                   SheetRead& read) {
-    QrFound found;
-    found.onFlat = identity::readQrCode(flatGrey);
-    if (!found.onFlat) { // a torn or cut corner took one finder pattern: it is drawn back in
-        found.onFlat = identity::readTornQrCode(flatGrey);
+std::optional<identity::QrReading> qrOnFlatSheet(const cv::Mat& flatGrey, bool photo) {
+    std::optional<identity::QrReading> found = identity::readQrCode(flatGrey);
+    if (!found) { // a torn or cut corner took one finder pattern: it is drawn back in
+        found = identity::readTornQrCode(flatGrey);
     }
-    if (!found.onFlat && !source.empty()) {
-        found.onFlat = identity::readQrCodeHarder(flatGrey);
-    } else if (!found.onFlat && identity::qrLowResolution(flatGrey.size()) &&
-               identity::qrBilevelSheet(flatGrey)) {
+    if (!found && photo) {
+        found = identity::readQrCodeHarder(flatGrey);
+    } else if (!found && identity::qrLowResolution(flatGrey.size()) && identity::qrBilevelSheet(flatGrey)) {
         // A 1-bit scan is not out of focus: the discs of the finer grid are left out.
         identity::QrHardTuning scan;
         scan.finePixelsPerModule = 0;
-        found.onFlat = identity::readQrCodeHarder(flatGrey, scan);
+        found = identity::readQrCodeHarder(flatGrey, scan);
     }
+    return found;
+}
+
+QrFound findQrCode(FlatSheetWork& work, SheetReadCache& cache, const cv::Mat& source,
+                   const std::optional<std::string>& knownQr, SheetRead& read) {
+    QrFound found;
+    const bool photo = !source.empty();
+    auto [onFlat, fresh] = work.qr.try_emplace(photo);
+    if (fresh) {
+        onFlat->second = qrOnFlatSheet(work.views.flat(), photo);
+    }
+    found.onFlat = onFlat->second;
     if (found.onFlat) {
         found.text = found.onFlat->text;
     } else if (knownQr) {
         found.text = knownQr;
-    } else if (!source.empty()) {
-        if (const auto onSource = identity::readQrCode(source)) {
+    } else if (photo) {
+        if (const auto& onSource = cache.qrOnSource(source, [&] { return identity::readQrCode(source); })) {
             found.text = onSource->text;
             read.qrOnSource = onSource->corners;
         }
@@ -476,9 +492,12 @@ void readWithoutForm(SheetInProgress& sheet) {
 } // namespace
 
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
-                    const EngineOptions& options, const std::optional<std::string>& knownQr) {
-    SheetInProgress sheet(flatGrey, questionCount, choiceCount, options);
-    QrFound qr = findQrCode(flatGrey, source, knownQr, sheet.read);
+                    const EngineOptions& options, const std::optional<std::string>& knownQr,
+                    SheetReadCache* cache) {
+    SheetReadCache ownCache;
+    SheetReadCache& shared = cache ? *cache : ownCache;
+    SheetInProgress sheet(shared.flat(flatGrey), questionCount, choiceCount, options);
+    QrFound qr = findQrCode(sheet.work, shared, source, knownQr, sheet.read);
     auto form = qr.text ? identity::printedFormFromQr(*qr.text) : std::nullopt;
     turnUpright(sheet, qr, form, flatGrey.size());
     guessPlainForm(sheet, qr, source, form);

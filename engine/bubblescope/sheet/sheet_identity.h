@@ -2,6 +2,7 @@
 // The identity side of a read: which way the flat sheet lies, its QR code, and the student number,
 // name, booklet and T.C. number, through the identity module (engine/identity).
 
+#include "bubblescope/sheet/sheet_read_cache.h"
 #include "bubblescope/sheet/sheet_reader.h"
 #include "identity/grid_reading.h"
 #include "identity/identity_reading.h"
@@ -44,8 +45,10 @@ struct SheetRead {
 // is measured at its printed place where the search did not find its grid whole. `source` is the
 // decoded image, searched for the QR code when the flat sheet shows none (a mis-found paper).
 // `knownQr`, the QR text already read on this sheet, names the form when the flat sheet shows no code
-// (and spares the search of `source`).
+// (and spares the search of `source`). `cache`, shared by a run's readings, spares a later reading of
+// the same flat sheet or decoded image the work an earlier one did on it.
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
-                    const EngineOptions& options, const std::optional<std::string>& knownQr = std::nullopt);
+                    const EngineOptions& options, const std::optional<std::string>& knownQr = std::nullopt,
+                    SheetReadCache* cache = nullptr);
 
 } // namespace bubblescope

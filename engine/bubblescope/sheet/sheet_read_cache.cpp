@@ -1,0 +1,26 @@
+#include "bubblescope/sheet/sheet_read_cache.h"
+
+namespace bubblescope {
+
+SheetReadCache::Key SheetReadCache::keyOf(const cv::Mat& image) {
+    return {image.data, image.cols, image.rows, image.step[0]};
+}
+
+FlatSheetWork& SheetReadCache::flat(const cv::Mat& flat) {
+    auto [at, fresh] = flats_.try_emplace(keyOf(flat));
+    if (fresh) {
+        at->second = std::make_unique<FlatSheetWork>(flat);
+    }
+    return *at->second;
+}
+
+const std::optional<identity::QrReading>&
+SheetReadCache::qrOnSource(const cv::Mat& source, const std::function<std::optional<identity::QrReading>()>& search) {
+    const Key key = keyOf(source);
+    if (const auto at = sources_.find(key); at != sources_.end()) {
+        return at->second.second;
+    }
+    return sources_.try_emplace(key, source, search()).first->second.second;
+}
+
+} // namespace bubblescope

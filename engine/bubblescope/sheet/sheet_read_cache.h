@@ -1,0 +1,52 @@
+#pragma once
+// What one run learns of the images it reads, kept for its later readings of the same images: a sheet
+// that did not read at once is read again on the same flat sheet (the last try, with blocks looked
+// for farther off) and on other flat sheets cut from the same decoded image (each searched for a QR
+// code the flat sheet does not show). Every entry is what the step would compute again from the same
+// pixels: a reading from the cache is the reading without it, only sooner.
+
+#include "bubblescope/forms/forms.h"
+#include "bubblescope/marks/marks.h"
+#include "identity/orientation.h"
+#include "identity/qr_reading.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <tuple>
+
+namespace bubblescope {
+
+// One flat sheet's work: its upright views (turned images, ring images, paper levels), the QR search on
+// it and its layout-free reading under each turn.
+struct FlatSheetWork {
+    explicit FlatSheetWork(const cv::Mat& flat) : views(flat) {}
+    UprightViews views;
+    // The QR code found on the flat sheet, by whether the harder look of a photo was allowed.
+    std::map<bool, std::optional<identity::QrReading>> qr;
+    // The layout-free reading under each turn. It depends on the pixels, the exam's counts and the
+    // search's tuning, which a run keeps for all its readings (placeBlocksFarther, which alone
+    // differs between them, is not looked at by the search).
+    std::map<identity::Turn, AnswerReading> searched;
+};
+
+class SheetReadCache {
+public:
+    // The work on the flat sheet whose pixels are `flat`'s (the same buffer, not a copy of it).
+    FlatSheetWork& flat(const cv::Mat& flat);
+
+    // The QR code searched on the decoded image `source` (the same buffer for every reading of a run).
+    const std::optional<identity::QrReading>& qrOnSource(const cv::Mat& source,
+                                                         const std::function<std::optional<identity::QrReading>()>& search);
+
+private:
+    using Key = std::tuple<const unsigned char*, int, int, std::size_t>;
+    static Key keyOf(const cv::Mat& image);
+    // Each entry keeps its image alive, so no other image can take its buffer's address meanwhile.
+    std::map<Key, std::unique_ptr<FlatSheetWork>> flats_;
+    std::map<Key, std::pair<cv::Mat, std::optional<identity::QrReading>>> sources_;
+};
+
+} // namespace bubblescope
