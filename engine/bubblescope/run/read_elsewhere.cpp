@@ -110,7 +110,8 @@ std::vector<Place> placesToTry(const cv::Mat& grey, const SheetRead& sheet, cons
     const auto qr = form ? qrOnDecoded(sheet, flat) : std::nullopt;
     const auto located = qr ? locateFormOnImage(grey, *form, *qr, options.paper) : std::nullopt;
     std::vector<Quad> outlines =
-        coversFrame(paper.fractions) ? std::vector<Quad>{} : otherOutlines(grey, paper.pixels, options.paper);
+        coversFrame(paper.fractions) ? std::vector<Quad>{}
+                                     : otherOutlines(grey, paper.pixels, options.paper, paper.search.get());
     std::vector<Place> places;
     const double diagonal =
         std::max(cv::norm(paper.pixels[2] - paper.pixels[0]), cv::norm(paper.pixels[3] - paper.pixels[1]));

@@ -85,6 +85,7 @@ bool decodeSharperForPaper(const std::string& path, const EngineOptions& options
     }
     image = std::move(*sharper.image);
     paper.pixels = fromFractions(paper.fractions, image.pixels.cols, image.pixels.rows);
+    paper.search.reset(); // made on the coarser image
     return true;
 }
 
