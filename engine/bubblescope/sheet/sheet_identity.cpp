@@ -385,11 +385,21 @@ struct QrFound {
 // scan's code is read by it, and a scan without one is not slowed); else the text already read on
 // this sheet; else on the decoded image (the paper was not found right), whose code still names the
 // form but says nothing of the flat sheet.
-std::optional<identity::QrReading> qrOnFlatSheet(const cv::Mat& flatGrey, bool photo) {
-    std::optional<identity::QrReading> found = identity::readQrCode(flatGrey);
-    if (!found) { // a torn or cut corner took one finder pattern: it is drawn back in
-        found = identity::readTornQrCode(flatGrey);
+const std::optional<identity::QrReading>& plainQrOnFlat(FlatSheetWork& work) {
+    if (!work.plainQr) {
+        const cv::Mat& flatGrey = work.views.flat();
+        std::optional<identity::QrReading> found = identity::readQrCode(flatGrey);
+        if (!found) { // a torn or cut corner took one finder pattern: it is drawn back in
+            found = identity::readTornQrCode(flatGrey);
+        }
+        work.plainQr = std::move(found);
     }
+    return *work.plainQr;
+}
+
+std::optional<identity::QrReading> qrOnFlatSheet(FlatSheetWork& work, bool photo) {
+    std::optional<identity::QrReading> found = plainQrOnFlat(work);
+    const cv::Mat& flatGrey = work.views.flat();
     if (!found && photo) {
         found = identity::readQrCodeHarder(flatGrey);
     } else if (!found && identity::qrLowResolution(flatGrey.size()) && identity::qrBilevelSheet(flatGrey)) {
@@ -407,7 +417,7 @@ QrFound findQrCode(FlatSheetWork& work, SheetReadCache& cache, const cv::Mat& so
     const bool photo = !source.empty();
     auto [onFlat, fresh] = work.qr.try_emplace(photo);
     if (fresh) {
-        onFlat->second = qrOnFlatSheet(work.views.flat(), photo);
+        onFlat->second = qrOnFlatSheet(work, photo);
     }
     found.onFlat = onFlat->second;
     if (found.onFlat) {
@@ -491,12 +501,58 @@ void readWithoutForm(SheetInProgress& sheet) {
 
 } // namespace
 
+namespace {
+SheetRead readSheetOnce(FlatSheetWork& work, SheetReadCache& shared, const cv::Mat& source, int questionCount,
+                        int choiceCount, const EngineOptions& options, const std::optional<std::string>& knownQr);
+} // namespace
+
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
                     const EngineOptions& options, const std::optional<std::string>& knownQr,
                     SheetReadCache* cache) {
     SheetReadCache ownCache;
     SheetReadCache& shared = cache ? *cache : ownCache;
-    SheetInProgress sheet(shared.flat(flatGrey), questionCount, choiceCount, options);
+    FlatSheetWork& work = shared.flat(flatGrey);
+    // A flat sheet whose code the ordinary search reads is read the same whatever else is given: a
+    // reading asked for again is the one made before.
+    SheetReadingKey key{options.placeBlocksFarther, false, std::nullopt};
+    if (!plainQrOnFlat(work)) {
+        key.photo = !source.empty();
+        key.knownQr = knownQr;
+    }
+    if (const auto made = work.readings.find(key); made != work.readings.end()) {
+        return *made->second;
+    }
+    SheetRead read = readSheetOnce(work, shared, source, questionCount, choiceCount, options, knownQr);
+    work.readings.emplace(key, std::make_shared<const SheetRead>(read));
+    return read;
+}
+
+std::optional<UprightQr> qrOnFlatSheet(const cv::Mat& flatGrey, bool photo, SheetReadCache& cache) {
+    FlatSheetWork& work = cache.flat(flatGrey);
+    auto [onFlat, fresh] = work.qr.try_emplace(photo);
+    if (fresh) {
+        onFlat->second = qrOnFlatSheet(work, photo);
+    }
+    if (!onFlat->second) {
+        return std::nullopt;
+    }
+    UprightQr out{onFlat->second->text, onFlat->second->corners, flatGrey.size()};
+    const identity::Turn turn = identity::turnFromQrCorners(out.corners);
+    for (auto& p : out.corners) {
+        p = identity::uprightPoint(p, flatGrey.size(), turn);
+    }
+    if (turn == identity::Turn::quarter || turn == identity::Turn::threeQuarters) {
+        out.flatSize = {flatGrey.rows, flatGrey.cols};
+    }
+    return out;
+}
+
+namespace {
+
+SheetRead readSheetOnce(FlatSheetWork& work, SheetReadCache& shared, const cv::Mat& source, int questionCount,
+                        int choiceCount, const EngineOptions& options, const std::optional<std::string>& knownQr) {
+    const cv::Mat& flatGrey = work.views.flat();
+    SheetInProgress sheet(work, questionCount, choiceCount, options);
     QrFound qr = findQrCode(sheet.work, shared, source, knownQr, sheet.read);
     auto form = qr.text ? identity::printedFormFromQr(*qr.text) : std::nullopt;
     turnUpright(sheet, qr, form, flatGrey.size());
@@ -516,5 +572,7 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
     }
     return std::move(sheet.read);
 }
+
+} // namespace
 
 } // namespace bubblescope

@@ -51,4 +51,15 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
                     const EngineOptions& options, const std::optional<std::string>& knownQr = std::nullopt,
                     SheetReadCache* cache = nullptr);
 
+// The QR code `readSheet` finds on the flat sheet itself (`photo`: with the harder look it makes on a
+// photo's flat sheet; the decoded image is not searched), with its corners on the flat sheet as turned
+// upright by it, and that upright sheet's size. Looked at before a whole reading that only counts
+// where the code shows at its printed place; the reading then reuses it from `cache`.
+struct UprightQr {
+    std::string text;
+    std::array<cv::Point2f, 4> corners;
+    cv::Size flatSize;
+};
+std::optional<UprightQr> qrOnFlatSheet(const cv::Mat& flatGrey, bool photo, SheetReadCache& cache);
+
 } // namespace bubblescope

@@ -15,17 +15,34 @@
 #include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <string>
 #include <tuple>
 
 namespace bubblescope {
 
+struct SheetRead;
+
+// What a reading of a flat sheet was asked for, as far as it makes a difference to the reading: the
+// last try's reach, and (only where the flat sheet does not show its QR code to the ordinary search)
+// whether the decoded image may be searched and the code's text already known. A run keeps the same
+// tuning for all its readings otherwise.
+struct SheetReadingKey {
+    bool farther = false;
+    bool photo = false;
+    std::optional<std::string> knownQr;
+    auto operator<=>(const SheetReadingKey&) const = default;
+};
+
 // One flat sheet's work: its upright views (turned images, ring images, paper levels), the QR search on
-// it and its layout-free reading under each turn.
+// it, its layout-free reading under each turn and the readings made of it.
 struct FlatSheetWork {
     explicit FlatSheetWork(const cv::Mat& flat) : views(flat) {}
     UprightViews views;
+    // The QR code the ordinary search (and the torn-corner look) finds on the flat sheet.
+    std::optional<std::optional<identity::QrReading>> plainQr;
     // The QR code found on the flat sheet, by whether the harder look of a photo was allowed.
     std::map<bool, std::optional<identity::QrReading>> qr;
+    std::map<SheetReadingKey, std::shared_ptr<const SheetRead>> readings;
     // The layout-free reading under each turn. It depends on the pixels, the exam's counts and the
     // search's tuning, which a run keeps for all its readings (placeBlocksFarther, which alone
     // differs between them, is not looked at by the search).
