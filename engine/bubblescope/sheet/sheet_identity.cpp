@@ -460,9 +460,15 @@ void guessPlainForm(SheetInProgress& sheet, const QrFound& qr, const cv::Mat& so
                     std::optional<identity::PrintedForm>& form) {
     if (!qr.text && !source.empty() && doubtfulReading(sheet.search(), sheet.questionCount)) {
         const auto reach = sheet.options.placeBlocksFarther ? BlockReach::farther : BlockReach::near;
-        if (auto plain = plainFormThatRegisters(sheet.views, sheet.questionCount, sheet.choiceCount, reach)) {
+        if (reach == BlockReach::near && sheet.work.noPlainFormNear) {
+            return;
+        }
+        if (auto plain = plainFormThatRegisters(sheet.views, sheet.questionCount, sheet.choiceCount, reach,
+                                                sheet.work.noPlainFormNear)) {
             sheet.turnTo(plain->second);
             form = std::move(plain->first);
+        } else if (reach == BlockReach::near) {
+            sheet.work.noPlainFormNear = true;
         }
     }
 }

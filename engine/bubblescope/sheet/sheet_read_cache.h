@@ -43,6 +43,8 @@ struct FlatSheetWork {
     // The QR code found on the flat sheet, by whether the harder look of a photo was allowed.
     std::map<bool, std::optional<identity::QrReading>> qr;
     std::map<SheetReadingKey, std::shared_ptr<const SheetRead>> readings;
+    // None of our forms printed for this exam registered on it near their places.
+    bool noPlainFormNear = false;
     // The layout-free reading under each turn. It depends on the pixels, the exam's counts and the
     // search's tuning, which a run keeps for all its readings (placeBlocksFarther, which alone
     // differs between them, is not looked at by the search).
