@@ -7,11 +7,16 @@ SheetReadCache::Key SheetReadCache::keyOf(const cv::Mat& image) {
 }
 
 FlatSheetWork& SheetReadCache::flat(const cv::Mat& flat) {
-    auto [at, fresh] = flats_.try_emplace(keyOf(flat));
-    if (fresh) {
-        at->second = std::make_unique<FlatSheetWork>(flat);
+    const Key key = keyOf(flat);
+    if (const auto at = flats_.find(key); at != flats_.end()) {
+        return *at->second;
     }
-    return *at->second;
+    // The latest but the first make room.
+    std::erase_if(flats_, [&](const auto& entry) { return entry.first != first_; });
+    if (!first_) {
+        first_ = key;
+    }
+    return *flats_.emplace(key, std::make_unique<FlatSheetWork>(flat)).first->second;
 }
 
 const std::optional<identity::QrReading>&

@@ -51,9 +51,14 @@ struct FlatSheetWork {
     std::map<identity::Turn, AnswerReading> searched;
 };
 
+// The work of two flat sheets is kept: the first one asked for (the first paper's, read again on the
+// last try and where a later place gives the same corners) and the latest (looked at for its QR code
+// just before it is read). Every flat sheet's work holds several images of its size, so keeping them
+// all would multiply a hard photo's memory for no reuse.
 class SheetReadCache {
 public:
-    // The work on the flat sheet whose pixels are `flat`'s (the same buffer, not a copy of it).
+    // The work on the flat sheet whose pixels are `flat`'s (the same buffer, not a copy of it). Valid
+    // until the work of another flat sheet is asked for.
     FlatSheetWork& flat(const cv::Mat& flat);
 
     // The QR code searched on the decoded image `source` (the same buffer for every reading of a run).
@@ -65,6 +70,7 @@ private:
     static Key keyOf(const cv::Mat& image);
     // Each entry keeps its image alive, so no other image can take its buffer's address meanwhile.
     std::map<Key, std::unique_ptr<FlatSheetWork>> flats_;
+    std::optional<Key> first_;
     std::map<Key, std::pair<cv::Mat, std::optional<identity::QrReading>>> sources_;
 };
 
