@@ -170,7 +170,7 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
     // 3. the flat sheet read whole (a scan's decoded image shows no QR code its flat sheet does not)
     // Every later reading of the first flat sheet, and every search of the decoded image, reuses
     // what the first did.
-    SheetReadCache cache;
+    SheetReadCache cache(command.questions, command.choices);
     const FlatSheet flat = flattenSheet(grey, paper.pixels, flatTuning);
     SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
                                 command.questions, command.choices, options, std::nullopt, &cache);

@@ -515,8 +515,8 @@ SheetRead readSheetOnce(FlatSheetWork& work, SheetReadCache& shared, const cv::M
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
                     const EngineOptions& options, const std::optional<std::string>& knownQr,
                     SheetReadCache* cache) {
-    SheetReadCache ownCache;
-    SheetReadCache& shared = cache ? *cache : ownCache;
+    SheetReadCache ownCache(questionCount, choiceCount);
+    SheetReadCache& shared = cache && cache->servesExam(questionCount, choiceCount) ? *cache : ownCache;
     FlatSheetWork& work = shared.flat(flatGrey);
     // A flat sheet whose code the ordinary search reads is read the same whatever else is given: a
     // reading asked for again is the one made before.

@@ -57,6 +57,13 @@ struct FlatSheetWork {
 // all would multiply a hard photo's memory for no reuse.
 class SheetReadCache {
 public:
+    // A cache serves the readings of one exam's question and choice counts (every step depends on
+    // them); a reading for others makes its own.
+    SheetReadCache(int questionCount, int choiceCount) : questions_(questionCount), choices_(choiceCount) {}
+    bool servesExam(int questionCount, int choiceCount) const {
+        return questionCount == questions_ && choiceCount == choices_;
+    }
+
     // The work on the flat sheet whose pixels are `flat`'s (the same buffer, not a copy of it). Valid
     // until the work of another flat sheet is asked for.
     FlatSheetWork& flat(const cv::Mat& flat);
@@ -71,6 +78,8 @@ private:
     // Each entry keeps its image alive, so no other image can take its buffer's address meanwhile.
     std::map<Key, std::unique_ptr<FlatSheetWork>> flats_;
     std::optional<Key> first_;
+    int questions_ = 0;
+    int choices_ = 0;
     std::map<Key, std::pair<cv::Mat, std::optional<identity::QrReading>>> sources_;
 };
 

@@ -98,7 +98,7 @@ TEST(SheetReadCache, EveryReadingIsTheOneMadeWithoutIt) {
     bubblescope::EngineOptions farther = options;
     farther.placeBlocksFarther = true;
     for (const auto& page : pages) {
-        bubblescope::SheetReadCache cache;
+        bubblescope::SheetReadCache cache(page.questions, 5);
         for (const Call& call : kCalls) {
             SCOPED_TRACE(testing::Message() << page.name << ", " << call.name);
             const cv::Mat source = call.source ? page.page.desk : cv::Mat();
@@ -110,6 +110,14 @@ TEST(SheetReadCache, EveryReadingIsTheOneMadeWithoutIt) {
             EXPECT_EQ(summary(cached), summary(fresh));
         }
     }
+    // A cache filled for one exam is not used for a reading of another: the same page read for 40
+    // questions, then for 35 through that cache, reads as it does on its own.
+    const Drawn page = drawn(layout, withoutCode);
+    bubblescope::SheetReadCache cache(40, 5);
+    const auto known = std::optional<std::string>(layout.qrText);
+    bubblescope::readSheet(page.flat, cv::Mat(), 40, 5, options, known, &cache);
+    EXPECT_EQ(summary(bubblescope::readSheet(page.flat, cv::Mat(), 35, 5, options, known, &cache)),
+              summary(bubblescope::readSheet(page.flat, cv::Mat(), 35, 5, options, known)));
 }
 
 // The code looked at ahead of a reading, under every turn of the sheet: its text, its corners where
@@ -121,7 +129,7 @@ TEST(SheetReadCache, TheCodeLookedAtFirstIsTheOneTheReadingFinds) {
     for (const auto& t : kSheetTurns) {
         SCOPED_TRACE(testing::Message() << "turn " << static_cast<int>(t.turn));
         const cv::Mat lying = lyingAs(page.flat, t);
-        bubblescope::SheetReadCache cache;
+        bubblescope::SheetReadCache cache(40, 5);
         const auto qr = bubblescope::qrOnFlatSheet(lying, false, cache);
         ASSERT_TRUE(qr.has_value());
         const auto read = bubblescope::readSheet(lying, cv::Mat(), 40, 5, options, std::nullopt, &cache);
@@ -136,7 +144,7 @@ TEST(SheetReadCache, TheCodeLookedAtFirstIsTheOneTheReadingFinds) {
     // A sheet without a code shows none ahead of its reading either.
     drawnform::Filling withoutCode;
     withoutCode.qrText = "-";
-    bubblescope::SheetReadCache cache;
+    bubblescope::SheetReadCache cache(40, 5);
     EXPECT_FALSE(bubblescope::qrOnFlatSheet(drawn(layout, withoutCode).flat, false, cache).has_value());
 }
 
