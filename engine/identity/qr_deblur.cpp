@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <opencv2/imgproc.hpp>
 
@@ -22,6 +23,43 @@ cv::Mat transferOf(const cv::Mat& kernel, int rows, int cols) {
     cv::dft(psf, h, cv::DFT_COMPLEX_OUTPUT);
     return h;
 }
+
+bool sameMat(const cv::Mat& a, const cv::Mat& b) {
+    if (a.size() != b.size() || a.type() != b.type()) {
+        return false;
+    }
+    const std::size_t rowBytes = a.cols * a.elemSize();
+    for (int y = 0; y < a.rows; ++y) {
+        if (std::memcmp(a.ptr(y), b.ptr(y), rowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The spectrum of a region (its mean taken off, mirrored out to the padded grid) and the transfer
+// function of a kernel on that grid, with copies of both inputs to recognise them by.
+struct WienerSpectra {
+    WienerSpectra() = default;
+    WienerSpectra(const cv::Mat& image, const cv::Mat& kernel, int pad, int rows, int cols)
+        : image(image.clone()), kernel(kernel.clone()) {
+        cv::Mat f = image.clone();
+        // The filter damps every frequency a little, the mean too: it is taken off first and put back.
+        level = cv::mean(f)[0];
+        f -= level;
+        cv::Mat padded;
+        cv::copyMakeBorder(f, padded, pad, rows - image.rows - pad, pad, cols - image.cols - pad,
+                           cv::BORDER_REFLECT);
+        cv::dft(padded, spectrum, cv::DFT_COMPLEX_OUTPUT);
+        transfer = transferOf(kernel, rows, cols);
+    }
+    bool holds(const cv::Mat& otherImage, const cv::Mat& otherKernel) const {
+        return !spectrum.empty() && sameMat(image, otherImage) && sameMat(kernel, otherKernel);
+    }
+    cv::Mat image, kernel;
+    double level = 0;
+    cv::Mat spectrum, transfer;
+};
 
 } // namespace
 
@@ -173,15 +211,15 @@ cv::Mat wienerDeconvolve(const cv::Mat& image, const cv::Mat& kernel, double noi
     const int cols = cv::getOptimalDFTSize(image.cols + 2 * pad);
     cv::Mat f;
     image.convertTo(f, CV_32F);
-    // The filter damps every frequency a little, the mean too: it is taken off first and put back.
-    const double level = cv::mean(f)[0];
-    f -= level;
-    cv::Mat padded;
-    cv::copyMakeBorder(f, padded, pad, rows - image.rows - pad, pad, cols - image.cols - pad,
-                       cv::BORDER_REFLECT);
-    cv::Mat spectrum;
-    cv::dft(padded, spectrum, cv::DFT_COMPLEX_OUTPUT);
-    const cv::Mat h = transferOf(kernel, rows, cols);
+    // The image's and the kernel's spectra do not depend on the noise-to-signal ratio: one region under
+    // one kernel, tried at each ratio in turn, has them computed once.
+    thread_local WienerSpectra last;
+    if (!last.holds(f, kernel)) {
+        last = WienerSpectra(f, kernel, pad, rows, cols);
+    }
+    const double level = last.level;
+    cv::Mat spectrum = last.spectrum.clone();
+    const cv::Mat& h = last.transfer;
     // G = F conj(H) / (|H|^2 + K), element by element.
     for (int y = 0; y < rows; ++y) {
         auto* s = spectrum.ptr<cv::Vec2f>(y);

@@ -90,8 +90,23 @@ std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTunin
     // A disc of defocus a module wide is undone far better on a finer grid than four pixels a module
     // (its transfer's zeros then fall between the samples that carry the code): the lens's discs alone
     // are tried once more on corners resampled finer.
+    // Only corners that show something QR-like on the coarse grid already are resampled finer (the
+    // finer grid is over twice the pixels, and the deblur there starts from the same test): looser here
+    // than the deblur's own test, so that a code the coarse grid shows a little too faint or too soft
+    // is still looked at.
+    std::array<bool, 4> codeLike{};
+    if (tuning.deblur) {
+        QrDeblurTuning loose = tuning.deblurring;
+        loose.minCodeDarkness *= 0.75;
+        loose.maxCodeDarkness = 1.0 - (1.0 - loose.maxCodeDarkness) * 0.75;
+        loose.minModuleContrast *= 0.75;
+        for (std::size_t c = 0; c < patches.size(); ++c) {
+            codeLike[c] = qrLikeRegion(patches[c].even, module, loose).has_value();
+        }
+    }
     if (tuning.deblur && tuning.finePixelsPerModule > tuning.pixelsPerModule &&
-        !tuning.deblurring.focusDiskRadiiModules.empty()) {
+        !tuning.deblurring.focusDiskRadiiModules.empty() &&
+        std::any_of(codeLike.begin(), codeLike.end(), [](bool b) { return b; })) {
         QrHardTuning fine = tuning;
         fine.pixelsPerModule = tuning.finePixelsPerModule;
         QrDeblurTuning discsOnly;
@@ -103,6 +118,9 @@ std::optional<QrReading> readQrCodeHarder(const cv::Mat& flat, const QrHardTunin
         discsOnly.focusDiskRadiiModules = tuning.deblurring.focusDiskRadiiModules;
         discsOnly.focusDiskNoiseToSignal = tuning.deblurring.focusDiskNoiseToSignal;
         for (int corner = 0; corner < 4; ++corner) {
+            if (!codeLike[static_cast<std::size_t>(corner)]) {
+                continue;
+            }
             const QrCornerPatch patch = qrCornerPatch(grey, corner, fine);
             if (auto found = inFlat(readQrDeblurred(patch.even, fine.pixelsPerModule, discsOnly), patch)) {
                 return found;

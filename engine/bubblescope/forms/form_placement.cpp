@@ -143,14 +143,25 @@ std::array<identity::Turn, 2> portraitTurns(const cv::Mat& flat) {
                                   : std::array{identity::Turn::quarter, identity::Turn::threeQuarters};
 }
 
+// `nearTried`: the answers were looked for near their places under both turns before, in vain.
 std::optional<Registering> registeringTurn(UprightViews& views, const identity::PrintedForm& form,
-                                           int questionCount, BlockReach reach = BlockReach::near) {
-    for (const auto turn : portraitTurns(views.flat())) {
-        const cv::Mat& upright = views.upright(turn);
-        const auto onMarks = marksPage(upright, form, std::nullopt, std::nullopt);
+                                           int questionCount, BlockReach reach = BlockReach::near,
+                                           bool nearTried = false) {
+    const auto turns = portraitTurns(views.flat());
+    // The page on the form's marks under each turn, fitted once for both tries.
+    std::array<std::optional<std::optional<PageMapping>>, 2> pages;
+    const auto pageOnTurn = [&](std::size_t i) -> const std::optional<PageMapping>& {
+        if (!pages[i]) {
+            pages[i] = marksPage(views.upright(turns[i]), form, std::nullopt, std::nullopt);
+        }
+        return *pages[i];
+    };
+    for (std::size_t i = 0; i < turns.size() && !nearTried; ++i) {
+        const cv::Mat& upright = views.upright(turns[i]);
+        const auto& onMarks = pageOnTurn(i);
         const PageMapping page = onMarks.value_or(roughMapping(std::nullopt, upright.size()));
-        if (registerAnswers(views.rings(turn, form.pageWidthMm), form, page, questionCount)) {
-            return Registering{turn, onMarks.has_value()};
+        if (registerAnswers(views.rings(turns[i], form.pageWidthMm), form, page, questionCount)) {
+            return Registering{turns[i], onMarks.has_value()};
         }
     }
     // Farther off only from a page the form's own marks were found on: the bare page says nothing of
@@ -158,12 +169,12 @@ std::optional<Registering> registeringTurn(UprightViews& views, const identity::
     if (reach != BlockReach::farther) {
         return std::nullopt;
     }
-    for (const auto turn : portraitTurns(views.flat())) {
-        const cv::Mat& upright = views.upright(turn);
-        const auto onMarks = marksPage(upright, form, std::nullopt, std::nullopt);
-        if (onMarks && placeAnswersFartherOff(upright, views.rings(turn, form.pageWidthMm), form, *onMarks,
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        const cv::Mat& upright = views.upright(turns[i]);
+        const auto& onMarks = pageOnTurn(i);
+        if (onMarks && placeAnswersFartherOff(upright, views.rings(turns[i], form.pageWidthMm), form, *onMarks,
                                               questionCount)) {
-            return Registering{turn, true};
+            return Registering{turns[i], true};
         }
     }
     return std::nullopt;
@@ -251,12 +262,13 @@ measuredFormThatRegisters(UprightViews& views, int questionCount, int choiceCoun
 } // namespace
 
 std::optional<std::pair<identity::PrintedForm, identity::Turn>>
-plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount, BlockReach reach) {
+plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount, BlockReach reach,
+                       bool nearFoundNone) {
     // The families share their answer blocks' places, so one whose own marks are found there comes
     // first.
     std::optional<std::pair<identity::PrintedForm, identity::Turn>> fallback;
     for (auto& form : identity::plainFormsFor(questionCount, choiceCount)) {
-        const auto found = registeringTurn(views, form, questionCount, reach);
+        const auto found = registeringTurn(views, form, questionCount, reach, nearFoundNone);
         if (found && found->onMarks) {
             return std::pair{std::move(form), found->turn};
         }
@@ -264,8 +276,9 @@ plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount, 
             fallback = std::pair{std::move(form), found->turn};
         }
     }
-    // A form of several sections, registered on its own marks, before the plain one on the bare page.
-    if (auto measured = measuredFormThatRegisters(views, questionCount, choiceCount)) {
+    // A form of several sections, registered on its own marks, before the plain one on the bare page
+    // (it does not depend on the reach: none was found before where nothing was).
+    if (auto measured = nearFoundNone ? std::nullopt : measuredFormThatRegisters(views, questionCount, choiceCount)) {
         return measured;
     }
     return fallback;

@@ -71,8 +71,10 @@ std::optional<identity::Turn> turnThatRegisters(UprightViews& views, const ident
 // Of our forms printed for exactly this exam, the one whose answers register on the flat sheet, and
 // the turn under which they do. `farther`: on the last try, where no form registers near the page its
 // own marks give, each is also placed farther off (placeAnswersFartherOff) from that page.
+// `nearFoundNone`: a call with the near reach on the same views found no form, so that only the
+// farther places remain to be tried.
 std::optional<std::pair<identity::PrintedForm, identity::Turn>>
 plainFormThatRegisters(UprightViews& views, int questionCount, int choiceCount,
-                       BlockReach reach = BlockReach::near);
+                       BlockReach reach = BlockReach::near, bool nearFoundNone = false);
 
 } // namespace bubblescope

@@ -129,15 +129,19 @@ Quad sidesOnEdges(const cv::Mat& grey, const PaperWorkCopy& work, const Quad& on
     return isConvex(fine) ? fine : corners;
 }
 
-PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
+PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning, PaperSearch* keep) {
     PaperResult result{fullFrameQuad(grey.cols, grey.rows), false};
     if (grey.empty()) {
         return result;
     }
     const int longSide = std::max(grey.cols, grey.rows);
-    const PaperWorkCopy work = paperWorkCopy(grey, tuning);
+    PaperSearch own;
+    PaperSearch& search = keep ? *keep : own;
+    search = PaperSearch{grey, paperWorkCopy(grey, tuning), {}, std::nullopt};
+    const PaperWorkCopy& work = search.work;
     const cv::Mat& steps = work.steps;
-    BrightRegionQuads bright = brightRegionQuads(work.blurred, tuning.minAreaFraction);
+    search.bright = brightRegionQuads(work.blurred, tuning.minAreaFraction);
+    const BrightRegionQuads& bright = search.bright;
     const double frameArea = static_cast<double>(steps.cols) * steps.rows;
     // A page filling the frame (a flatbed scan) has no edges to show; an outline inside it must be
     // clearly a sheet, not a shaded box of the print.
@@ -156,8 +160,8 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     }
     if (!outline) {
         std::vector<Quad> candidates = bright.quads;
-        const std::vector<Quad> lined = edgeLineQuads(steps, tuning.minAreaFraction, tuning.maxEdgeLines);
-        candidates.insert(candidates.end(), lined.begin(), lined.end());
+        search.lined = edgeLineQuads(steps, tuning.minAreaFraction, tuning.maxEdgeLines);
+        candidates.insert(candidates.end(), search.lined->begin(), search.lined->end());
         outline = bestSupported(steps, candidates, bright.otsuLevel, tuning);
     }
     std::optional<Quad> chosen;
@@ -190,14 +194,24 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning) {
     return result;
 }
 
-std::vector<Quad> otherOutlines(const cv::Mat& grey, const Quad& taken, const PaperTuning& tuning) {
+std::vector<Quad> otherOutlines(const cv::Mat& grey, const Quad& taken, const PaperTuning& tuning,
+                                const PaperSearch* search) {
     if (grey.empty() || tuning.otherOutlines <= 0) {
         return {};
     }
-    const PaperWorkCopy work = paperWorkCopy(grey, tuning);
-    const BrightRegionQuads bright = brightRegionQuads(work.blurred, tuning.minAreaFraction);
+    const bool sameImage = search && search->grey.data == grey.data && search->grey.size() == grey.size() &&
+                           search->grey.step == grey.step;
+    PaperSearch fresh;
+    if (!sameImage) {
+        fresh.work = paperWorkCopy(grey, tuning);
+        fresh.bright = brightRegionQuads(fresh.work.blurred, tuning.minAreaFraction);
+    }
+    const PaperSearch& made = sameImage ? *search : fresh;
+    const PaperWorkCopy& work = made.work;
+    const BrightRegionQuads& bright = made.bright;
     std::vector<Quad> candidates = bright.quads;
-    const std::vector<Quad> lined = edgeLineQuads(work.steps, tuning.minAreaFraction, tuning.maxEdgeLines);
+    const std::vector<Quad> lined = made.lined ? *made.lined
+                                               : edgeLineQuads(work.steps, tuning.minAreaFraction, tuning.maxEdgeLines);
     candidates.insert(candidates.end(), lined.begin(), lined.end());
     // Every candidate is weighed in full here: the paper's true outline may be the one whose side
     // along a paper of the same white shows too little of its edge to be chosen first.

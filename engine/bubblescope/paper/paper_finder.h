@@ -2,9 +2,11 @@
 // Finding the sheet of paper in a photograph or scan.
 
 #include "bubblescope/engine_options.h"
+#include "bubblescope/paper/bright_region_quads.h"
 #include "bubblescope/paper/quad.h"
 
 #include <opencv2/core.hpp>
+#include <optional>
 #include <vector>
 
 namespace bubblescope {
@@ -34,16 +36,27 @@ Quad fromWorkCopy(const Quad& onCopy, const PaperWorkCopy& work);
 Quad sidesOnEdges(const cv::Mat& grey, const PaperWorkCopy& work, const Quad& onCopy,
                   const PaperTuning& tuning);
 
+// What the paper search made of one image, kept for the search of its other outlines: the small copy
+// and the candidate outlines on it (those of the straight-line search once it has run).
+struct PaperSearch {
+    cv::Mat grey; // the image searched (a view: its pixels name it)
+    PaperWorkCopy work;
+    BrightRegionQuads bright;
+    std::optional<std::vector<Quad>> lined;
+};
+
 // Looks for the brightest large quadrilateral region (the sheet) on any background, at any in-plane
 // angle, and fits its four sides with sub-pixel lines. A scan whose page fills the frame yields corners
-// at (or next to) the frame corners. `grey` is CV_8UC1.
-PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning);
+// at (or next to) the frame corners. `grey` is CV_8UC1. `keep`, when given, receives the search's work.
+PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning, PaperSearch* keep = nullptr);
 
 // The paper search's other outlines, most edge evidence first, for a sheet whose reading on the one
 // chosen (`taken`, pixels of `grey`) failed: the sheet may lie on, under or beside other pages, each
 // an outline of its own. Every candidate counts here, also one with a side that shows too little of
 // its edge to be chosen first (a sheet's side along a paper of the same white); each one differs
 // from `taken` and from the others at some corner. Corners in pixels of `grey`, sides on its edges.
-std::vector<Quad> otherOutlines(const cv::Mat& grey, const Quad& taken, const PaperTuning& tuning);
+// `search`, the first search's work on `grey` (ignored when it was made on another image), is reused.
+std::vector<Quad> otherOutlines(const cv::Mat& grey, const Quad& taken, const PaperTuning& tuning,
+                                const PaperSearch* search = nullptr);
 
 } // namespace bubblescope

@@ -29,7 +29,9 @@ PaperLocation locatePaper(const cv::Mat& grey, const std::optional<Quad>& manual
             location.pixels = fullFrameQuad(grey.cols, grey.rows);
         }
     } else {
-        const PaperResult paper = findPaper(grey, options.paper);
+        auto search = std::make_shared<PaperSearch>();
+        const PaperResult paper = findPaper(grey, options.paper, search.get());
+        location.search = std::move(search);
         location.pixels = paper.corners;
         location.source = paper.found ? CornersSource::automatic : CornersSource::none;
     }

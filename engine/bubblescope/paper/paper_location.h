@@ -3,8 +3,10 @@
 // else the ones the paper search found, else the whole frame; and which of these it was.
 
 #include "bubblescope/engine_options.h"
+#include "bubblescope/paper/paper_finder.h"
 #include "bubblescope/paper/quad.h"
 
+#include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
 
@@ -21,6 +23,9 @@ struct PaperLocation {
     // code then shows at its printed place on the flat sheet whatever page it cut out, so its place
     // there tells nothing of whether this is the page.
     bool fromPrint = false;
+    // The paper search's work on the searched image, for the search of its other outlines (none for
+    // corners given by hand).
+    std::shared_ptr<const PaperSearch> search;
 };
 
 // Given corners (fractions, any order) win; otherwise the paper is searched; otherwise the full frame.

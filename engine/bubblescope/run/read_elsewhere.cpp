@@ -54,19 +54,23 @@ std::optional<std::array<cv::Point2f, 4>> qrOnDecoded(const SheetRead& sheet, co
 // of the sheet's width or height at any of its corners: a flat sheet cut out of an outline that took
 // in the pages under it, or lost a side to a shadow, shows the code away from its printed place even
 // where the form's marks still register the answers on it.
-double qrOffsetOnFlat(const SheetRead& sheet, const identity::PrintedForm& form) {
-    if (!sheet.qrOnFlat || sheet.flat.empty()) {
-        return 0;
-    }
+double qrOffset(const std::array<cv::Point2f, 4>& corners, cv::Size flat, const identity::PrintedForm& form) {
     const auto printed = identity::cornersOf(form.qr);
-    const auto w = static_cast<float>(sheet.flat.cols), h = static_cast<float>(sheet.flat.rows);
+    const auto w = static_cast<float>(flat.width), h = static_cast<float>(flat.height);
     double worst = 0;
     for (std::size_t i = 0; i < printed.size(); ++i) {
-        const cv::Point2f at = (*sheet.qrOnFlat)[i];
+        const cv::Point2f at = corners[i];
         worst = std::max({worst, std::abs(static_cast<double>(at.x / w - printed[i].x)),
                           std::abs(static_cast<double>(at.y / h - printed[i].y))});
     }
     return worst;
+}
+
+double qrOffsetOnFlat(const SheetRead& sheet, const identity::PrintedForm& form) {
+    if (!sheet.qrOnFlat || sheet.flat.empty()) {
+        return 0;
+    }
+    return qrOffset(*sheet.qrOnFlat, sheet.flat.size(), form);
 }
 
 // A reading on which most questions came out suspect found no answer sheet on that outline (the
@@ -110,7 +114,8 @@ std::vector<Place> placesToTry(const cv::Mat& grey, const SheetRead& sheet, cons
     const auto qr = form ? qrOnDecoded(sheet, flat) : std::nullopt;
     const auto located = qr ? locateFormOnImage(grey, *form, *qr, options.paper) : std::nullopt;
     std::vector<Quad> outlines =
-        coversFrame(paper.fractions) ? std::vector<Quad>{} : otherOutlines(grey, paper.pixels, options.paper);
+        coversFrame(paper.fractions) ? std::vector<Quad>{}
+                                     : otherOutlines(grey, paper.pixels, options.paper, paper.search.get());
     std::vector<Place> places;
     const double diagonal =
         std::max(cv::norm(paper.pixels[2] - paper.pixels[0]), cv::norm(paper.pixels[3] - paper.pixels[1]));
@@ -185,18 +190,36 @@ bool fewerSuspects(const SheetRead& reread, const SheetRead& first) {
 //      not read before is placed once more from that code (`readElsewhere` again);
 //   3. without a code read before, the first outline on which most questions read clearly (a form not
 //      of ours, or ours not guessed), over the first outline, on which little was found.
+// Whether an outline's reading is passed over whatever else it reads: its flat sheet shows one of our
+// forms' codes away from its printed place, and the first reading was not read off its print (so that
+// the printed blocks alone could not make it the page). Told from the QR code on the flat sheet alone,
+// before the rest of the reading is made.
+bool outlinePassedOver(const Place& t, const FlatSheet& again, bool lost, bool offPrint,
+                       const EngineOptions& options, SheetReadCache& cache) {
+    if (!t.outline || offPrint) {
+        return false;
+    }
+    const auto qr = qrOnFlatSheet(again.image, lost, cache);
+    const auto named = qr ? identity::printedFormFromQr(qr->text) : std::nullopt;
+    return named && !qr->text.empty() && qrOffset(qr->corners, qr->flatSize, *named) > options.paper.maxQrOffset;
+}
+
 bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
-                        const FlatTuning& flatTuning, const std::vector<Place>& places, PaperLocation& paper,
-                        SheetRead& sheet) {
+                        const FlatTuning& flatTuning, const FlatSheet& flat, const std::vector<Place>& places,
+                        PaperLocation& paper, SheetRead& sheet, SheetReadCache& cache) {
     std::optional<Found> followed, coded, readable;
     const bool lost = !sheet.identity.qrCode;
     const bool offPrint = blocksOffPrint(sheet);
     for (const Place& t : places) {
-        FlatSheet again = flattenSheet(grey, t.corners, flatTuning);
+        // The first paper's own corners give its flat sheet again, whose work is in the cache.
+        FlatSheet again = t.corners == paper.pixels ? flat : flattenSheet(grey, t.corners, flatTuning);
+        if (outlinePassedOver(t, again, lost, offPrint, options, cache)) {
+            continue;
+        }
         // Without a code read, the decoded image is given again: the sheet may show its code, or be
         // one of our forms printed for this exam, on the flat sheet of the right outline.
         SheetRead reread = readSheet(again.image, lost ? grey : cv::Mat(), command.questions, command.choices,
-                                     options, sheet.identity.qrCode);
+                                     options, sheet.identity.qrCode, &cache);
         const auto named = reread.qrOnFlat && reread.identity.qrCode
                                ? identity::printedFormFromQr(*reread.identity.qrCode)
                                : std::nullopt;
@@ -226,7 +249,7 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
     if (coded) {
         keep(std::move(coded->sheet), coded->place, grey, paper, sheet);
         if (lost) {
-            readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet);
+            readElsewhere(grey, command, options, flatTuning, coded->flat, paper, sheet, cache);
         }
         return true;
     }
@@ -275,14 +298,14 @@ bool readOnACutPage(const SheetRead& sheet, const PaperLocation& paper, const En
 
 bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                    const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
-                   SheetRead& sheet) {
+                   SheetRead& sheet, SheetReadCache& cache) {
     const auto form =
         sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
     if (!worthReadingElsewhere(sheet, paper, form, command.questions, options)) {
         return false;
     }
     const std::vector<Place> places = placesToTry(grey, sheet, flat, paper, form, options);
-    return keepFirstThatReads(grey, command, options, flatTuning, places, paper, sheet);
+    return keepFirstThatReads(grey, command, options, flatTuning, flat, places, paper, sheet, cache);
 }
 
 } // namespace bubblescope

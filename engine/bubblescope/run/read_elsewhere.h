@@ -22,9 +22,10 @@ bool coversFrame(const Quad& fractions);
 // on, under or beside other pages. Such a sheet is read again on the places `placesToTry` lists, and
 // a new reading replaces `sheet` and `paper` as `keepFirstThatReads` decides. True when one did.
 // All of this runs only after a first reading that failed; corners given by hand are never replaced.
+// `cache` holds the run's work on the decoded image and the flat sheets read so far.
 bool readElsewhere(const cv::Mat& grey, const CommandLine& command, const EngineOptions& options,
                    const FlatTuning& flatTuning, const FlatSheet& flat, PaperLocation& paper,
-                   SheetRead& sheet);
+                   SheetRead& sheet, SheetReadCache& cache);
 
 // A sheet of our own form read where its print does not lie: its answers did not register at their
 // printed places, the flat sheet is in doubt (its QR code shows away from its printed place or not at

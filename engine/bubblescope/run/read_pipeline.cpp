@@ -90,6 +90,7 @@ bool decodeSharperForPaper(const std::string& path, const EngineOptions& options
     }
     image = std::move(*sharper.image);
     paper.pixels = fromFractions(paper.fractions, image.pixels.cols, image.pixels.rows);
+    paper.search.reset(); // made on the coarser image
     return true;
 }
 
@@ -171,11 +172,14 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
         flatTuning.maxLongSide = std::min(flatTuning.maxLongSide, options.flat.maxRedecodedLongSide);
     }
     // 3. the flat sheet read whole (a scan's decoded image shows no QR code its flat sheet does not)
+    // Every later reading of the first flat sheet, and every search of the decoded image, reuses
+    // what the first did.
+    SheetReadCache cache(command.questions, command.choices);
     const FlatSheet flat = flattenSheet(grey, paper.pixels, flatTuning);
     SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
-                                command.questions, command.choices, options);
+                                command.questions, command.choices, options, std::nullopt, &cache);
     // 4. a sheet that did not read, read elsewhere in the decoded image
-    const bool readAgain = readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
+    const bool readAgain = readElsewhere(grey, command, options, flatTuning, flat, paper, sheet, cache);
     // 4b. a sheet of ours (its code read, or without one a reading that found little) whose answers
     //     registered nowhere, its blocks looked for farther off its marks
     const bool foundLittle = 4 * static_cast<long>(sheet.answers.suspects.size()) >= command.questions;
@@ -183,7 +187,7 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
         EngineOptions farther = options;
         farther.placeBlocksFarther = true;
         SheetRead bent = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
-                                   command.questions, command.choices, farther, sheet.identity.qrCode);
+                                   command.questions, command.choices, farther, sheet.identity.qrCode, &cache);
         if (bent.answersRegistered) {
             sheet = std::move(bent);
         }

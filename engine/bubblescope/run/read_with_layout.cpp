@@ -51,7 +51,7 @@ RunOutcome readDecodedWithLayout(const imageio::DecodedImage& image, const Comma
     // is read. (A page whose blocks only lie in doubt keeps its outline: another one that shows the
     // print better may still lay every block a column over.)
     if (!best.whole() && paper.source == CornersSource::automatic) {
-        for (const Quad& other : otherOutlines(grey, paper.pixels, options.paper)) {
+        for (const Quad& other : otherOutlines(grey, paper.pixels, options.paper, paper.search.get())) {
             PaperLocation there = paper;
             there.fractions = toFractions(other, grey.cols, grey.rows);
             auto again = placeLayout(grey, other, layout, options.flat, trustOf(there));

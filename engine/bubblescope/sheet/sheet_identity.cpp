@@ -338,14 +338,20 @@ namespace {
 // One flat sheet's read under way: its upright views (turned, with their ring images and paper
 // levels, each made once) and the layout-free reading of the upright sheet, made when a step needs it.
 struct SheetInProgress {
-    SheetInProgress(const cv::Mat& flatGrey, int questions, int choices, const EngineOptions& opts)
-        : views(flatGrey), questionCount(questions), choiceCount(choices), options(opts) {
-        read.flat = flatGrey;
+    SheetInProgress(FlatSheetWork& flatWork, int questions, int choices, const EngineOptions& opts)
+        : work(flatWork), views(flatWork.views), questionCount(questions), choiceCount(choices), options(opts) {
+        read.flat = views.flat();
     }
 
+    // The layout-free reading of the upright sheet, made once per turn for every reading of this flat
+    // sheet in the run.
     const AnswerReading& search() {
         if (!searched) {
-            read.answers = readAnswers(views.levels(read.turn), questionCount, choiceCount, options);
+            auto [at, fresh] = work.searched.try_emplace(read.turn);
+            if (fresh) {
+                at->second = readAnswers(views.levels(read.turn), questionCount, choiceCount, options);
+            }
+            read.answers = at->second;
             searched = true;
         }
         return read.answers;
@@ -360,7 +366,8 @@ struct SheetInProgress {
     }
 
     SheetRead read;
-    UprightViews views;
+    FlatSheetWork& work;
+    UprightViews& views;
     bool searched = false;
     int questionCount = 0;
     int choiceCount = 0;
@@ -378,28 +385,47 @@ struct QrFound {
 // scan's code is read by it, and a scan without one is not slowed); else the text already read on
 // this sheet; else on the decoded image (the paper was not found right), whose code still names the
 // form but says nothing of the flat sheet.
-QrFound findQrCode(const cv::Mat& flatGrey, const cv::Mat& source, const std::optional<std::string>& knownQr,
-                   SheetRead& read) {
-    QrFound found;
-    found.onFlat = identity::readQrCode(flatGrey);
-    if (!found.onFlat) { // a torn or cut corner took one finder pattern: it is drawn back in
-        found.onFlat = identity::readTornQrCode(flatGrey);
+const std::optional<identity::QrReading>& plainQrOnFlat(FlatSheetWork& work) {
+    if (!work.plainQr) {
+        const cv::Mat& flatGrey = work.views.flat();
+        std::optional<identity::QrReading> found = identity::readQrCode(flatGrey);
+        if (!found) { // a torn or cut corner took one finder pattern: it is drawn back in
+            found = identity::readTornQrCode(flatGrey);
+        }
+        work.plainQr = std::move(found);
     }
-    if (!found.onFlat && !source.empty()) {
-        found.onFlat = identity::readQrCodeHarder(flatGrey);
-    } else if (!found.onFlat && identity::qrLowResolution(flatGrey.size()) &&
-               identity::qrBilevelSheet(flatGrey)) {
+    return *work.plainQr;
+}
+
+std::optional<identity::QrReading> qrOnFlatSheet(FlatSheetWork& work, bool photo) {
+    std::optional<identity::QrReading> found = plainQrOnFlat(work);
+    const cv::Mat& flatGrey = work.views.flat();
+    if (!found && photo) {
+        found = identity::readQrCodeHarder(flatGrey);
+    } else if (!found && identity::qrLowResolution(flatGrey.size()) && identity::qrBilevelSheet(flatGrey)) {
         // A 1-bit scan is not out of focus: the discs of the finer grid are left out.
         identity::QrHardTuning scan;
         scan.finePixelsPerModule = 0;
-        found.onFlat = identity::readQrCodeHarder(flatGrey, scan);
+        found = identity::readQrCodeHarder(flatGrey, scan);
     }
+    return found;
+}
+
+QrFound findQrCode(FlatSheetWork& work, SheetReadCache& cache, const cv::Mat& source,
+                   const std::optional<std::string>& knownQr, SheetRead& read) {
+    QrFound found;
+    const bool photo = !source.empty();
+    auto [onFlat, fresh] = work.qr.try_emplace(photo);
+    if (fresh) {
+        onFlat->second = qrOnFlatSheet(work, photo);
+    }
+    found.onFlat = onFlat->second;
     if (found.onFlat) {
         found.text = found.onFlat->text;
     } else if (knownQr) {
         found.text = knownQr;
-    } else if (!source.empty()) {
-        if (const auto onSource = identity::readQrCode(source)) {
+    } else if (photo) {
+        if (const auto& onSource = cache.qrOnSource(source, [&] { return identity::readQrCode(source); })) {
             found.text = onSource->text;
             read.qrOnSource = onSource->corners;
         }
@@ -434,9 +460,15 @@ void guessPlainForm(SheetInProgress& sheet, const QrFound& qr, const cv::Mat& so
                     std::optional<identity::PrintedForm>& form) {
     if (!qr.text && !source.empty() && doubtfulReading(sheet.search(), sheet.questionCount)) {
         const auto reach = sheet.options.placeBlocksFarther ? BlockReach::farther : BlockReach::near;
-        if (auto plain = plainFormThatRegisters(sheet.views, sheet.questionCount, sheet.choiceCount, reach)) {
+        if (reach == BlockReach::near && sheet.work.noPlainFormNear) {
+            return;
+        }
+        if (auto plain = plainFormThatRegisters(sheet.views, sheet.questionCount, sheet.choiceCount, reach,
+                                                sheet.work.noPlainFormNear)) {
             sheet.turnTo(plain->second);
             form = std::move(plain->first);
+        } else if (reach == BlockReach::near) {
+            sheet.work.noPlainFormNear = true;
         }
     }
 }
@@ -475,10 +507,59 @@ void readWithoutForm(SheetInProgress& sheet) {
 
 } // namespace
 
+namespace {
+SheetRead readSheetOnce(FlatSheetWork& work, SheetReadCache& shared, const cv::Mat& source, int questionCount,
+                        int choiceCount, const EngineOptions& options, const std::optional<std::string>& knownQr);
+} // namespace
+
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
-                    const EngineOptions& options, const std::optional<std::string>& knownQr) {
-    SheetInProgress sheet(flatGrey, questionCount, choiceCount, options);
-    QrFound qr = findQrCode(flatGrey, source, knownQr, sheet.read);
+                    const EngineOptions& options, const std::optional<std::string>& knownQr,
+                    SheetReadCache* cache) {
+    SheetReadCache ownCache(questionCount, choiceCount);
+    SheetReadCache& shared = cache && cache->servesExam(questionCount, choiceCount) ? *cache : ownCache;
+    FlatSheetWork& work = shared.flat(flatGrey);
+    // A flat sheet whose code the ordinary search reads is read the same whatever else is given: a
+    // reading asked for again is the one made before.
+    SheetReadingKey key{options.placeBlocksFarther, false, std::nullopt};
+    if (!plainQrOnFlat(work)) {
+        key.photo = !source.empty();
+        key.knownQr = knownQr;
+    }
+    if (const auto made = work.readings.find(key); made != work.readings.end()) {
+        return *made->second;
+    }
+    SheetRead read = readSheetOnce(work, shared, source, questionCount, choiceCount, options, knownQr);
+    work.readings.emplace(key, std::make_shared<const SheetRead>(read));
+    return read;
+}
+
+std::optional<UprightQr> qrOnFlatSheet(const cv::Mat& flatGrey, bool photo, SheetReadCache& cache) {
+    FlatSheetWork& work = cache.flat(flatGrey);
+    auto [onFlat, fresh] = work.qr.try_emplace(photo);
+    if (fresh) {
+        onFlat->second = qrOnFlatSheet(work, photo);
+    }
+    if (!onFlat->second) {
+        return std::nullopt;
+    }
+    UprightQr out{onFlat->second->text, onFlat->second->corners, flatGrey.size()};
+    const identity::Turn turn = identity::turnFromQrCorners(out.corners);
+    for (auto& p : out.corners) {
+        p = identity::uprightPoint(p, flatGrey.size(), turn);
+    }
+    if (turn == identity::Turn::quarter || turn == identity::Turn::threeQuarters) {
+        out.flatSize = {flatGrey.rows, flatGrey.cols};
+    }
+    return out;
+}
+
+namespace {
+
+SheetRead readSheetOnce(FlatSheetWork& work, SheetReadCache& shared, const cv::Mat& source, int questionCount,
+                        int choiceCount, const EngineOptions& options, const std::optional<std::string>& knownQr) {
+    const cv::Mat& flatGrey = work.views.flat();
+    SheetInProgress sheet(work, questionCount, choiceCount, options);
+    QrFound qr = findQrCode(sheet.work, shared, source, knownQr, sheet.read);
     auto form = qr.text ? identity::printedFormFromQr(*qr.text) : std::nullopt;
     turnUpright(sheet, qr, form, flatGrey.size());
     guessPlainForm(sheet, qr, source, form);
@@ -497,5 +578,7 @@ SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int question
     }
     return std::move(sheet.read);
 }
+
+} // namespace
 
 } // namespace bubblescope

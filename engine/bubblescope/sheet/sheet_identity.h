@@ -2,6 +2,7 @@
 // The identity side of a read: which way the flat sheet lies, its QR code, and the student number,
 // name, booklet and T.C. number, through the identity module (engine/identity).
 
+#include "bubblescope/sheet/sheet_read_cache.h"
 #include "bubblescope/sheet/sheet_reader.h"
 #include "identity/grid_reading.h"
 #include "identity/identity_reading.h"
@@ -44,8 +45,21 @@ struct SheetRead {
 // is measured at its printed place where the search did not find its grid whole. `source` is the
 // decoded image, searched for the QR code when the flat sheet shows none (a mis-found paper).
 // `knownQr`, the QR text already read on this sheet, names the form when the flat sheet shows no code
-// (and spares the search of `source`).
+// (and spares the search of `source`). `cache`, shared by a run's readings, spares a later reading of
+// the same flat sheet or decoded image the work an earlier one did on it.
 SheetRead readSheet(const cv::Mat& flatGrey, const cv::Mat& source, int questionCount, int choiceCount,
-                    const EngineOptions& options, const std::optional<std::string>& knownQr = std::nullopt);
+                    const EngineOptions& options, const std::optional<std::string>& knownQr = std::nullopt,
+                    SheetReadCache* cache = nullptr);
+
+// The QR code `readSheet` finds on the flat sheet itself (`photo`: with the harder look it makes on a
+// photo's flat sheet; the decoded image is not searched), with its corners on the flat sheet as turned
+// upright by it, and that upright sheet's size. Looked at before a whole reading that only counts
+// where the code shows at its printed place; the reading then reuses it from `cache`.
+struct UprightQr {
+    std::string text;
+    std::array<cv::Point2f, 4> corners;
+    cv::Size flatSize;
+};
+std::optional<UprightQr> qrOnFlatSheet(const cv::Mat& flatGrey, bool photo, SheetReadCache& cache);
 
 } // namespace bubblescope
