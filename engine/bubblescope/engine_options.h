@@ -29,6 +29,10 @@ struct PaperTuning {
     double minAreaFraction = 0.06;
     // Corners closer than this share of the long side to the frame edge snap onto it.
     double frameSnapFraction = 0.004;
+    // A corner of an outline fitted on the paper's edges may lie past the frame (a phone held close
+    // cuts a corner off) by up to this share of the long side; it is kept there, so that the sheet is
+    // flattened whole rather than squeezed into the frame. Further out it is pulled onto the frame.
+    double maxCornerOutside = 0.2;
     // Dark lines thinner than this share of the small copy's long side are closed before edges are sought.
     double closingFraction = 0.016;
     // Straight edge lines (Hough) tried as the sheet's sides, strongest first.

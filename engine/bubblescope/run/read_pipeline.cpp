@@ -83,8 +83,14 @@ bool decodeSharperForPaper(const std::string& path, const EngineOptions& options
         sharper.image->scaleDenominator >= image.scaleDenominator) {
         return false;
     }
+    // The corners scale with the frame (not from the fractions, which stop at the frame's edge: a
+    // corner cut off by it lies past the edge).
+    const double sx = static_cast<double>(sharper.image->pixels.cols) / std::max(1, image.pixels.cols);
+    const double sy = static_cast<double>(sharper.image->pixels.rows) / std::max(1, image.pixels.rows);
+    for (auto& p : paper.pixels) {
+        p = cv::Point2f(p.x * static_cast<float>(sx), p.y * static_cast<float>(sy));
+    }
     image = std::move(*sharper.image);
-    paper.pixels = fromFractions(paper.fractions, image.pixels.cols, image.pixels.rows);
     return true;
 }
 
