@@ -5,6 +5,8 @@
 #include "imageio/image_io.h"
 
 #include <cstdint>
+#include <opencv2/core.hpp>
+#include <vector>
 
 namespace bubblescope {
 
@@ -252,6 +254,11 @@ struct EngineOptions {
     // The last try on a sheet of ours whose answers registered nowhere: each answer block not found
     // near where the page's marks put it is looked for farther off (a bent page), see placeBlockFarther.
     bool placeBlocksFarther = false;
+    // Where the page runs past the decoded image (a corner or a side out of the frame): the frame's
+    // outline on the flat sheet as cut, before it is turned upright. Answer blocks reaching past it are
+    // not looked for on their rings; their questions are left unread and flagged. Empty: the page lies
+    // in the frame.
+    std::vector<cv::Point2f> frameOnFlat;
 };
 
 } // namespace bubblescope

@@ -1,5 +1,6 @@
 #include "bubblescope/forms/paper_from_form.h"
 
+#include "bubblescope/forms/corner_squares.h"
 #include "bubblescope/forms/registration_marks.h"
 #include "bubblescope/paper/paper.h"
 
@@ -95,6 +96,27 @@ bool qrStandsApart(const PointPairs& qr, const PointPairs& marks) {
                        [&](cv::Point2f p) { return cv::norm(p - centre) >= kQrApart; });
 }
 
+// Whether the QR code's centre lies at least kQrApart (page fractions) off the line through two
+// marks: with a side of the page out of the frame, the two squares left on the other side and the
+// code across from them fix the page (affine), where two squares alone leave it free to swing.
+bool qrOffTheLine(const PointPairs& qr, const PointPairs& marks) {
+    if (qr.from.empty() || marks.from.size() != 2) {
+        return false;
+    }
+    cv::Point2f centre(0, 0);
+    for (const auto& p : qr.from) {
+        centre += p;
+    }
+    centre /= static_cast<float>(qr.from.size());
+    const cv::Point2f a = marks.from[0], b = marks.from[1];
+    const double length = cv::norm(b - a);
+    if (length < kQrApart) {
+        return false;
+    }
+    const double off = std::abs((b - a).cross(centre - a)) / length;
+    return off >= kQrApart;
+}
+
 std::optional<PageMapping> fitOn(const PointPairs& qr, const PointPairs& marks, cv::Size image) {
     PointPairs all = marks;
     all.append(qr, kQrWeight);
@@ -122,6 +144,7 @@ PointPairs followCornerSquares(const cv::Mat& grey, const identity::PrintedForm&
                pixelDistance(h, centreOf(form.cornerMarks[b]), qrCentre);
     });
     PointPairs found;
+    std::vector<DarkBlob> squares;
     for (const std::size_t i : order) {
         const cv::Rect2f& mark = form.cornerMarks[i];
         const cv::Point2f c = centreOf(mark);
@@ -131,6 +154,12 @@ PointPairs followCornerSquares(const cv::Mat& grey, const identity::PrintedForm&
         const float reach = side + kGuessGrowth * distanceToKnown(h, c, known);
         if (const auto at =
                 findSolidMark(grey, mark, h, {0, 0}, {reach, reach, reach, MarkChoice::nearest})) {
+            // A filled bubble in the window is no square: the square may be out of the frame.
+            const auto blob = darkBlobAt(grey, *at, side);
+            if (!blob || !looksLikeCornerSquare(*blob, squares)) {
+                continue;
+            }
+            squares.push_back(*blob);
             found.add(c, *at);
             if (const auto refit = fitOn(qr, found, grey.size())) {
                 h = *refit;
@@ -385,8 +414,9 @@ std::optional<FormOnImage> locateFormOnImage(const cv::Mat& grey, const identity
     float pitch = form.answerPitch.y > 0 ? form.answerPitch.y : 0.014f;
     if (form.cornerMarks.size() == 4) {
         marks = followCornerSquares(grey, form, qrPairs, *rough);
-        // Two squares on one edge leave the page free to swing about it.
-        if (marks.from.size() < 3) {
+        // Two squares on one edge leave the page free to swing about it, unless the QR code stands
+        // well off that edge (a side of the page out of the frame: the code across from it holds it).
+        if (marks.from.size() < 2 || (marks.from.size() == 2 && !qrOffTheLine(qrPairs, marks))) {
             return std::nullopt;
         }
     } else if (form.timingMarks.size() >= kMinDashes) {

@@ -193,10 +193,12 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
     const bool offPrint = blocksOffPrint(sheet);
     for (const Place& t : places) {
         FlatSheet again = flattenSheet(grey, t.corners, flatTuning);
+        EngineOptions onFlat = options; // a page the frame cuts: only the blocks in the frame register
+        onFlat.frameOnFlat = frameOnFlat(again, t.corners, grey.size());
         // Without a code read, the decoded image is given again: the sheet may show its code, or be
         // one of our forms printed for this exam, on the flat sheet of the right outline.
         SheetRead reread = readSheet(again.image, lost ? grey : cv::Mat(), command.questions, command.choices,
-                                     options, sheet.identity.qrCode);
+                                     onFlat, sheet.identity.qrCode);
         const auto named = reread.qrOnFlat && reread.identity.qrCode
                                ? identity::printedFormFromQr(*reread.identity.qrCode)
                                : std::nullopt;

@@ -1,5 +1,6 @@
 #include "bubblescope/run/read_pipeline.h"
 
+#include "bubblescope/forms/forms.h"
 #include "bubblescope/paper/paper.h"
 #include "bubblescope/run/read_elsewhere.h"
 #include "bubblescope/run/read_with_layout.h"
@@ -174,15 +175,17 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
     }
     // 3. the flat sheet read whole (a scan's decoded image shows no QR code its flat sheet does not)
     const FlatSheet flat = flattenSheet(grey, paper.pixels, flatTuning);
+    EngineOptions onFlat = options; // a page the frame cuts: only the blocks in the frame register
+    onFlat.frameOnFlat = frameOnFlat(flat, paper.pixels, grey.size());
     SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
-                                command.questions, command.choices, options);
+                                command.questions, command.choices, onFlat);
     // 4. a sheet that did not read, read elsewhere in the decoded image
     const bool readAgain = readElsewhere(grey, command, options, flatTuning, flat, paper, sheet);
     // 4b. a sheet of ours (its code read, or without one a reading that found little) whose answers
     //     registered nowhere, its blocks looked for farther off its marks
     const bool foundLittle = 4 * static_cast<long>(sheet.answers.suspects.size()) >= command.questions;
     if (!readAgain && !sheet.answersRegistered && (sheet.identity.qrCode || foundLittle)) {
-        EngineOptions farther = options;
+        EngineOptions farther = onFlat;
         farther.placeBlocksFarther = true;
         SheetRead bent = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
                                    command.questions, command.choices, farther, sheet.identity.qrCode);
@@ -190,6 +193,8 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
             sheet = std::move(bent);
         }
     }
+    // Questions the frame cut off, or left too near its edge to judge, are given as unseen.
+    flagAnswersPastFrame(sheet.answers, {paper.pixels, grey.size(), sheet.flat.size(), sheet.turn});
     // A sheet of ours still read where its print does not lie, or one read layout-free on a page the
     // frame cuts, gives nothing as sure.
     if (readOffItsPrint(sheet, paper, options) || readOnACutPage(sheet, paper, options)) {
