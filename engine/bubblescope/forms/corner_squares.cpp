@@ -13,9 +13,10 @@ namespace {
 // square to about 1.6 times as long as wide; a stroke or a bar is longer. (How much of that rectangle
 // it fills tells nothing here: a blurred square at a slant fills no more of it than a disc.)
 constexpr double kMaxSquareAspect = 2.0;
-// The squares of one page differ in size only by the perspective: a 35-degree tilt shows the near
-// ones up to about twice the area of the far ones. A filled bubble has about a quarter of the area.
-constexpr double kMaxAreaRatio = 2.4;
+// The squares of one page differ in size only by the perspective: a page photographed at a slant
+// from near by shows its near squares up to about three times the area of its far ones. A filled
+// bubble has about a quarter of a square's area.
+constexpr double kMaxAreaRatio = 3.5;
 // Blobs of fewer pixels than this (a side of about seven) show no shape to judge.
 constexpr double kMinShapeArea = 50;
 // The window the blob is measured in, in expected sides each way from its centre.

@@ -3,7 +3,7 @@
 // or with a corner of the page out of the frame, the window a square is looked for in can hold a
 // filled bubble of about the size the rough mapping expects. A printed square stands alone on the
 // paper (a filled bubble joins the rings of its row at the mark's grey level), is about as large as
-// the other squares of the same page (a bubble has about a quarter of a square's area), and is
+// the other squares of the same page (a bubble has about a quarter of its area), and is
 // about as wide as it is high.
 
 #include <opencv2/core.hpp>
