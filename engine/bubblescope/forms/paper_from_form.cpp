@@ -96,27 +96,6 @@ bool qrStandsApart(const PointPairs& qr, const PointPairs& marks) {
                        [&](cv::Point2f p) { return cv::norm(p - centre) >= kQrApart; });
 }
 
-// Whether the QR code's centre lies at least kQrApart (page fractions) off the line through two
-// marks: with a side of the page out of the frame, the two squares left on the other side and the
-// code across from them fix the page (affine), where two squares alone leave it free to swing.
-bool qrOffTheLine(const PointPairs& qr, const PointPairs& marks) {
-    if (qr.from.empty() || marks.from.size() != 2) {
-        return false;
-    }
-    cv::Point2f centre(0, 0);
-    for (const auto& p : qr.from) {
-        centre += p;
-    }
-    centre /= static_cast<float>(qr.from.size());
-    const cv::Point2f a = marks.from[0], b = marks.from[1];
-    const double length = cv::norm(b - a);
-    if (length < kQrApart) {
-        return false;
-    }
-    const double off = std::abs((b - a).cross(centre - a)) / length;
-    return off >= kQrApart;
-}
-
 std::optional<PageMapping> fitOn(const PointPairs& qr, const PointPairs& marks, cv::Size image) {
     PointPairs all = marks;
     all.append(qr, kQrWeight);
@@ -414,9 +393,10 @@ std::optional<FormOnImage> locateFormOnImage(const cv::Mat& grey, const identity
     float pitch = form.answerPitch.y > 0 ? form.answerPitch.y : 0.014f;
     if (form.cornerMarks.size() == 4) {
         marks = followCornerSquares(grey, form, qrPairs, *rough);
-        // Two squares on one edge leave the page free to swing about it, unless the QR code stands
-        // well off that edge (a side of the page out of the frame: the code across from it holds it).
-        if (marks.from.size() < 2 || (marks.from.size() == 2 && !qrOffTheLine(qrPairs, marks))) {
+        // A side of the page out of the frame leaves two squares: with the QR code they fix the page
+        // (affine; the code's own corners hold the swing about their edge), and the paper's edges and
+        // the answer blocks' rings then place it exactly. One square alone places nothing.
+        if (marks.from.size() < 2) {
             return std::nullopt;
         }
     } else if (form.timingMarks.size() >= kMinDashes) {
