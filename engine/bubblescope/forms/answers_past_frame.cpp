@@ -16,6 +16,20 @@ bool insideFrame(cv::Point2f p, cv::Size frame) {
            p.y <= static_cast<float>(frame.height) - 1;
 }
 
+// Whether the sheet was cut along corners past the frame. Corners on its edge (a page filling the
+// frame lies on its outermost pixel's far side, at the width and height) are not past it.
+bool cutPastFrame(const Quad& corners, cv::Size frame, float by = 0.5f) {
+    const auto w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
+    return std::any_of(corners.begin(), corners.end(), [&](cv::Point2f p) {
+        return p.x < -by || p.y < -by || p.x > w + by || p.y > h + by;
+    });
+}
+
+// Without the form's layout, a page whose corner lies just past the frame (a scan's page a pixel or
+// two larger than the glass) shows its grids whole; from this share of the long side past it on, a
+// grid may lie past the frame too.
+constexpr float kUnknownGridsCut = 0.02f;
+
 // Points of the upright flat sheet to pixels of the decoded image: the turn undone, then the flat
 // sheet's rectangle (as fractions of its size, whatever size it was cut at) onto its corners.
 struct ToFrame {
@@ -52,9 +66,7 @@ bool bubbleInFrame(const ToFrame& toFrame, cv::Point2f centre, float diameter, c
 
 std::vector<int> questionsPastFrame(const AnswerReading& reading, const FlatOnFrame& flat) {
     std::vector<int> past;
-    if (std::all_of(flat.corners.begin(), flat.corners.end(),
-                    [&](cv::Point2f p) { return insideFrame(p, flat.frame); }) ||
-        flat.uprightFlat.empty()) {
+    if (!cutPastFrame(flat.corners, flat.frame) || flat.uprightFlat.empty()) {
         return past;
     }
     const ToFrame toFrame(flat);
@@ -76,6 +88,41 @@ std::vector<int> questionsPastFrame(const AnswerReading& reading, const FlatOnFr
         }
     }
     return past;
+}
+
+int flagIdentityPastFrame(identity::IdentityReading& reading, const identity::PrintedForm* form,
+                          const FlatOnFrame& flat) {
+    const float longSide = static_cast<float>(std::max(flat.frame.width, flat.frame.height));
+    if (flat.uprightFlat.empty() || !cutPastFrame(flat.corners, flat.frame) ||
+        (!form && !cutPastFrame(flat.corners, flat.frame, kUnknownGridsCut * longSide))) {
+        return 0;
+    }
+    const ToFrame toFrame(flat);
+    const auto w = static_cast<float>(flat.uprightFlat.width), h = static_cast<float>(flat.uprightFlat.height);
+    const auto cut = [&](identity::IdentityKind kind) {
+        if (!form) {
+            return true;
+        }
+        return std::any_of(form->grids.begin(), form->grids.end(), [&](const identity::PrintedGrid& grid) {
+            // The page's placement is good to a few per cent near the frame's edge: two bubbles' width.
+            const float reach = 2 * grid.diameter * w;
+            return grid.kind == kind && std::any_of(grid.centres.begin(), grid.centres.end(), [&](cv::Point2f c) {
+                       return !bubbleInFrame(toFrame, {c.x * w, c.y * h}, reach, flat.frame);
+                   });
+        });
+    };
+    int flagged = 0;
+    for (auto& field : reading.fields) {
+        if (static_cast<int>(field.suspectColumns.size()) == field.columns || !cut(field.kind)) {
+            continue;
+        }
+        field.suspectColumns.clear();
+        for (int c = 0; c < field.columns; ++c) {
+            field.suspectColumns.push_back(c);
+        }
+        ++flagged;
+    }
+    return flagged;
 }
 
 int flagAnswersPastFrame(AnswerReading& reading, const FlatOnFrame& flat) {

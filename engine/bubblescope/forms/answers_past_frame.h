@@ -6,7 +6,9 @@
 
 #include "bubblescope/marks/marks.h"
 #include "bubblescope/paper/paper.h"
+#include "identity/identity_reading.h"
 #include "identity/orientation.h"
+#include "identity/printed_layout.h"
 
 #include <opencv2/core.hpp>
 #include <vector>
@@ -23,11 +25,20 @@ struct FlatOnFrame {
 };
 
 // The questions (0-based, ascending) of `reading` with a bubble, or the bubble's own width around it,
-// outside the frame. None where every corner lies inside it.
+// outside the frame. None where no corner lies past the frame (corners on its edge are in it).
 std::vector<int> questionsPastFrame(const AnswerReading& reading, const FlatOnFrame& flat);
 
 // Those questions left without an answer and flagged (without levels: nothing of them was seen), the sections'
 // choices and the suspects made again to match. Returns how many questions it left so.
 int flagAnswersPastFrame(AnswerReading& reading, const FlatOnFrame& flat);
+
+// The identity fields whose printed grid reaches past the frame (a bubble, or two bubbles' width
+// around it, where the upright flat sheet, taken for the page, lies outside it): every column of
+// each field of that kind is made a suspect column, so that a name, a number or a booklet read in
+// part, or from the smeared edge, is not given as sure. Without `form` (no code read: where the
+// grids lie is not known) every field of a page the frame cuts by more than a sliver (a fiftieth of
+// the long side) is flagged so. Returns how many fields it flagged.
+int flagIdentityPastFrame(identity::IdentityReading& reading, const identity::PrintedForm* form,
+                          const FlatOnFrame& flat);
 
 } // namespace bubblescope

@@ -194,7 +194,10 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
         }
     }
     // Questions the frame cut off, or left too near its edge to judge, are given as unseen.
-    flagAnswersPastFrame(sheet.answers, {paper.pixels, grey.size(), sheet.flat.size(), sheet.turn});
+    const FlatOnFrame onFrame{paper.pixels, grey.size(), sheet.flat.size(), sheet.turn};
+    flagAnswersPastFrame(sheet.answers, onFrame);
+    const auto form = sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
+    flagIdentityPastFrame(sheet.identity, form ? &*form : nullptr, onFrame);
     // A sheet of ours still read where its print does not lie, or one read layout-free on a page the
     // frame cuts, gives nothing as sure.
     if (readOffItsPrint(sheet, paper, options) || readOnACutPage(sheet, paper, options)) {

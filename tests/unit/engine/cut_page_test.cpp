@@ -164,3 +164,49 @@ TEST(CutPage, CornerSquaresAreToldFromFilledBubbles) {
         EXPECT_EQ(looksLikeCornerSquare({b.area, b.aspect}, {*square}), b.square);
     }
 }
+
+// The identity grids of a page cut by the frame: a field whose printed grid reaches past the frame is
+// flagged in every column (a booklet read from the smeared edge is not sure); one well inside keeps
+// its own flags. Without the form, where the grids lie is not known and every field is flagged.
+TEST(CutPage, IdentityFieldsPastTheFrameAreFlagged) {
+    identity::PrintedForm form;
+    identity::PrintedGrid number;
+    number.kind = identity::IdentityKind::studentNumber;
+    number.rows = 2;
+    number.cols = 2;
+    number.centres = {{0.1f, 0.2f}, {0.15f, 0.2f}, {0.1f, 0.25f}, {0.15f, 0.25f}};
+    number.diameter = 0.01f;
+    identity::PrintedGrid booklet = number;
+    booklet.kind = identity::IdentityKind::booklet;
+    booklet.rows = 1;
+    booklet.cols = 2;
+    booklet.centres = {{0.85f, 0.2f}, {0.93f, 0.2f}};
+    form.grids = {number, booklet};
+    const auto reading = [] {
+        identity::IdentityReading r;
+        r.fields = {{identity::IdentityKind::studentNumber, "Öğrenci No", "12", 2, 10, 2, {}},
+                    {identity::IdentityKind::booklet, "Kitapçık", "C", 1, 5, 1, {}}};
+        return r;
+    };
+    // The flat sheet (400 x 200) cut from a 200 x 100 frame past its right edge: page x 0.93 lies at
+    // frame x 204.6, past it; 0.15 well inside.
+    const FlatOnFrame cut{{cv::Point2f(0, 0), {220, 0}, {220, 100}, {0, 100}}, {200, 100}, {400, 200},
+                          identity::Turn::none};
+    const FlatOnFrame inside{{cv::Point2f(0, 0), {200, 0}, {200, 100}, {0, 100}}, {200, 100}, {400, 200},
+                             identity::Turn::none};
+    auto r = reading();
+    EXPECT_EQ(flagIdentityPastFrame(r, &form, cut), 1);
+    EXPECT_TRUE(r.fields[0].suspectColumns.empty());
+    EXPECT_EQ(r.fields[1].suspectColumns, std::vector<int>{0});
+    r = reading();
+    EXPECT_EQ(flagIdentityPastFrame(r, nullptr, cut), 2);
+    EXPECT_EQ(r.fields[0].suspectColumns, (std::vector<int>{0, 1}));
+    // a page a pixel larger than the frame (a scan's glass): its grids are whole
+    const FlatOnFrame sliver{{cv::Point2f(-2, 0), {202, 0}, {202, 100}, {-2, 100}}, {200, 100}, {400, 200},
+                             identity::Turn::none};
+    r = reading();
+    EXPECT_EQ(flagIdentityPastFrame(r, nullptr, sliver), 0);
+    EXPECT_EQ(flagIdentityPastFrame(r, &form, inside), 0);
+    EXPECT_EQ(flagIdentityPastFrame(r, nullptr, inside), 0);
+    EXPECT_TRUE(r.fields[0].suspectColumns.empty() && r.fields[1].suspectColumns.empty());
+}
