@@ -25,6 +25,23 @@ bool cutPastFrame(const Quad& corners, cv::Size frame, float by = 0.5f) {
     });
 }
 
+// Whether a side of the sheet was cut along the frame's edge (both its corners on the same edge, the
+// others not all on the frame's corners): the page runs on past the frame there, and the flat sheet
+// shows it squeezed up to that edge, not where its own print places things.
+bool sideAlongFrame(const Quad& corners, cv::Size frame) {
+    constexpr float kOnEdge = 1.0f;
+    const auto w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
+    const auto onEdge = [&](cv::Point2f a, cv::Point2f b) {
+        return (a.x <= kOnEdge && b.x <= kOnEdge) || (a.y <= kOnEdge && b.y <= kOnEdge) ||
+               (a.x >= w - kOnEdge && b.x >= w - kOnEdge) || (a.y >= h - kOnEdge && b.y >= h - kOnEdge);
+    };
+    int along = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        along += onEdge(corners[i], corners[(i + 1) % corners.size()]) ? 1 : 0;
+    }
+    return along > 0 && along < 4; // all four: the page is the frame (a scan)
+}
+
 // Without the form's layout, a page whose corner lies just past the frame (a scan's page a pixel or
 // two larger than the glass) shows its grids whole; from this share of the long side past it on, a
 // grid may lie past the frame too.
@@ -93,14 +110,16 @@ std::vector<int> questionsPastFrame(const AnswerReading& reading, const FlatOnFr
 int flagIdentityPastFrame(identity::IdentityReading& reading, const identity::PrintedForm* form,
                           const FlatOnFrame& flat) {
     const float longSide = static_cast<float>(std::max(flat.frame.width, flat.frame.height));
-    if (flat.uprightFlat.empty() || !cutPastFrame(flat.corners, flat.frame) ||
-        (!form && !cutPastFrame(flat.corners, flat.frame, kUnknownGridsCut * longSide))) {
+    // A side along the frame's edge: where the print lies on the squeezed flat sheet is not known.
+    const bool squeezed = sideAlongFrame(flat.corners, flat.frame);
+    if (flat.uprightFlat.empty() || (!squeezed && !cutPastFrame(flat.corners, flat.frame)) ||
+        (!form && !squeezed && !cutPastFrame(flat.corners, flat.frame, kUnknownGridsCut * longSide))) {
         return 0;
     }
     const ToFrame toFrame(flat);
     const auto w = static_cast<float>(flat.uprightFlat.width), h = static_cast<float>(flat.uprightFlat.height);
     const auto cut = [&](identity::IdentityKind kind) {
-        if (!form) {
+        if (!form || squeezed) {
             return true;
         }
         return std::any_of(form->grids.begin(), form->grids.end(), [&](const identity::PrintedGrid& grid) {

@@ -37,7 +37,8 @@ int flagAnswersPastFrame(AnswerReading& reading, const FlatOnFrame& flat);
 // each field of that kind is made a suspect column, so that a name, a number or a booklet read in
 // part, or from the smeared edge, is not given as sure. Without `form` (no code read: where the
 // grids lie is not known) every field of a page the frame cuts by more than a sliver (a fiftieth of
-// the long side) is flagged so. Returns how many fields it flagged.
+// the long side) is flagged so, and every field of a page cut along a side on the frame's edge (the
+// flat sheet then shows the page squeezed up to that edge). Returns how many fields it flagged.
 int flagIdentityPastFrame(identity::IdentityReading& reading, const identity::PrintedForm* form,
                           const FlatOnFrame& flat);
 

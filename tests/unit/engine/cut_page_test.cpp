@@ -206,6 +206,12 @@ TEST(CutPage, IdentityFieldsPastTheFrameAreFlagged) {
                              identity::Turn::none};
     r = reading();
     EXPECT_EQ(flagIdentityPastFrame(r, nullptr, sliver), 0);
+    // the page cut along its left side, the frame's edge taken for it: the flat sheet is squeezed
+    const FlatOnFrame along{{cv::Point2f(0, 10), {150, 5}, {160, 95}, {0, 90}}, {200, 100}, {400, 200},
+                            identity::Turn::none};
+    r = reading();
+    EXPECT_EQ(flagIdentityPastFrame(r, &form, along), 2);
+    r = reading();
     EXPECT_EQ(flagIdentityPastFrame(r, &form, inside), 0);
     EXPECT_EQ(flagIdentityPastFrame(r, nullptr, inside), 0);
     EXPECT_TRUE(r.fields[0].suspectColumns.empty() && r.fields[1].suspectColumns.empty());
