@@ -25,10 +25,17 @@ bool cutPastFrame(const Quad& corners, cv::Size frame, float by = 0.5f) {
     });
 }
 
-// Whether a side of the sheet was cut along the frame's edge (both its corners on the same edge, the
-// others not all on the frame's corners): the page runs on past the frame there, and the flat sheet
-// shows it squeezed up to that edge, not where its own print places things.
+// A page covering this share of the frame is a scan's, about the size of the glass: a side of it on
+// the frame's edge loses a sliver of margin at most.
+constexpr double kScanShare = 0.85;
+
+// Whether a side of a photographed sheet was cut along the frame's edge (both its corners on the same
+// edge): the page runs on past the frame there, and the flat sheet shows it squeezed up to that edge,
+// not where its own print places things.
 bool sideAlongFrame(const Quad& corners, cv::Size frame) {
+    if (quadArea(corners) >= kScanShare * frame.area()) {
+        return false;
+    }
     constexpr float kOnEdge = 1.0f;
     const auto w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
     const auto onEdge = [&](cv::Point2f a, cv::Point2f b) {
@@ -39,7 +46,7 @@ bool sideAlongFrame(const Quad& corners, cv::Size frame) {
     for (std::size_t i = 0; i < corners.size(); ++i) {
         along += onEdge(corners[i], corners[(i + 1) % corners.size()]) ? 1 : 0;
     }
-    return along > 0 && along < 4; // all four: the page is the frame (a scan)
+    return along > 0;
 }
 
 // Without the form's layout, a page whose corner lies just past the frame (a scan's page a pixel or

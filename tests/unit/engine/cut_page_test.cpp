@@ -211,6 +211,11 @@ TEST(CutPage, IdentityFieldsPastTheFrameAreFlagged) {
                             identity::Turn::none};
     r = reading();
     EXPECT_EQ(flagIdentityPastFrame(r, &form, along), 2);
+    // a scan's page, about the glass and a little skewed, one side on the frame's edge: not cut
+    const FlatOnFrame scan{{cv::Point2f(0, 1), {198, 0}, {200, 100}, {3, 100}}, {200, 100}, {400, 200},
+                           identity::Turn::none};
+    r = reading();
+    EXPECT_EQ(flagIdentityPastFrame(r, nullptr, scan), 0);
     r = reading();
     EXPECT_EQ(flagIdentityPastFrame(r, &form, inside), 0);
     EXPECT_EQ(flagIdentityPastFrame(r, nullptr, inside), 0);
