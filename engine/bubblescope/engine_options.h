@@ -5,6 +5,8 @@
 #include "imageio/image_io.h"
 
 #include <cstdint>
+#include <opencv2/core.hpp>
+#include <vector>
 
 namespace bubblescope {
 
@@ -29,6 +31,10 @@ struct PaperTuning {
     double minAreaFraction = 0.06;
     // Corners closer than this share of the long side to the frame edge snap onto it.
     double frameSnapFraction = 0.004;
+    // A corner of an outline fitted on the paper's edges may lie past the frame (a phone held close
+    // cuts a corner off) by up to this share of the long side; it is kept there, so that the sheet is
+    // flattened whole rather than squeezed into the frame. Further out it is pulled onto the frame.
+    double maxCornerOutside = 0.2;
     // Dark lines thinner than this share of the small copy's long side are closed before edges are sought.
     double closingFraction = 0.016;
     // Straight edge lines (Hough) tried as the sheet's sides, strongest first.
@@ -304,6 +310,11 @@ struct EngineOptions {
     // The last try on a sheet of ours whose answers registered nowhere: each answer block not found
     // near where the page's marks put it is looked for farther off (a bent page), see placeBlockFarther.
     bool placeBlocksFarther = false;
+    // Where the page runs past the decoded image (a corner or a side out of the frame): the frame's
+    // outline on the flat sheet as cut, before it is turned upright. Answer blocks reaching past it are
+    // not looked for on their rings; their questions are left unread and flagged. Empty: the page lies
+    // in the frame.
+    std::vector<cv::Point2f> frameOnFlat;
 };
 
 } // namespace bubblescope

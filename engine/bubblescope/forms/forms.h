@@ -7,6 +7,7 @@
 // in the decoded image from the form's own print (`locateFormOnImage`), and whether a layout-free
 // reading found the blocks the form prints (`blocksFollowPrint`).
 
+#include "bubblescope/forms/answers_past_frame.h"
 #include "bubblescope/forms/blocks_on_print.h"
 #include "bubblescope/forms/fill_registration.h"
 #include "bubblescope/forms/form_placement.h"

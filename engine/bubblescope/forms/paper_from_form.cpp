@@ -1,5 +1,6 @@
 #include "bubblescope/forms/paper_from_form.h"
 
+#include "bubblescope/forms/corner_squares.h"
 #include "bubblescope/forms/registration_marks.h"
 #include "bubblescope/paper/paper.h"
 
@@ -122,6 +123,7 @@ PointPairs followCornerSquares(const cv::Mat& grey, const identity::PrintedForm&
                pixelDistance(h, centreOf(form.cornerMarks[b]), qrCentre);
     });
     PointPairs found;
+    std::vector<DarkBlob> squares;
     for (const std::size_t i : order) {
         const cv::Rect2f& mark = form.cornerMarks[i];
         const cv::Point2f c = centreOf(mark);
@@ -131,6 +133,12 @@ PointPairs followCornerSquares(const cv::Mat& grey, const identity::PrintedForm&
         const float reach = side + kGuessGrowth * distanceToKnown(h, c, known);
         if (const auto at =
                 findSolidMark(grey, mark, h, {0, 0}, {reach, reach, reach, MarkChoice::nearest})) {
+            // A filled bubble in the window is no square: the square may be out of the frame.
+            const auto blob = darkBlobAt(grey, *at, side);
+            if (!blob || !looksLikeCornerSquare(*blob, squares)) {
+                continue;
+            }
+            squares.push_back(*blob);
             found.add(c, *at);
             if (const auto refit = fitOn(qr, found, grey.size())) {
                 h = *refit;
@@ -385,8 +393,10 @@ std::optional<FormOnImage> locateFormOnImage(const cv::Mat& grey, const identity
     float pitch = form.answerPitch.y > 0 ? form.answerPitch.y : 0.014f;
     if (form.cornerMarks.size() == 4) {
         marks = followCornerSquares(grey, form, qrPairs, *rough);
-        // Two squares on one edge leave the page free to swing about it.
-        if (marks.from.size() < 3) {
+        // A side of the page out of the frame leaves two squares: with the QR code they fix the page
+        // (affine; the code's own corners hold the swing about their edge), and the paper's edges and
+        // the answer blocks' rings then place it exactly. One square alone places nothing.
+        if (marks.from.size() < 2) {
             return std::nullopt;
         }
     } else if (form.timingMarks.size() >= kMinDashes) {

@@ -6,13 +6,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 namespace bubblescope {
 
 using identity::PrintedForm;
 
+namespace {
+
+// Whether every bubble of a block, with a ring's width around it, lies where the page puts it inside
+// the frame's outline on the flat sheet.
+bool blockInFrame(const std::vector<std::vector<cv::Point2f>>& printed, const PageMapping& page, float ring,
+                  const std::vector<cv::Point2f>& frame) {
+    for (const auto& row : printed) {
+        for (const cv::Point2f c : row) {
+            if (cv::pointPolygonTest(frame, mapPoint(page, c), true) < ring) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const PrintedForm& form,
-                                             const PageMapping& page, int questionCount, BlockReach reach) {
+                                             const PageMapping& page, int questionCount, BlockReach reach,
+                                             const std::vector<cv::Point2f>& inFrame) {
     if (form.questions.empty() || form.questions.front().centres.empty()) {
         return std::nullopt;
     }
@@ -29,12 +49,20 @@ std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const Print
         cv::Point2f middle; // where the page puts the block's middle
     };
     const float radius = form.answerDiameter / 2;
+    // A page cut by the frame was placed from the few marks left in it, the far ones extrapolated:
+    // each block in the frame is looked for farther off, as on a bent page.
+    if (!inFrame.empty()) {
+        reach = BlockReach::farther;
+    }
     std::vector<Placing> blocks;
     for (const auto& block : form.blocks) {
         if (block.firstQuestion >= questionCount || block.rows < 1) {
             continue;
         }
         Placing p{&block, identity::blockCentres(form, block), std::nullopt, {}};
+        if (!inFrame.empty() && !blockInFrame(p.printed, page, printedRingDiameter(form, page), inFrame)) {
+            continue; // past the photo's edge: its questions stay without places
+        }
         for (const auto& row : p.printed) {
             for (const auto& c : row) {
                 p.middle += mapPoint(page, c);
@@ -46,6 +74,9 @@ std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const Print
             return std::nullopt;
         }
         blocks.push_back(std::move(p));
+    }
+    if (blocks.empty()) {
+        return std::nullopt;
     }
     const auto moveOf = [&](const Placing& p) {
         cv::Point2f moved(0, 0);
@@ -130,6 +161,9 @@ std::optional<AnswerReading> readPrintedAnswers(const cv::Mat& flatGrey, const P
         const int rows = std::min(block.rows, read - block.firstQuestion);
         if (rows <= 0) {
             continue;
+        }
+        if (places.questions[static_cast<std::size_t>(block.firstQuestion)].empty()) {
+            continue; // a block past the photo's edge: its questions are not found
         }
         BubbleGrid grid;
         grid.rows = rows;

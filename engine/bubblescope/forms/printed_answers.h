@@ -32,10 +32,14 @@ struct PrintedPlaces {
 // block that does not register near where the page puts it is then looked for within about a pitch,
 // stretched down the page (placeBlockFarther), as on a bent page; one still not found, from how far
 // off the page was at the nearest block placed. Else `near`: a block not found near is none.
+// `inFrame`: where the page runs past the photo's frame, the frame's outline on the upright flat
+// sheet; a block with a bubble outside it is left unplaced (its questions get no places), and the
+// blocks inside it must register. Empty: every block must.
 enum class BlockReach { near, farther };
 std::optional<PrintedPlaces> registerAnswers(const RingImage& rings, const identity::PrintedForm& form,
                                              const PageMapping& page, int questionCount,
-                                             BlockReach reach = BlockReach::near);
+                                             BlockReach reach = BlockReach::near,
+                                             const std::vector<cv::Point2f>& inFrame = {});
 
 // The printed answer ring's outer diameter in pixels of the flat sheet, where `page` puts the page.
 float printedRingDiameter(const identity::PrintedForm& form, const PageMapping& page);

@@ -90,6 +90,34 @@ cv::Size flatSizeFor(const Quad& c, const FlatTuning& tuning) {
             std::max(1, static_cast<int>(std::lround(h * scale)))};
 }
 
+std::vector<cv::Point2f> frameOnFlat(const FlatSheet& flat, const Quad& corners, cv::Size frame) {
+    const auto w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
+    // A corner snapped onto the frame's edge lies on it, not past it.
+    constexpr float kOnEdge = 0.5f;
+    const bool inside = std::all_of(corners.begin(), corners.end(), [&](cv::Point2f p) {
+        return p.x >= -kOnEdge && p.y >= -kOnEdge && p.x <= w + kOnEdge && p.y <= h + kOnEdge;
+    });
+    if (inside) {
+        return {};
+    }
+    cv::Point2f middle(0, 0);
+    for (const cv::Point2f p : corners) {
+        middle += 0.25f * p;
+    }
+    const double side = (flat.toFlat * cv::Vec3d(middle.x, middle.y, 1.0))[2];
+    std::vector<cv::Point2f> out;
+    for (const cv::Point2f p : fullFrameQuad(frame.width, frame.height)) {
+        const cv::Vec3d v = flat.toFlat * cv::Vec3d(p.x, p.y, 1.0);
+        // A frame corner beyond the flat sheet's horizon (on the other side of it from the page) has
+        // no place on the sheet: no outline to give.
+        if (!(v[2] * side > 1e-12)) {
+            return {};
+        }
+        out.emplace_back(static_cast<float>(v[0] / v[2]), static_cast<float>(v[1] / v[2]));
+    }
+    return out;
+}
+
 FlatSheet flattenSheet(const cv::Mat& source, const Quad& corners, const FlatTuning& tuning) {
     const cv::Size size = flatSizeFor(corners, tuning);
     const auto w = static_cast<float>(size.width), h = static_cast<float>(size.height);

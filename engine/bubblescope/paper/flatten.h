@@ -20,4 +20,10 @@ cv::Size flatSizeFor(const Quad& corners, const FlatTuning& tuning);
 // Maps the quadrilateral `corners` (pixels of `source`) onto an upright rectangle.
 FlatSheet flattenSheet(const cv::Mat& source, const Quad& corners, const FlatTuning& tuning);
 
+// Where `corners` (those `flat` was cut along) run past the frame of a `frame`-sized image, the
+// frame's outline on the flat sheet (top-left, top-right, bottom-right, bottom-left of the frame);
+// past it the flat sheet holds only the frame's edge smeared outwards. Empty where every corner lies
+// in the frame.
+std::vector<cv::Point2f> frameOnFlat(const FlatSheet& flat, const Quad& corners, cv::Size frame);
+
 } // namespace bubblescope

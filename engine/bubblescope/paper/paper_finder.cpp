@@ -182,12 +182,23 @@ PaperResult findPaper(const cv::Mat& grey, const PaperTuning& tuning, PaperSearc
     const auto w = static_cast<float>(grey.cols), h = static_cast<float>(grey.rows);
     // The mask's outermost pixels lie half a pixel inside the frame; page-filling scans snap to it. An
     // outline fitted on the sheet's visible edges keeps its corners: a photographed sheet often ends a
-    // dozen pixels short of the frame.
+    // dozen pixels short of the frame, and a corner cut off by the frame lies where its two sides meet
+    // past it (within reach: lines that meet far out were not the paper's sides).
+    const float reach = byEdges ? static_cast<float>(tuning.maxCornerOutside * longSide) : 0.0f;
+    const auto onFrame = [&](float v, float edge, float size) {
+        if (v < edge) {
+            return v >= -reach && byEdges ? v : 0.0f;
+        }
+        if (v > size - edge) {
+            return v <= size + reach && byEdges ? v : size;
+        }
+        return v;
+    };
     for (auto& p : corners) {
         const float edge =
             byEdges ? 0.0f : snap + 1.0f / static_cast<float>(1.0 / work.step); // a pixel of the copy
-        p.x = p.x < edge ? 0.0f : (p.x > w - edge ? w : p.x);
-        p.y = p.y < edge ? 0.0f : (p.y > h - edge ? h : p.y);
+        p.x = onFrame(p.x, edge, w);
+        p.y = onFrame(p.y, edge, h);
     }
     result.corners = corners;
     result.found = true;

@@ -213,13 +213,15 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
     for (const Place& t : places) {
         // The first paper's own corners give its flat sheet again, whose work is in the cache.
         FlatSheet again = t.corners == paper.pixels ? flat : flattenSheet(grey, t.corners, flatTuning);
-        if (outlinePassedOver(t, again, lost, offPrint, options, cache)) {
+        EngineOptions onFlat = options; // a page the frame cuts: only the blocks in the frame register
+        onFlat.frameOnFlat = frameOnFlat(again, t.corners, grey.size());
+        if (outlinePassedOver(t, again, lost, offPrint, onFlat, cache)) {
             continue;
         }
         // Without a code read, the decoded image is given again: the sheet may show its code, or be
         // one of our forms printed for this exam, on the flat sheet of the right outline.
         SheetRead reread = readSheet(again.image, lost ? grey : cv::Mat(), command.questions, command.choices,
-                                     options, sheet.identity.qrCode, &cache);
+                                     onFlat, sheet.identity.qrCode, &cache);
         const auto named = reread.qrOnFlat && reread.identity.qrCode
                                ? identity::printedFormFromQr(*reread.identity.qrCode)
                                : std::nullopt;

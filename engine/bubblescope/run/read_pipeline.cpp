@@ -1,5 +1,6 @@
 #include "bubblescope/run/read_pipeline.h"
 
+#include "bubblescope/forms/forms.h"
 #include "bubblescope/paper/paper.h"
 #include "bubblescope/run/forms_in_frame.h"
 #include "bubblescope/run/read_elsewhere.h"
@@ -88,8 +89,14 @@ bool decodeSharperForPaper(const std::string& path, const EngineOptions& options
         sharper.image->scaleDenominator >= image.scaleDenominator) {
         return false;
     }
+    // The corners scale with the frame (not from the fractions, which stop at the frame's edge: a
+    // corner cut off by it lies past the edge).
+    const double sx = static_cast<double>(sharper.image->pixels.cols) / std::max(1, image.pixels.cols);
+    const double sy = static_cast<double>(sharper.image->pixels.rows) / std::max(1, image.pixels.rows);
+    for (auto& p : paper.pixels) {
+        p = cv::Point2f(p.x * static_cast<float>(sx), p.y * static_cast<float>(sy));
+    }
     image = std::move(*sharper.image);
-    paper.pixels = fromFractions(paper.fractions, image.pixels.cols, image.pixels.rows);
     paper.search.reset(); // made on the coarser image
     return true;
 }
@@ -176,15 +183,17 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
     // what the first did.
     SheetReadCache cache(command.questions, command.choices);
     const FlatSheet flat = flattenSheet(grey, paper.pixels, flatTuning);
+    EngineOptions onFlat = options; // a page the frame cuts: only the blocks in the frame register
+    onFlat.frameOnFlat = frameOnFlat(flat, paper.pixels, grey.size());
     SheetRead sheet = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
-                                command.questions, command.choices, options, std::nullopt, &cache);
+                                command.questions, command.choices, onFlat, std::nullopt, &cache);
     // 4. a sheet that did not read, read elsewhere in the decoded image
     const bool readAgain = readElsewhere(grey, command, options, flatTuning, flat, paper, sheet, cache);
     // 4b. a sheet of ours (its code read, or without one a reading that found little) whose answers
     //     registered nowhere, its blocks looked for farther off its marks
     const bool foundLittle = 4 * static_cast<long>(sheet.answers.suspects.size()) >= command.questions;
     if (!readAgain && !sheet.answersRegistered && (sheet.identity.qrCode || foundLittle)) {
-        EngineOptions farther = options;
+        EngineOptions farther = onFlat;
         farther.placeBlocksFarther = true;
         SheetRead bent = readSheet(flat.image, coversFrame(paper.fractions) ? cv::Mat() : grey,
                                    command.questions, command.choices, farther, sheet.identity.qrCode, &cache);
@@ -192,6 +201,11 @@ RunOutcome readDecoded(imageio::DecodedImage& image, const CommandLine& command,
             sheet = std::move(bent);
         }
     }
+    // Questions the frame cut off, or left too near its edge to judge, are given as unseen.
+    const FlatOnFrame onFrame{paper.pixels, grey.size(), sheet.flat.size(), sheet.turn};
+    flagAnswersPastFrame(sheet.answers, onFrame);
+    const auto form = sheet.identity.qrCode ? identity::printedFormFromQr(*sheet.identity.qrCode) : std::nullopt;
+    flagIdentityPastFrame(sheet.identity, form ? &*form : nullptr, onFrame);
     // A sheet of ours still read where its print does not lie, or one read layout-free on a page the
     // frame cuts, gives nothing as sure.
     if (readOffItsPrint(sheet, paper, options) || readOnACutPage(sheet, paper, options)) {

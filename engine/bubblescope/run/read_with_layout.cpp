@@ -1,5 +1,6 @@
 #include "bubblescope/run/read_with_layout.h"
 
+#include "bubblescope/forms/forms.h"
 #include "bubblescope/layout/layout.h"
 #include "bubblescope/paper/paper.h"
 #include "bubblescope/run/read_elsewhere.h"
@@ -63,6 +64,8 @@ RunOutcome readDecodedWithLayout(const imageio::DecodedImage& image, const Comma
         }
     }
     LayoutRead read = readPlacedLayout(best, layout, command.questions, options);
+    // Questions the frame cut off, or left too near its edge to judge, are given as unseen.
+    flagAnswersPastFrame(read.answers, {best.pageOnImage, grey.size(), best.flat.size(), identity::Turn::none});
     SheetRead sheet;
     sheet.flat = std::move(read.flat);
     sheet.answers = std::move(read.answers);

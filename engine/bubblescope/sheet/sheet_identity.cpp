@@ -180,6 +180,7 @@ struct OnForm {
     int questionCount = 0;
     int choiceCount = 0;
     const EngineOptions& options;
+    std::vector<cv::Point2f> frame; // the photo's frame on the upright flat sheet, where the page runs past it
 };
 
 struct FormRead {
@@ -223,7 +224,7 @@ std::optional<FormRead> readAtPrintedPlaces(const OnForm& on, const Search& sear
         return std::nullopt;
     }
     const PageMapping page = pageOnMarks(on.flat, on.form, registration, on.qr);
-    auto places = registerAnswers(on.rings, on.form, page, on.questionCount);
+    auto places = registerAnswers(on.rings, on.form, page, on.questionCount, BlockReach::near, on.frame);
     if (!places) { // a 1-bit scan's drop-out rings may be gone: the filled marks may still place them
         places = registerAnswersOnFills(on.flat, on.rings, on.form, page, on.questionCount);
     }
@@ -307,7 +308,8 @@ FormRead readOnSearchedGrids(const OnForm& on, AnswerReading searched) {
     std::optional<identity::PageToSheet> registration;
     out.identity = identity::readIdentityWithLayout(found, on.form, on.qr, levelAt, thresholds, &registration,
                                                     placer, onMarks);
-    auto places = registerAnswers(on.rings, on.form, pageFor(registration), on.questionCount);
+    auto places =
+        registerAnswers(on.rings, on.form, pageFor(registration), on.questionCount, BlockReach::near, on.frame);
     if (!places) {
         places = registerAnswersOnFills(on.flat, on.rings, on.form, pageFor(registration), on.questionCount);
     }
@@ -473,6 +475,17 @@ void guessPlainForm(SheetInProgress& sheet, const QrFound& qr, const cv::Mat& so
     }
 }
 
+// The frame's outline on the flat sheet as cut, on the upright one (`upright` its size).
+std::vector<cv::Point2f> frameOnUpright(const std::vector<cv::Point2f>& frame, cv::Size upright, identity::Turn turn) {
+    const bool sideways = turn == identity::Turn::quarter || turn == identity::Turn::threeQuarters;
+    const cv::Size cut = sideways ? cv::Size(upright.height, upright.width) : upright;
+    std::vector<cv::Point2f> out;
+    for (const cv::Point2f p : frame) {
+        out.push_back(identity::uprightPoint(p, cut, turn));
+    }
+    return out;
+}
+
 // Our form read: where the search has run already, its grids register the page as well as they can;
 // else the printed places come first (kept where the answers register) and the search only where they
 // do not serve.
@@ -485,7 +498,8 @@ void readOnForm(SheetInProgress& sheet, const QrFound& qr, const identity::Print
                     sheet.views.levels(read.turn),
                     sheet.questionCount,
                     sheet.choiceCount,
-                    sheet.options};
+                    sheet.options,
+                    frameOnUpright(sheet.options.frameOnFlat, read.flat.size(), read.turn)};
     const Search search = [&]() -> const AnswerReading& { return sheet.search(); };
     std::optional<FormRead> onForm = sheet.searched ? std::nullopt : readAtPrintedPlaces(on, search);
     if (!onForm) {

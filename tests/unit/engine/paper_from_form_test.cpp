@@ -441,4 +441,80 @@ TEST(PaperFromForm, ThreeCornerSquaresAndTheCodeBesideTheFourthPlaceAPageInPersp
     EXPECT_LT(worstCornerError(located->corners, corners), 8);
 }
 
+TEST(PaperFromForm, TwoCornerSquaresAndTheCodeAcrossFromThemPlaceAPageWhoseSideIsOutOfTheFrame) {
+    // Our corner-square form photographed with its right side just out of the frame: both squares on
+    // that side are gone, and a filled bubble lies about where the rough mapping looks for one. The
+    // two squares left and the QR code across the page from them place it, the right side past the
+    // frame too.
+    const auto form = bubblescope::identity::printedFormFromQr(kFiducial);
+    ASSERT_TRUE(form);
+    const cv::Mat sheet = renderForm(kFiducial, 100, *form, 1);
+    const Quad corners{cv::Point2f(86, 80), {1074, 60}, {1090, 1450}, {100, 1470}};
+    cv::Mat photo(1500, 1000, CV_8UC1, cv::Scalar(60));
+    drawn::placeOnto(photo, sheet, corners);
+    const cv::Matx33d h = pageToPixels(corners);
+    std::array<cv::Point2f, 4> qr;
+    const auto printed = bubblescope::identity::cornersOf(form->qr);
+    for (std::size_t i = 0; i < qr.size(); ++i) {
+        qr[i] = apply(h, printed[i]);
+    }
+    const auto located = bubblescope::locateFormOnImage(photo, *form, qr, bubblescope::PaperTuning{});
+    ASSERT_TRUE(located);
+    EXPECT_LT(worstCornerError(located->corners, corners), 10);
+}
+
+TEST(PaperFromForm, OnAPageCutByTheFrameTheQuestionsPastItAreFlaggedAndTheOthersRead) {
+    // The same photo read by the program: the paper's corners past the frame are kept, the answer
+    // blocks in the frame register on their rings and are read as sure; a question with a bubble past
+    // the frame (or right at its edge) has no answer and is flagged, never read as blank.
+    const auto form = bubblescope::identity::printedFormFromQr(kFiducial);
+    ASSERT_TRUE(form);
+    const int every = 2;
+    const cv::Mat sheet = renderForm(kFiducial, 100, *form, every);
+    const Quad corners{cv::Point2f(86, 80), {1074, 60}, {1090, 1450}, {100, 1470}};
+    cv::Mat photo(1500, 1000, CV_8UC1, cv::Scalar(60));
+    drawn::placeOnto(photo, sheet, corners);
+    const auto dir = std::filesystem::temp_directory_path() / ("bubblescope_cut_page_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "cut.png").string();
+    ASSERT_TRUE(imageio::writePng(input, photo));
+    const int questions = static_cast<int>(form->questions.size());
+    const ProgramRun run = runBubblescope({"--input", input, "--out-dir", (dir / "out").string(),
+                                           "--questions", std::to_string(questions), "--choices", "5"});
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.stdoutText;
+    const auto& result = run.last;
+    ASSERT_EQ(result["status"], "ok") << run.stdoutText;
+    ASSERT_EQ(result["detectedChoices"].size(), form->questions.size());
+    std::set<int> flagged;
+    for (const auto& s : result["suspects"]) {
+        flagged.insert(s["questionIndex"].get<int>());
+    }
+    const cv::Matx33d h = pageToPixels(corners);
+    const float diameter = form->answerDiameter * 988;
+    int past = 0, sure = 0;
+    for (std::size_t q = 0; q < form->questions.size(); ++q) {
+        SCOPED_TRACE(q);
+        float right = 0;
+        for (const auto& c : form->questions[q].centres) {
+            right = std::max(right, apply(h, c).x);
+        }
+        const auto& detected = result["detectedChoices"][q];
+        const bool isFlagged = flagged.count(static_cast<int>(q)) > 0;
+        if (right > 1000 - diameter) { // a bubble past the frame, or at its edge
+            ++past;
+            EXPECT_TRUE(detected.is_null());
+            EXPECT_TRUE(isFlagged);
+            continue;
+        }
+        const auto expected = filledChoice(q, every, form->questions[q].centres.size());
+        const bool rightAnswer = expected ? detected.is_number() && detected.get<int>() == *expected
+                                           : detected.is_null();
+        EXPECT_TRUE(rightAnswer || isFlagged) << "wrong and not flagged";
+        sure += rightAnswer && !isFlagged ? 1 : 0;
+    }
+    EXPECT_GT(past, 0); // the frame does cut a block
+    EXPECT_GE(sure, questions - past - 4);
+}
+
 } // namespace
