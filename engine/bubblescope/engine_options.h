@@ -289,6 +289,9 @@ struct OtherFormsTuning {
     // A page is whole in the frame when each of its corners lies at least this share of the frame's
     // width or height inside it.
     double wholeMargin = 0.004;
+    // A page whose outline shares more than this share of the smaller page's area with the page read is
+    // taken to lie over or under it (outlines placed from the print may touch along an edge).
+    double coveredShare = 0.02;
 };
 
 struct EngineOptions {

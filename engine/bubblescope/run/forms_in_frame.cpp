@@ -37,6 +37,17 @@ bool inside(const Quad& quad, cv::Point2f p) {
     return cv::pointPolygonTest(contour, p, false) > 0;
 }
 
+// The share of the smaller of two pages that the other covers (their outlines' common area).
+double overlapShare(const Quad& a, const Quad& b) {
+    const std::vector<cv::Point2f> pa(a.begin(), a.end()), pb(b.begin(), b.end());
+    const double smaller = std::min(std::abs(cv::contourArea(pa)), std::abs(cv::contourArea(pb)));
+    if (smaller <= 0) {
+        return 0;
+    }
+    std::vector<cv::Point2f> common;
+    return std::abs(cv::intersectConvexConvex(pa, pb, common, true)) / smaller;
+}
+
 // Every corner at least `margin` of the frame's width and height inside it: a page cut by the frame
 // may go on past it, and what is there is not seen.
 bool wholeInFrame(const Quad& corners, cv::Size frame, double margin) {
@@ -223,6 +234,13 @@ FormsInFrame formsInFrame(const cv::Mat& grey, const SheetRead& sheet, const Pap
     for (std::size_t i = 0; i < out.others.size(); ++i) {
         FramePage& p = out.others[i];
         p.clean = p.corners && clean(*p.corners, i + 1);
+        // Two pages that overlap cannot both lie uncovered. Where the page read is whole, no other code
+        // lies on it and its answers registered on their printed rings, its print shows where its
+        // answers are: the other page is the one under it (a sheet of the pile beneath).
+        if (p.clean && out.readPageClean && sheet.answersRegistered &&
+            overlapShare(paper.pixels, *p.corners) > options.otherForms.coveredShare) {
+            p.clean = false;
+        }
     }
     const auto cleanCount = std::count_if(out.others.begin(), out.others.end(), [](const FramePage& p) { return p.clean; });
     if (!out.readPageClean && cleanCount == 1) {

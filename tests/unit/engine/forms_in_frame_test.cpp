@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <fstream>
+#include <set>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 #include <optional>
@@ -91,6 +93,13 @@ const TwoSheets kCases[] = {
     {"on a larger sheet that the frame cuts", kTiming, 4, {2200, 1300},
      Quad{cv::Point2f(520, 330), {1120, 300}, {1150, 1150}, {540, 1180}},
      Quad{cv::Point2f(950, 30), {2150, 20}, {2180, 1700}, {960, 1720}}, Outcome::readsA, true},
+    // A sheet of the pile under it, whole in the frame and its code showing, half covered by the page.
+    {"another sheet under it, its code showing", kTiming, 4, {2200, 1300},
+     Quad{cv::Point2f(150, 120), {860, 150}, {830, 1150}, {110, 1120}},
+     Quad{cv::Point2f(560, 170), {1280, 140}, {1310, 1160}, {590, 1190}}, Outcome::readsA, true},
+    {"another sheet under it, its code showing, corner squares", kFiducial, 5, {2200, 1300},
+     Quad{cv::Point2f(1300, 160), {2020, 120}, {2060, 1140}, {1330, 1180}},
+     Quad{cv::Point2f(700, 130), {1410, 160}, {1380, 1160}, {660, 1130}}, Outcome::readsA, true},
     {"two whole sheets side by side", kTiming, 4, {2200, 1300},
      Quad{cv::Point2f(150, 120), {860, 150}, {830, 1150}, {110, 1120}},
      Quad{cv::Point2f(1300, 160), {2020, 120}, {2060, 1140}, {1330, 1180}}, Outcome::flagsAll},
@@ -141,6 +150,41 @@ TEST(FormsInFrame, ThePageMeantIsReadOrNothingIsGivenAsSure) {
         }
     }
     std::filesystem::remove_all(dir);
+}
+
+// A photo of a page lying on the pile: a sheet under it, whole in the frame and its code showing, is half
+// covered by the page. The page on top shows its print where its answers are, so it is the one meant.
+TEST(FormsInFrame, ASheetOfThePileUnderThePageLeavesNoDoubt) {
+    const std::filesystem::path sheet = std::filesystem::path(VELUMO_CORPUS_DIR) / "sheets-under" / "photo-hard_00027";
+    std::ifstream in(sheet.string() + ".truth.json");
+    ASSERT_TRUE(in);
+    const auto truth = nlohmann::ordered_json::parse(in);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bubblescope_sheet_on_pile_" + std::to_string(::getpid()));
+    const ProgramRun run = runBubblescope({"--input", sheet.string() + ".jpg", "--out-dir", dir.string(),
+                                           "--questions", std::to_string(truth["questions"].get<int>()),
+                                           "--choices", std::to_string(truth["choices"].get<int>())});
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(run.last.value("status", ""), "ok") << run.stdoutText;
+    EXPECT_FALSE(run.last.contains("message")) << run.last.value("message", "");
+    std::set<int> flagged;
+    for (const auto& s : run.last["suspects"]) {
+        flagged.insert(s["questionIndex"].get<int>());
+    }
+    EXPECT_LT(flagged.size(), 5u) << "the page's answers are read, not all flagged";
+    const auto& detected = run.last["detectedChoices"];
+    for (const auto& answer : truth["answers"]) {
+        const int q = answer["question"].get<int>() - 1;
+        if (flagged.count(q) || answer["mustReview"].get<bool>()) {
+            continue;
+        }
+        SCOPED_TRACE(q + 1);
+        if (answer["choice"].is_null()) {
+            EXPECT_TRUE(detected[q].is_null());
+        } else {
+            EXPECT_EQ(detected[q], answer["choice"]);
+        }
+    }
 }
 
 } // namespace
