@@ -16,10 +16,6 @@ namespace bubblescope {
 
 namespace {
 
-identity::Turn undoing(identity::Turn turn) {
-    return static_cast<identity::Turn>((4 - static_cast<int>(turn)) % 4);
-}
-
 cv::Point2f centreOf(const std::array<cv::Point2f, 4>& q) {
     return (q[0] + q[1] + q[2] + q[3]) * 0.25f;
 }
@@ -76,14 +72,7 @@ std::optional<std::array<cv::Point2f, 4>> readCodeOnFrame(const SheetRead& sheet
     const std::array<cv::Point2f, 4> rect = {cv::Point2f(0, 0), cv::Point2f(static_cast<float>(cut.width), 0),
                                              cv::Point2f(static_cast<float>(cut.width), static_cast<float>(cut.height)),
                                              cv::Point2f(0, static_cast<float>(cut.height))};
-    const cv::Matx33d back = cv::getPerspectiveTransform(rect.data(), paper.pixels.data());
-    std::array<cv::Point2f, 4> out;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const cv::Point2f unturned =
-            identity::uprightPoint((*sheet.qrOnFlat)[i], sheet.flat.size(), undoing(sheet.turn));
-        out[i] = mapPoint(back, unturned);
-    }
-    return out;
+    return qrOnFlatTakenBack(sheet, cv::getPerspectiveTransform(rect.data(), paper.pixels.data()));
 }
 
 std::vector<identity::QrReading> otherFormCodes(const cv::Mat& grey, const std::array<cv::Point2f, 4>& known,

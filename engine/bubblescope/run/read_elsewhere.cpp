@@ -40,14 +40,7 @@ std::optional<std::array<cv::Point2f, 4>> qrOnDecoded(const SheetRead& sheet, co
     if (!sheet.qrOnFlat) {
         return std::nullopt;
     }
-    const cv::Matx33d back = flat.toFlat.inv();
-    std::array<cv::Point2f, 4> out;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const cv::Point2f unturned =
-            identity::uprightPoint((*sheet.qrOnFlat)[i], sheet.flat.size(), undoing(sheet.turn));
-        out[i] = mapPoint(back, unturned);
-    }
-    return out;
+    return qrOnFlatTakenBack(sheet, flat.toFlat.inv());
 }
 
 // How far the QR code on the upright flat sheet lies from where the form prints it, the largest share
@@ -263,6 +256,16 @@ bool keepFirstThatReads(const cv::Mat& grey, const CommandLine& command, const E
 }
 
 } // namespace
+
+std::array<cv::Point2f, 4> qrOnFlatTakenBack(const SheetRead& sheet, const cv::Matx33d& back) {
+    std::array<cv::Point2f, 4> out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const cv::Point2f unturned =
+            identity::uprightPoint((*sheet.qrOnFlat)[i], sheet.flat.size(), undoing(sheet.turn));
+        out[i] = mapPoint(back, unturned);
+    }
+    return out;
+}
 
 bool readOffItsPrint(const SheetRead& sheet, const PaperLocation& paper, const EngineOptions& options) {
     if (!blocksOffPrint(sheet)) {

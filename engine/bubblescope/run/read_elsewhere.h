@@ -16,6 +16,10 @@ namespace bubblescope {
 // new and costs a full failed search.
 bool coversFrame(const Quad& fractions);
 
+// The QR code read on the upright flat sheet (`sheet.qrOnFlat`, which must be set), taken back through
+// its turn and `back` (from the flat sheet as cut, before its turn, into the decoded image).
+std::array<cv::Point2f, 4> qrOnFlatTakenBack(const SheetRead& sheet, const cv::Matx33d& back);
+
 // A sheet of our own form whose answers do not register, or whose QR code lies away from its printed
 // place on the flat sheet, was most likely cut out wrong (the paper's outline was taken from the pages
 // under it, or a shadow's edge); a sheet with no code read whose first reading found little may lie
