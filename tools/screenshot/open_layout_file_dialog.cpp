@@ -1,5 +1,6 @@
 // `--open create-template-layout --image FILE`: the exams screen's "Yeni Cevap Anahtarı" with FILE
 // chosen as the form layout, as it shows a file that reads (its name) or one that does not (why).
+// `--open exam-with-layout --image FILE`: that exam saved, on the exams screen.
 #include "screenshot_openers.h"
 
 #include <QMetaObject>
@@ -37,7 +38,18 @@ bool openWithLayoutFile(ScreenshotContext& context, QString* error) {
     return true;
 }
 
+// The same dialog saved: the exams screen then lists the new exam with its layout file named on its card.
+bool saveWithLayoutFile(ScreenshotContext& context, QString* error) {
+    if (!openWithLayoutFile(context, error)) {
+        return false;
+    }
+    QMetaObject::invokeMethod(findDialog(context.root), "save");
+    waitUntil([] { return false; }, 400);
+    return true;
+}
+
 const ScreenshotOpenerRegistration withLayout{"create-template-layout", &openWithLayoutFile};
+const ScreenshotOpenerRegistration savedWithLayout{"exam-with-layout", &saveWithLayoutFile};
 
 } // namespace
 
