@@ -52,14 +52,20 @@ QString DesktopNativeDialogs::startFolder(const std::optional<QString>& sampleFo
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QCoro::Task<std::optional<QString>> DesktopNativeDialogs::pickImageFile() {
-    QFileDialog* dialog = newDialog(QStringLiteral("Velumo - Optik Form Gorseli Secin"));
+QCoro::Task<std::optional<QString>> openExistingFile(QString title, QStringList filters, QString folder) {
+    QFileDialog* dialog = newDialog(title);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilters({QStringLiteral("Gorseller (*.jpg *.jpeg *.png *.webp *.tif *.tiff *.bmp)"),
-                            QStringLiteral("Tum Dosyalar (*)")});
-    dialog->setDirectory(startFolder(m_sampleFolder ? m_sampleFolder() : std::nullopt));
+    dialog->setNameFilters(filters);
+    dialog->setDirectory(folder);
     QCoro::Task<std::optional<QString>> running = runDialog(dialog);
     co_return co_await running;
+}
+
+QCoro::Task<std::optional<QString>> DesktopNativeDialogs::pickImageFile() {
+    return openExistingFile(QStringLiteral("Velumo - Optik Form Gorseli Secin"),
+                            {QStringLiteral("Gorseller (*.jpg *.jpeg *.png *.webp *.tif *.tiff *.bmp)"),
+                             QStringLiteral("Tum Dosyalar (*)")},
+                            startFolder(m_sampleFolder ? m_sampleFolder() : std::nullopt));
 }
 
 QCoro::Task<std::optional<QString>> DesktopNativeDialogs::pickFolder() {

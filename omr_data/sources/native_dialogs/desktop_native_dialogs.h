@@ -4,7 +4,12 @@
 
 #include "native_dialogs.h"
 
+#include <QStringList>
 #include <functional>
+
+// The desktop's dialog for one existing file: `title`, name `filters`, starting in `folder`. Raises
+// NativeDialogError where no dialog can be shown (no widget application).
+QCoro::Task<std::optional<QString>> openExistingFile(QString title, QStringList filters, QString folder);
 
 class DesktopNativeDialogs final : public INativeDialogs {
 public:
